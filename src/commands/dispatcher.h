@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/app_state.h"
+
+namespace kinfolio::commands {
+
+// The answer to one call the dispatcher took: on success `body` is the
+// result as JSON text ("null" for commands that return nothing); on failure
+// it is the error text the page shows.
+struct Reply {
+    bool ok = false;
+    std::string body;
+
+    static Reply success(std::string json_text) { return {true, std::move(json_text)}; }
+    static Reply failure(std::string error_text) { return {false, std::move(error_text)}; }
+};
+
+// Runs one call against the fixed table of 21 commands. Returns nullopt when
+// `name` is not in the table (the caller answers with not_found_text). The
+// arguments are decoded in table order before the command runs; a missing
+// key or wrong JSON type fails with an argument error naming the key and
+// the command, before the lock guard. A "state" key and unknown keys are
+// ignored. `args` need not be an object (a non-object counts as having no keys).
+std::optional<Reply> dispatch(AppState& state, std::string_view name, const nlohmann::json& args);
+
+// The text for a command name that is not in the table.
+std::string not_found_text(std::string_view name);
+
+// Handles one request as the bridge and the command-line runner receive it:
+// the JSON text {"cmd": NAME, "args": {...}}. Not-found names and malformed
+// requests become failures.
+Reply handle_request(AppState& state, std::string_view request_json);
+
+}  // namespace kinfolio::commands

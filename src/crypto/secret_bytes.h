@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kinfolio::crypto {
+
+// Bytes that must not outlive their use: wiped (OPENSSL_cleanse) when
+// dropped or overwritten. Holds the data key, the key-encryption key and
+// copies of the password.
+class SecretBytes {
+public:
+    SecretBytes() = default;
+    explicit SecretBytes(std::size_t size);
+    explicit SecretBytes(std::span<const uint8_t> bytes);
+    ~SecretBytes();
+
+    SecretBytes(const SecretBytes& other);
+    SecretBytes& operator=(const SecretBytes& other);
+    SecretBytes(SecretBytes&& other) noexcept;
+    SecretBytes& operator=(SecretBytes&& other) noexcept;
+
+    uint8_t* data() { return bytes_.data(); }
+    const uint8_t* data() const { return bytes_.data(); }
+    std::size_t size() const { return bytes_.size(); }
+    std::span<const uint8_t> span() const { return bytes_; }
+    std::span<uint8_t> span() { return bytes_; }
+
+    bool operator==(const SecretBytes& other) const { return bytes_ == other.bytes_; }
+
+private:
+    void wipe();
+    std::vector<uint8_t> bytes_;
+};
+
+}  // namespace kinfolio::crypto

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kinfolio {
+
+// The record types that cross the command bridge. Plain values: fields in
+// their fixed order (which is also the key order of their JSON form), texts
+// owned, optional measurements as std::optional. Identifiers, dates and
+// timestamps are made by the page and stored unchanged.
+
+struct FamilyMember {
+    std::string id;
+    std::string name;
+    std::string gender;        // "male" | "female" (not checked)
+    std::string birth_date;    // YYYY-MM-DD or empty
+    std::string relationship;  // "self" | "spouse" | "child" | "parent" | "other" (not checked)
+    bool is_default = false;
+    std::string created_at;
+
+    bool operator==(const FamilyMember&) const = default;
+};
+
+struct VitalSign {
+    std::string id;
+    std::string member_id;
+    std::string date;
+    std::optional<double> height;        // cm
+    std::optional<double> weight;        // kg
+    std::optional<int32_t> systolic;
+    std::optional<int32_t> diastolic;
+    std::optional<int32_t> heart_rate;
+    std::optional<double> blood_sugar;   // mmol/L
+    std::string notes;
+    std::string created_at;
+
+    bool operator==(const VitalSign&) const = default;
+};
+
+struct MedicalRecord {
+    std::string id;
+    std::string member_id;
+    std::string record_type;  // "checkup" | "allergy" | "medication" | "vaccine" (not checked)
+    std::string title;
+    std::string date;
+    std::string hospital;
+    std::string doctor;
+    std::string content;
+    std::string attachments;  // a JSON array as text; the page always sends "[]"
+    std::string created_at;
+    std::string updated_at;
+
+    bool operator==(const MedicalRecord&) const = default;
+};
+
+struct AppSettings {
+    int64_t auto_lock_minutes = 5;
+    std::string default_member_id;
+
+    bool operator==(const AppSettings&) const = default;
+};
+
+struct HealthSummary {
+    int64_t member_count = 0;
+    int64_t total_records = 0;
+    int64_t total_vitals = 0;
+    int64_t allergies_count = 0;
+    int64_t medications_count = 0;
+    std::optional<VitalSign> latest_vitals;
+
+    bool operator==(const HealthSummary&) const = default;
+};
+
+}  // namespace kinfolio
