@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "db/sqlite_connection.h"
 #include "errors/app_error.h"
 #include "models/records.h"
-
-struct sqlite3;
 
 namespace kinfolio {
 
@@ -35,10 +34,12 @@ struct MasterKeyRow {
 // path; no operation calls another while holding it. Statements are prepared
 // per call and every value is bound through a numbered parameter.
 //
-// Reads never fail: a list ends with the rows read so far when a step fails,
-// unreadable rows are left out, counts that fail read 0. Writes (and any
-// statement that cannot be prepared) report AppError::Storage with the
-// message SQLite gives for the failing call.
+// Writes, and list statements that cannot be prepared, report
+// AppError::Storage with the message SQLite gives for the failing call.
+// Otherwise reads never fail: a list ends with the rows read so far when a
+// step fails, unreadable rows are left out; the master-key reads, the
+// summary and the settings absorb every failure into their fallbacks
+// (false, absent, 0, 5 and "").
 class Database {
 public:
     // Opens (or creates) the file at `path` read-write with URI names, no
@@ -57,7 +58,7 @@ public:
 
     // Members.
     Result<void> create_member(const FamilyMember& member);
-    std::vector<FamilyMember> get_all_members() const;
+    Result<std::vector<FamilyMember>> get_all_members() const;
     Result<void> update_member(const FamilyMember& member);
     // Deletes the member's vital signs, then its records, then the member;
     // each statement commits on its own and the sequence stops at a failure.
@@ -65,14 +66,14 @@ public:
 
     // Vital signs.
     Result<void> create_vital(const VitalSign& vital);
-    std::vector<VitalSign> get_vitals_by_member(const std::string& member_id) const;
+    Result<std::vector<VitalSign>> get_vitals_by_member(const std::string& member_id) const;
     Result<void> update_vital(const VitalSign& vital);
     Result<void> delete_vital(const std::string& id);
 
     // Medical records. An empty `record_type` lists every type.
     Result<void> create_record(const MedicalRecord& record);
-    std::vector<MedicalRecord> get_records_by_member(const std::string& member_id,
-                                                     const std::string& record_type) const;
+    Result<std::vector<MedicalRecord>> get_records_by_member(const std::string& member_id,
+                                                             const std::string& record_type) const;
     Result<void> update_record(const MedicalRecord& record);
     Result<void> delete_record(const std::string& id);
 
@@ -86,11 +87,12 @@ public:
     Result<void> wipe_all();
 
 private:
-    explicit Database(sqlite3* connection);
+    explicit Database(sqlite::Connection connection);
 
     // Guards every use of connection_ (opened without SQLite's own mutex).
     mutable std::mutex mutex_;
-    sqlite3* connection_;  // owned; closed by the destructor
+    // Touched only while mutex_ is held; closed when the Database is destroyed.
+    mutable sqlite::Connection connection_;
 };
 
 }  // namespace kinfolio

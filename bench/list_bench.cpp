@@ -1,0 +1,47 @@
+// list10k: get_vitals for one member with 10,000 measurements, from the
+// request text to the reply text the bridge sends, against stepping the same
+// rows with the SQLite C API and reading every column.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_fixture.h"
+
+namespace kinfolio::bench {
+namespace {
+
+constexpr int kVitals = 10'000;
+
+// Built on first use and shared by both sides of the ratio.
+BenchDatabase& list_database() {
+    static BenchDatabase database;
+    static const bool populated = (database.populate(1, kVitals, 0), true);
+    (void)populated;
+    return database;
+}
+
+void BM_GetVitals10k(benchmark::State& state) {
+    BenchDatabase& database = list_database();
+    const std::string request = R"({"cmd": "get_vitals", "args": {"memberId": "member-0"}})";
+    for (auto _ : state) {
+        const commands::Reply reply = commands::handle_request(database.state(), request);
+        benchmark::DoNotOptimize(reply.body.data());
+    }
+}
+BENCHMARK(BM_GetVitals10k)->Unit(benchmark::kMillisecond);
+
+void BM_GetVitals10kRawStep(benchmark::State& state) {
+    BenchDatabase& database = list_database();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(step_all_rows(
+            database.raw(),
+            "SELECT id, member_id, date, height, weight, systolic, diastolic, heart_rate, blood_sugar, notes, "
+            "created_at FROM vital_signs WHERE member_id=?1 ORDER BY date DESC",
+            "member-0"));
+    }
+}
+BENCHMARK(BM_GetVitals10kRawStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kinfolio::bench

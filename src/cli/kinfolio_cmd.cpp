@@ -1,0 +1,64 @@
+// kinfolio-cmd: runs the app's command table from standard input.
+//
+//   kinfolio-cmd --db PATH
+//
+// Opens (or creates) the database at PATH exactly as the app does, starts
+// locked, then reads one request per line, {"cmd": NAME, "args": {...}},
+// and writes one line per request: {"ok": RESULT} or {"error": TEXT}.
+// Blank lines are skipped. Exits 0 at the end of input; a start-up failure
+// is written to standard error with exit status 1.
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/app_state.h"
+#include "commands/dispatcher.h"
+#include "db/database.h"
+
+namespace {
+
+constexpr std::string_view kUsage = "usage: kinfolio-cmd --db PATH\n";
+
+bool is_blank(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+std::string format_reply(const kinfolio::commands::Reply& reply) {
+    if (reply.ok) {
+        return "{\"ok\":" + reply.body + "}";
+    }
+    return "{\"error\":" + nlohmann::json(reply.body).dump() + "}";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || std::string_view(argv[1]) != "--db") {
+        std::cerr << kUsage;
+        return 2;
+    }
+
+    auto database = kinfolio::Database::open(argv[2]);
+    if (!database) {
+        std::cerr << database.error().describe() << '\n';
+        return 1;
+    }
+    kinfolio::AppState state{std::move(*database), {}};
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (is_blank(line)) {
+            continue;
+        }
+        const std::string answer = format_reply(kinfolio::commands::handle_request(state, line)) + "\n";
+        // Each answer is flushed at once: a caller that has read it may rely
+        // on the command having finished.
+        std::fwrite(answer.data(), 1, answer.size(), stdout);
+        std::fflush(stdout);
+    }
+    return 0;
+}

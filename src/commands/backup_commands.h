@@ -1,0 +1,23 @@
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "commands/app_state.h"
+
+namespace kinfolio::commands {
+
+// The backup document: {"medical_records": [...], "members": [...],
+// "vital_signs": [...]}, every object's keys in ascending byte order, two
+// spaces of indentation, no newline at the end. Members in list order (the
+// default first, then oldest first); each member's vital signs and records,
+// newest first, grouped in member order. Fails with "应用已锁定", the Storage
+// text, or the JSON writer's own message.
+std::expected<std::string, std::string> export_data(AppState& state);
+
+// Empties all five tables (the master-key row included) and then locks.
+// On a store failure the deletions already done stay and the lock state is
+// unchanged.
+Result<void> wipe_all_data(AppState& state);
+
+}  // namespace kinfolio::commands

@@ -1,0 +1,141 @@
+#include "crypto/aes_gcm.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+namespace kinfolio::crypto::aes_gcm {
+namespace {
+
+using ContextPtr = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+// OpenSSL's text for the most recent error on this thread's queue, or
+// `fallback` when it left none (a failed tag check, for one, leaves none).
+std::string openssl_message(const char* fallback) {
+    const unsigned long code = ERR_get_error();
+    ERR_clear_error();
+    if (code == 0) {
+        return fallback;
+    }
+    char text[256];
+    ERR_error_string_n(code, text, sizeof text);
+    return text;
+}
+
+std::unexpected<CipherError> keying_error(std::string message) {
+    return std::unexpected(CipherError{CipherError::Stage::Keying, std::move(message)});
+}
+
+std::unexpected<CipherError> operation_error(std::string message) {
+    return std::unexpected(CipherError{CipherError::Stage::Operation, std::move(message)});
+}
+
+// A context keyed for encryption or decryption; the nonce is set later.
+std::expected<ContextPtr, CipherError> keyed_context(std::span<const uint8_t> key, bool encrypt) {
+    ERR_clear_error();
+    if (key.size() != kKeyLength) {
+        return keying_error("AES-256 needs a 32-byte key, got " + std::to_string(key.size()) + " bytes");
+    }
+    ContextPtr context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!context) {
+        return keying_error(openssl_message("cannot allocate a cipher context"));
+    }
+    const int ok = EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nullptr,
+                                     encrypt ? 1 : 0);
+    if (ok != 1) {
+        return keying_error(openssl_message("cannot key AES-256-GCM"));
+    }
+    return context;
+}
+
+std::expected<void, CipherError> set_nonce(EVP_CIPHER_CTX* context, std::span<const uint8_t> nonce) {
+    if (nonce.size() != kNonceLength) {
+        return operation_error("the nonce must be 12 bytes, got " + std::to_string(nonce.size()));
+    }
+    if (EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, nonce.data(), -1) != 1) {
+        return operation_error(openssl_message("cannot set the nonce"));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> key,
+                                                      std::span<const uint8_t> nonce,
+                                                      std::span<const uint8_t> plaintext) {
+    auto context = keyed_context(key, true);
+    if (!context) {
+        return std::unexpected(context.error());
+    }
+    if (auto nonce_set = set_nonce(context->get(), nonce); !nonce_set) {
+        return std::unexpected(nonce_set.error());
+    }
+    if (plaintext.size() > static_cast<std::size_t>(INT_MAX) - kTagLength) {
+        return operation_error("the plaintext is too long");
+    }
+
+    std::vector<uint8_t> sealed(plaintext.size() + kTagLength);
+    int written = 0;
+    if (!plaintext.empty() &&
+        EVP_EncryptUpdate(context->get(), sealed.data(), &written, plaintext.data(),
+                          static_cast<int>(plaintext.size())) != 1) {
+        return operation_error(openssl_message("encryption failed"));
+    }
+    int final_written = 0;
+    if (EVP_EncryptFinal_ex(context->get(), sealed.data() + written, &final_written) != 1) {
+        return operation_error(openssl_message("encryption failed"));
+    }
+    if (EVP_CIPHER_CTX_ctrl(context->get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagLength),
+                            sealed.data() + plaintext.size()) != 1) {
+        return operation_error(openssl_message("cannot read the tag"));
+    }
+    return sealed;
+}
+
+std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key,
+                                             std::span<const uint8_t> nonce,
+                                             std::span<const uint8_t> sealed) {
+    auto context = keyed_context(key, false);
+    if (!context) {
+        return std::unexpected(context.error());
+    }
+    if (sealed.size() < kTagLength) {
+        return operation_error("the ciphertext is " + std::to_string(sealed.size()) +
+                               " bytes, shorter than the 16-byte tag");
+    }
+    if (sealed.size() > static_cast<std::size_t>(INT_MAX)) {
+        return operation_error("the ciphertext is too long");
+    }
+    if (auto nonce_set = set_nonce(context->get(), nonce); !nonce_set) {
+        return std::unexpected(nonce_set.error());
+    }
+
+    const std::size_t ciphertext_length = sealed.size() - kTagLength;
+    // OpenSSL reads the expected tag through a non-const pointer but does not
+    // change it; it is copied so the caller's bytes stay untouched.
+    uint8_t tag[kTagLength];
+    std::copy(sealed.begin() + static_cast<std::ptrdiff_t>(ciphertext_length), sealed.end(), tag);
+    if (EVP_CIPHER_CTX_ctrl(context->get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLength), tag) != 1) {
+        return operation_error(openssl_message("cannot set the tag"));
+    }
+
+    SecretBytes plaintext(ciphertext_length);
+    int written = 0;
+    if (ciphertext_length > 0 &&
+        EVP_DecryptUpdate(context->get(), plaintext.data(), &written, sealed.data(),
+                          static_cast<int>(ciphertext_length)) != 1) {
+        return operation_error(openssl_message("decryption failed"));
+    }
+    int final_written = 0;
+    // The final step compares the computed tag with the expected one
+    // (CRYPTO_memcmp inside OpenSSL, constant-time) and fails on a mismatch.
+    if (EVP_DecryptFinal_ex(context->get(), plaintext.data() + written, &final_written) != 1) {
+        return operation_error(openssl_message("authentication failed: the tag does not match"));
+    }
+    return plaintext;
+}
+
+}  // namespace kinfolio::crypto::aes_gcm

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "crypto/secret_bytes.h"
+
+namespace kinfolio::crypto::aes_gcm {
+
+// AES-256-GCM with a 96-bit nonce, a 128-bit tag and no associated data
+// (OpenSSL's EVP interface underneath; the tag check is constant-time).
+
+inline constexpr std::size_t kKeyLength = 32;
+inline constexpr std::size_t kNonceLength = 12;
+inline constexpr std::size_t kTagLength = 16;
+
+// Why a seal or open failed: keying the cipher (a key that is not 32 bytes,
+// or OpenSSL could not set up the context) or the operation itself.
+struct CipherError {
+    enum class Stage { Keying, Operation };
+    Stage stage;
+    std::string message;  // English, from OpenSSL where it gives one
+};
+
+// Returns ciphertext || tag (plaintext size + 16 bytes).
+std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> key,
+                                                      std::span<const uint8_t> nonce,
+                                                      std::span<const uint8_t> plaintext);
+
+// The inverse of seal. Checks, in this order: the key (Keying), then that
+// `sealed` holds at least the tag, then the tag (both Operation).
+std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key,
+                                             std::span<const uint8_t> nonce,
+                                             std::span<const uint8_t> sealed);
+
+}  // namespace kinfolio::crypto::aes_gcm

@@ -1,0 +1,45 @@
+#include "crypto/secret_bytes.h"
+
+#include <openssl/crypto.h>
+
+namespace kinfolio::crypto {
+
+SecretBytes::SecretBytes(std::size_t size) : bytes_(size) {}
+
+SecretBytes::SecretBytes(std::span<const uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+
+SecretBytes::~SecretBytes() { wipe(); }
+
+SecretBytes::SecretBytes(const SecretBytes& other) : bytes_(other.bytes_) {}
+
+SecretBytes& SecretBytes::operator=(const SecretBytes& other) {
+    if (this != &other) {
+        wipe();
+        bytes_ = other.bytes_;
+    }
+    return *this;
+}
+
+// Moving hands the buffer itself over, so no copy of the bytes is left behind
+// in `other`; it is wiped anyway in case the library ever copies instead.
+SecretBytes::SecretBytes(SecretBytes&& other) noexcept : bytes_(std::move(other.bytes_)) {
+    other.wipe();
+}
+
+SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
+    if (this != &other) {
+        wipe();
+        bytes_ = std::move(other.bytes_);
+        other.wipe();
+    }
+    return *this;
+}
+
+void SecretBytes::wipe() {
+    if (!bytes_.empty()) {
+        OPENSSL_cleanse(bytes_.data(), bytes_.size());
+    }
+    bytes_.clear();
+}
+
+}  // namespace kinfolio::crypto

@@ -1,0 +1,61 @@
+#include "db/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace kinfolio::sqlite {
+
+std::expected<Connection, std::string> Connection::open(const std::string& path, int flags) {
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    // SQLite hands back a connection even when opening fails (it carries the
+    // error message); owning it here closes it on every path.
+    Connection connection(handle);
+    if (rc != SQLITE_OK) {
+        return std::unexpected(handle != nullptr ? connection.last_error()
+                                                 : std::string(sqlite3_errstr(rc)));
+    }
+    return connection;
+}
+
+Connection::~Connection() {
+    if (handle_ != nullptr) {
+        sqlite3_close_v2(handle_);
+    }
+}
+
+Connection::Connection(Connection&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        if (handle_ != nullptr) {
+            sqlite3_close_v2(handle_);
+        }
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+std::expected<void, std::string> Connection::execute_batch(const std::string& sql) {
+    if (sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return std::unexpected(last_error());
+    }
+    return {};
+}
+
+std::expected<Statement, std::string> Connection::prepare(std::string_view sql) {
+    sqlite3_stmt* handle = nullptr;
+    const int rc = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &handle, nullptr);
+    Statement statement(handle);
+    if (rc != SQLITE_OK) {
+        return std::unexpected(last_error());
+    }
+    return statement;
+}
+
+std::string Connection::last_error() const {
+    return sqlite3_errmsg(handle_);
+}
+
+}  // namespace kinfolio::sqlite

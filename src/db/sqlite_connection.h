@@ -1,0 +1,51 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "db/sqlite_statement.h"
+
+struct sqlite3;
+
+namespace kinfolio::sqlite {
+
+// Owns one SQLite connection handle and closes it when destroyed. Move-only.
+// The connection carries no lock of its own: whoever uses it must make sure
+// that only one thread touches it at a time (Database holds its mutex).
+class Connection {
+public:
+    // Opens `path` with sqlite3_open_v2 and `flags`. On failure returns the
+    // engine's message for the attempt; the handle SQLite allocates even
+    // for a failed open is closed before returning.
+    static std::expected<Connection, std::string> open(const std::string& path, int flags);
+
+    Connection() = default;
+    ~Connection();
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs a batch of statements with sqlite3_exec, ignoring any result rows.
+    // The batch stops at the first failing statement; the error is the
+    // engine's message for it.
+    std::expected<void, std::string> execute_batch(const std::string& sql);
+
+    // Prepares one statement. The error is the engine's message for the
+    // failed prepare. The statement must be destroyed before this connection.
+    std::expected<Statement, std::string> prepare(std::string_view sql);
+
+    // The engine's message for the most recent failed call on this
+    // connection (sqlite3_errmsg). Read it right after the failing call.
+    std::string last_error() const;
+
+    sqlite3* handle() const { return handle_; }
+
+private:
+    explicit Connection(sqlite3* handle) : handle_(handle) {}
+
+    sqlite3* handle_ = nullptr;
+};
+
+}  // namespace kinfolio::sqlite

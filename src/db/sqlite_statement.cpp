@@ -1,0 +1,131 @@
+#include "db/sqlite_statement.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <utility>
+
+#include "db/utf8.h"
+
+namespace kinfolio::sqlite {
+
+Statement::~Statement() {
+    sqlite3_finalize(handle_);  // a no-op for a null handle
+}
+
+Statement::Statement(Statement&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(handle_);
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+bool Statement::bind(int index, std::string_view text) {
+    return sqlite3_bind_text64(handle_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) ==
+           SQLITE_OK;
+}
+
+bool Statement::bind(int index, bool flag) {
+    return sqlite3_bind_int(handle_, index, flag ? 1 : 0) == SQLITE_OK;
+}
+
+bool Statement::bind(int index, int64_t value) {
+    return sqlite3_bind_int64(handle_, index, value) == SQLITE_OK;
+}
+
+bool Statement::bind(int index, std::optional<double> value) {
+    const int rc = value ? sqlite3_bind_double(handle_, index, *value) : sqlite3_bind_null(handle_, index);
+    return rc == SQLITE_OK;
+}
+
+bool Statement::bind(int index, std::optional<int32_t> value) {
+    const int rc = value ? sqlite3_bind_int(handle_, index, *value) : sqlite3_bind_null(handle_, index);
+    return rc == SQLITE_OK;
+}
+
+StepResult Statement::step() {
+    switch (sqlite3_step(handle_)) {
+    case SQLITE_ROW:
+        return StepResult::Row;
+    case SQLITE_DONE:
+        return StepResult::Done;
+    default:
+        return StepResult::Error;
+    }
+}
+
+void Statement::reset() {
+    sqlite3_reset(handle_);
+    sqlite3_clear_bindings(handle_);
+}
+
+bool Statement::read_text(int column, std::string& out) const {
+    if (sqlite3_column_type(handle_, column) != SQLITE_TEXT) {
+        return false;
+    }
+    // sqlite3_column_text may be null for an empty text; bytes is then 0.
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(handle_, column));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(handle_, column));
+    const std::string_view text = size == 0 ? std::string_view() : std::string_view(data, size);
+    if (!is_valid_utf8(text)) {
+        return false;
+    }
+    out.assign(text);
+    return true;
+}
+
+bool Statement::read_flag(int column, bool& out) const {
+    std::optional<int32_t> value;
+    if (sqlite3_column_type(handle_, column) != SQLITE_INTEGER || !read_optional_int32(column, value)) {
+        return false;
+    }
+    out = *value != 0;
+    return true;
+}
+
+bool Statement::read_int64(int column, int64_t& out) const {
+    if (sqlite3_column_type(handle_, column) != SQLITE_INTEGER) {
+        return false;
+    }
+    out = sqlite3_column_int64(handle_, column);
+    return true;
+}
+
+bool Statement::read_optional_double(int column, std::optional<double>& out) const {
+    switch (sqlite3_column_type(handle_, column)) {
+    case SQLITE_NULL:
+        out.reset();
+        return true;
+    case SQLITE_FLOAT:
+        out = sqlite3_column_double(handle_, column);
+        return true;
+    case SQLITE_INTEGER:
+        out = static_cast<double>(sqlite3_column_int64(handle_, column));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Statement::read_optional_int32(int column, std::optional<int32_t>& out) const {
+    switch (sqlite3_column_type(handle_, column)) {
+    case SQLITE_NULL:
+        out.reset();
+        return true;
+    case SQLITE_INTEGER: {
+        const int64_t value = sqlite3_column_int64(handle_, column);
+        if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+            return false;
+        }
+        out = static_cast<int32_t>(value);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace kinfolio::sqlite

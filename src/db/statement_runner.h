@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "db/sqlite_connection.h"
+#include "errors/app_error.h"
+
+// Building blocks shared by the Database operations. Each runs one statement
+// from preparation to finalization; the caller holds the Database mutex for
+// the whole call. Values are bound to ?1, ?2, ... in the order given.
+
+namespace kinfolio::sqlite {
+
+// Runs a write statement. A refused prepare, bind or step is Storage with
+// the engine's message for that call.
+template <typename... Values>
+Result<void> execute(Connection& connection, std::string_view sql, const Values&... values) {
+    auto statement = connection.prepare(sql);
+    if (!statement) {
+        return fail(AppError::storage(std::move(statement.error())));
+    }
+    if (!statement->bind_all(values...) || statement->step() != StepResult::Done) {
+        return fail(AppError::storage(connection.last_error()));
+    }
+    return {};
+}
+
+// Runs a query and maps every row with `read_row(statement, record)`, which
+// returns false for an unreadable row; such rows are left out. A failing
+// step ends the list with the rows read so far. A refused prepare or bind
+// is Storage.
+template <typename Record, typename ReadRow, typename... Values>
+Result<std::vector<Record>> list(Connection& connection, std::string_view sql, ReadRow read_row,
+                                 const Values&... values) {
+    auto statement = connection.prepare(sql);
+    if (!statement) {
+        return fail(AppError::storage(std::move(statement.error())));
+    }
+    if (!statement->bind_all(values...)) {
+        return fail(AppError::storage(connection.last_error()));
+    }
+    std::vector<Record> records;
+    while (statement->step() == StepResult::Row) {
+        // Fill the record in place; drop it again if the row is unreadable.
+        if (!read_row(*statement, records.emplace_back())) {
+            records.pop_back();
+        }
+    }
+    return records;
+}
+
+// Runs a query and maps its first row only. Absent when the query cannot run,
+// yields no row, or that row is unreadable.
+template <typename Record, typename ReadRow, typename... Values>
+std::optional<Record> first_row(Connection& connection, std::string_view sql, ReadRow read_row,
+                                const Values&... values) {
+    auto statement = connection.prepare(sql);
+    if (!statement || !statement->bind_all(values...) || statement->step() != StepResult::Row) {
+        return std::nullopt;
+    }
+    Record record;
+    if (!read_row(*statement, record)) {
+        return std::nullopt;
+    }
+    return record;
+}
+
+// Runs a COUNT(*) query. Absent when it cannot run or its value is not an integer.
+template <typename... Values>
+std::optional<int64_t> count(Connection& connection, std::string_view sql, const Values&... values) {
+    return first_row<int64_t>(
+        connection, sql, [](const Statement& row, int64_t& out) { return row.read_int64(0, out); },
+        values...);
+}
+
+}  // namespace kinfolio::sqlite

@@ -1,0 +1,283 @@
+#include "models/records_json.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace kinfolio {
+
+namespace {
+
+using OrderedJson = nlohmann::ordered_json;
+using Json = nlohmann::json;
+
+// Writing.
+
+OrderedJson float_or_null(const std::optional<double>& value) {
+    if (!value || !std::isfinite(*value)) {
+        return nullptr;
+    }
+    return *value;
+}
+
+OrderedJson int_or_null(const std::optional<int32_t>& value) {
+    if (!value) {
+        return nullptr;
+    }
+    return *value;
+}
+
+// Reading: fills fields one by one from a JSON object and keeps the first
+// rejection; later reads do nothing once a field has been rejected.
+class FieldReader {
+public:
+    explicit FieldReader(const Json& object) : object_(object) {}
+
+    void text(const char* key, std::string& out) {
+        if (const Json* value = required(key)) {
+            if (!value->is_string()) {
+                return reject_type(key, "a string");
+            }
+            out = value->get_ref<const std::string&>();
+        }
+    }
+
+    void boolean(const char* key, bool& out) {
+        if (const Json* value = required(key)) {
+            if (!value->is_boolean()) {
+                return reject_type(key, "a boolean");
+            }
+            out = value->get<bool>();
+        }
+    }
+
+    void int64(const char* key, int64_t& out) {
+        if (const Json* value = required(key)) {
+            if (value->is_number_unsigned()) {
+                const auto number = value->get<uint64_t>();
+                if (number > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+                    return reject_type(key, "a 64-bit integer");
+                }
+                out = static_cast<int64_t>(number);
+            } else if (value->is_number_integer()) {
+                out = value->get<int64_t>();
+            } else {
+                return reject_type(key, "a 64-bit integer");
+            }
+        }
+    }
+
+    void optional_float(const char* key, std::optional<double>& out) {
+        if (const Json* value = optional(key)) {
+            if (!value->is_number()) {
+                return reject_type(key, "a number");
+            }
+            out = value->get<double>();  // an integer becomes the equal float
+        }
+    }
+
+    // nlohmann reads 120.5 and 1e2 as floats, so only is_number_integer
+    // values (signed or unsigned) are candidates; the range is checked here.
+    void optional_int32(const char* key, std::optional<int32_t>& out) {
+        if (const Json* value = optional(key)) {
+            constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+            constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+            if (value->is_number_unsigned()) {
+                const auto number = value->get<uint64_t>();
+                if (number > static_cast<uint64_t>(kMax)) {
+                    return reject_type(key, "a 32-bit integer");
+                }
+                out = static_cast<int32_t>(number);
+            } else if (value->is_number_integer()) {
+                const auto number = value->get<int64_t>();
+                if (number < kMin || number > kMax) {
+                    return reject_type(key, "a 32-bit integer");
+                }
+                out = static_cast<int32_t>(number);
+            } else {
+                return reject_type(key, "a 32-bit integer");
+            }
+        }
+    }
+
+    // The record, or the first rejection.
+    template <typename Record>
+    std::expected<Record, std::string> finish(Record record) {
+        if (error_) {
+            return std::unexpected(std::move(*error_));
+        }
+        return record;
+    }
+
+private:
+    // The value under `key`, or null after recording "missing field".
+    const Json* required(const char* key) {
+        if (error_) {
+            return nullptr;
+        }
+        const auto found = object_.find(key);
+        if (found == object_.end()) {
+            error_ = std::string("missing field `") + key + "`";
+            return nullptr;
+        }
+        return &*found;
+    }
+
+    // The value under `key`, or null when the key is missing or holds null
+    // (out keeps its absent value).
+    const Json* optional(const char* key) {
+        if (error_) {
+            return nullptr;
+        }
+        const auto found = object_.find(key);
+        if (found == object_.end() || found->is_null()) {
+            return nullptr;
+        }
+        return &*found;
+    }
+
+    void reject_type(const char* key, const char* expected) {
+        error_ = std::string("invalid type for `") + key + "`: expected " + expected;
+    }
+
+    const Json& object_;
+    std::optional<std::string> error_;
+};
+
+std::unexpected<std::string> not_an_object(const char* type_name) {
+    return std::unexpected(std::string("invalid type for ") + type_name + ": expected an object");
+}
+
+}  // namespace
+
+OrderedJson to_json(const FamilyMember& member) {
+    return OrderedJson{
+        {"id", member.id},
+        {"name", member.name},
+        {"gender", member.gender},
+        {"birth_date", member.birth_date},
+        {"relationship", member.relationship},
+        {"is_default", member.is_default},
+        {"created_at", member.created_at},
+    };
+}
+
+OrderedJson to_json(const VitalSign& vital) {
+    return OrderedJson{
+        {"id", vital.id},
+        {"member_id", vital.member_id},
+        {"date", vital.date},
+        {"height", float_or_null(vital.height)},
+        {"weight", float_or_null(vital.weight)},
+        {"systolic", int_or_null(vital.systolic)},
+        {"diastolic", int_or_null(vital.diastolic)},
+        {"heart_rate", int_or_null(vital.heart_rate)},
+        {"blood_sugar", float_or_null(vital.blood_sugar)},
+        {"notes", vital.notes},
+        {"created_at", vital.created_at},
+    };
+}
+
+OrderedJson to_json(const MedicalRecord& record) {
+    return OrderedJson{
+        {"id", record.id},
+        {"member_id", record.member_id},
+        {"record_type", record.record_type},
+        {"title", record.title},
+        {"date", record.date},
+        {"hospital", record.hospital},
+        {"doctor", record.doctor},
+        {"content", record.content},
+        {"attachments", record.attachments},
+        {"created_at", record.created_at},
+        {"updated_at", record.updated_at},
+    };
+}
+
+OrderedJson to_json(const AppSettings& settings) {
+    return OrderedJson{
+        {"auto_lock_minutes", settings.auto_lock_minutes},
+        {"default_member_id", settings.default_member_id},
+    };
+}
+
+OrderedJson to_json(const HealthSummary& summary) {
+    return OrderedJson{
+        {"member_count", summary.member_count},
+        {"total_records", summary.total_records},
+        {"total_vitals", summary.total_vitals},
+        {"allergies_count", summary.allergies_count},
+        {"medications_count", summary.medications_count},
+        {"latest_vitals", summary.latest_vitals ? to_json(*summary.latest_vitals) : OrderedJson(nullptr)},
+    };
+}
+
+std::expected<FamilyMember, std::string> member_from_json(const Json& value) {
+    if (!value.is_object()) {
+        return not_an_object("FamilyMember");
+    }
+    FamilyMember member;
+    FieldReader reader(value);
+    reader.text("id", member.id);
+    reader.text("name", member.name);
+    reader.text("gender", member.gender);
+    reader.text("birth_date", member.birth_date);
+    reader.text("relationship", member.relationship);
+    reader.boolean("is_default", member.is_default);
+    reader.text("created_at", member.created_at);
+    return reader.finish(std::move(member));
+}
+
+std::expected<VitalSign, std::string> vital_from_json(const Json& value) {
+    if (!value.is_object()) {
+        return not_an_object("VitalSign");
+    }
+    VitalSign vital;
+    FieldReader reader(value);
+    reader.text("id", vital.id);
+    reader.text("member_id", vital.member_id);
+    reader.text("date", vital.date);
+    reader.optional_float("height", vital.height);
+    reader.optional_float("weight", vital.weight);
+    reader.optional_int32("systolic", vital.systolic);
+    reader.optional_int32("diastolic", vital.diastolic);
+    reader.optional_int32("heart_rate", vital.heart_rate);
+    reader.optional_float("blood_sugar", vital.blood_sugar);
+    reader.text("notes", vital.notes);
+    reader.text("created_at", vital.created_at);
+    return reader.finish(std::move(vital));
+}
+
+std::expected<MedicalRecord, std::string> record_from_json(const Json& value) {
+    if (!value.is_object()) {
+        return not_an_object("MedicalRecord");
+    }
+    MedicalRecord record;
+    FieldReader reader(value);
+    reader.text("id", record.id);
+    reader.text("member_id", record.member_id);
+    reader.text("record_type", record.record_type);
+    reader.text("title", record.title);
+    reader.text("date", record.date);
+    reader.text("hospital", record.hospital);
+    reader.text("doctor", record.doctor);
+    reader.text("content", record.content);
+    reader.text("attachments", record.attachments);
+    reader.text("created_at", record.created_at);
+    reader.text("updated_at", record.updated_at);
+    return reader.finish(std::move(record));
+}
+
+std::expected<AppSettings, std::string> settings_from_json(const Json& value) {
+    if (!value.is_object()) {
+        return not_an_object("AppSettings");
+    }
+    AppSettings settings;
+    FieldReader reader(value);
+    reader.int64("auto_lock_minutes", settings.auto_lock_minutes);
+    reader.text("default_member_id", settings.default_member_id);
+    return reader.finish(std::move(settings));
+}
+
+}  // namespace kinfolio

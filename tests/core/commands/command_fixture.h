@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "commands/app_state.h"
+#include "commands/dispatcher.h"
+#include "temp_dir.h"
+
+namespace kinfolio::testing {
+
+// A real database file in a temporary directory and the AppState over it,
+// with a helper that calls commands through the dispatcher as the page does.
+class CommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto database = Database::open(dir_.file("kinfolio.db"));
+        ASSERT_TRUE(database.has_value()) << database.error().describe();
+        state_ = std::make_unique<AppState>();
+        state_->database = std::move(*database);
+    }
+
+    // Dispatches `name`; fails the test when the dispatcher does not take it.
+    commands::Reply call(const std::string& name, const nlohmann::json& args = nlohmann::json::object()) {
+        auto reply = commands::dispatch(*state_, name, args);
+        EXPECT_TRUE(reply.has_value()) << name << " was not taken";
+        return reply.value_or(commands::Reply::failure("not taken"));
+    }
+
+    // Calls a command that must succeed and returns its parsed JSON result.
+    nlohmann::json ok(const std::string& name, const nlohmann::json& args = nlohmann::json::object()) {
+        const commands::Reply reply = call(name, args);
+        EXPECT_TRUE(reply.ok) << name << " failed: " << reply.body;
+        return reply.ok ? nlohmann::json::parse(reply.body) : nlohmann::json();
+    }
+
+    // Calls a command that must fail and returns its error text.
+    std::string error(const std::string& name, const nlohmann::json& args = nlohmann::json::object()) {
+        const commands::Reply reply = call(name, args);
+        EXPECT_FALSE(reply.ok) << name << " unexpectedly answered " << reply.body;
+        return reply.ok ? std::string() : reply.body;
+    }
+
+    void set_up_password(const std::string& password = "secret") {
+        ok("setup_master_password", {{"password", password}});
+    }
+
+    TempDir dir_;
+    std::unique_ptr<AppState> state_;
+};
+
+inline nlohmann::json member_json(const std::string& id, const std::string& name, bool is_default,
+                                  const std::string& created_at) {
+    return {{"id", id},           {"name", name},         {"gender", "male"}, {"birth_date", ""},
+            {"relationship", "self"}, {"is_default", is_default}, {"created_at", created_at}};
+}
+
+inline nlohmann::json vital_json(const std::string& id, const std::string& member_id, const std::string& date) {
+    return {{"id", id}, {"member_id", member_id}, {"date", date}, {"notes", ""}, {"created_at", date + "T08:00:00.000Z"}};
+}
+
+inline nlohmann::json record_json(const std::string& id, const std::string& member_id, const std::string& type,
+                                  const std::string& date) {
+    return {{"id", id},           {"member_id", member_id}, {"record_type", type}, {"title", "t-" + id},
+            {"date", date},       {"hospital", ""},         {"doctor", ""},        {"content", ""},
+            {"attachments", "[]"}, {"created_at", date + "T09:00:00.000Z"}, {"updated_at", date + "T09:00:00.000Z"}};
+}
+
+}  // namespace kinfolio::testing

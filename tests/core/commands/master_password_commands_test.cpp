@@ -1,0 +1,154 @@
+#include "commands/master_password_commands.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crypto/base64.h"
+#include "temp_dir.h"
+
+namespace kinfolio::commands {
+namespace {
+
+// Setup and unlock each run Argon2 over 19 MiB twice, so these tests keep
+// the number of calls small and reuse one row where they can.
+class MasterPasswordCommandsTest : public ::testing::Test {
+protected:
+    // A fresh AppState over the test's file, as a new start of the process makes.
+    std::unique_ptr<AppState> start() {
+        auto database = Database::open(path_);
+        EXPECT_TRUE(database.has_value()) << database.error().describe();
+        auto state = std::make_unique<AppState>();
+        state->database = std::move(*database);
+        return state;
+    }
+
+    static bool unlocked(const AppState& state) { return require_unlocked(state).has_value(); }
+
+    static std::string error_of(const std::expected<void, std::string>& result) {
+        return result.has_value() ? std::string("(succeeded)") : result.error();
+    }
+
+    // Runs one statement on a second connection to the same file.
+    void execute(const std::string& sql) {
+        sqlite3* connection = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &connection), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(connection);
+    }
+
+    testing::TempDir dir_;
+    std::string path_ = dir_.file("kinfolio.db");
+};
+
+TEST_F(MasterPasswordCommandsTest, FirstStartSetupRestartUnlockReplaceAndLock) {
+    auto state = start();
+    EXPECT_FALSE(check_has_master_password(*state));
+    EXPECT_EQ(error_of(unlock(*state, "first")), "未设置主密码");
+    EXPECT_FALSE(unlocked(*state));
+
+    ASSERT_TRUE(setup_master_password(*state, "first").has_value());
+    EXPECT_TRUE(check_has_master_password(*state));
+    EXPECT_TRUE(unlocked(*state));
+    const auto first_row = state->database->get_master_key();
+    ASSERT_TRUE(first_row.has_value());
+    EXPECT_EQ(first_row->salt.size(), 24u);
+    EXPECT_TRUE(first_row->salt.ends_with("=="));
+    EXPECT_EQ(crypto::base64::decode_padded(first_row->salt).value_or(std::vector<uint8_t>{}).size(), 16u);
+    EXPECT_TRUE(first_row->verifier.starts_with("$argon2id$v=19$m=19456,t=2,p=1$"));
+    EXPECT_EQ(first_row->verifier.size(), 97u);
+    EXPECT_EQ(first_row->encrypted_key.size(), 96u);
+
+    // A restart begins locked although the row exists.
+    state.reset();
+    state = start();
+    EXPECT_TRUE(check_has_master_password(*state));
+    EXPECT_FALSE(unlocked(*state));
+    EXPECT_EQ(error_of(unlock(*state, "First")), "密码错误");
+    EXPECT_EQ(require_unlocked(*state).error().display(), "应用已锁定");
+    ASSERT_TRUE(unlock(*state, "first").has_value());
+    EXPECT_TRUE(unlocked(*state));
+
+    // A failed unlock leaves an unlocked application unlocked.
+    EXPECT_EQ(error_of(unlock(*state, "wrong")), "密码错误");
+    EXPECT_TRUE(unlocked(*state));
+
+    // Setup while unlocked replaces the row (an empty password is accepted).
+    ASSERT_TRUE(setup_master_password(*state, "").has_value());
+    const auto second_row = state->database->get_master_key();
+    ASSERT_TRUE(second_row.has_value());
+    EXPECT_NE(second_row->salt, first_row->salt);
+    EXPECT_NE(second_row->encrypted_key, first_row->encrypted_key);
+    EXPECT_EQ(error_of(unlock(*state, "first")), "密码错误");
+    EXPECT_TRUE(unlock(*state, "").has_value());
+
+    lock(*state);
+    lock(*state);
+    EXPECT_FALSE(unlocked(*state));
+
+    // While locked with a row present, setup is refused and changes nothing.
+    EXPECT_EQ(error_of(setup_master_password(*state, "third")), "应用已锁定");
+    EXPECT_FALSE(unlocked(*state));
+    const auto unchanged = state->database->get_master_key();
+    ASSERT_TRUE(unchanged.has_value());
+    EXPECT_EQ(unchanged->salt, second_row->salt);
+    EXPECT_EQ(unchanged->verifier, second_row->verifier);
+    EXPECT_EQ(unchanged->encrypted_key, second_row->encrypted_key);
+}
+
+TEST_F(MasterPasswordCommandsTest, DamagedRowFailsUnlockWithTheTextOfTheFailingStep) {
+    auto state = start();
+    ASSERT_TRUE(setup_master_password(*state, "secret").has_value());
+    lock(*state);
+    const MasterKeyRow good = *state->database->get_master_key();
+
+    std::string changed_key = good.encrypted_key;
+    changed_key[30] = changed_key[30] == 'A' ? 'B' : 'A';
+    const std::string other_salt = crypto::base64::encode_padded(std::vector<uint8_t>(16, 7));
+    const std::string short_salt = crypto::base64::encode_padded(std::vector<uint8_t>(4, 7));
+
+    struct Case {
+        const char* name;
+        MasterKeyRow row;
+        std::string text;  // exact, or a prefix when it ends in ": "
+    };
+    const std::vector<Case> cases = {
+        {"verifier not PHC", {good.salt, "not a PHC string", good.encrypted_key}, "密码错误"},
+        {"salt not Base64", {"!!!!", good.verifier, good.encrypted_key}, "Invalid symbol 33, offset 0."},
+        {"salt too short", {short_salt, good.verifier, good.encrypted_key}, "加密错误: 密钥派生失败: "},
+        {"other salt", {other_salt, good.verifier, good.encrypted_key}, "加密错误: 解密失败: "},
+        {"changed wrapped key", {good.salt, good.verifier, changed_key}, "加密错误: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(state->database->save_master_key(c.row).has_value());
+        const std::string text = error_of(unlock(*state, "secret"));
+        if (c.text.ends_with(": ")) {
+            EXPECT_TRUE(text.starts_with(c.text)) << text;
+        } else {
+            EXPECT_EQ(text, c.text);
+        }
+        EXPECT_FALSE(unlocked(*state));
+    }
+
+    ASSERT_TRUE(state->database->save_master_key(good).has_value());
+    EXPECT_TRUE(unlock(*state, "secret").has_value());
+}
+
+TEST_F(MasterPasswordCommandsTest, RefusedStoreLeavesTheApplicationLockedAndWithoutARow) {
+    auto state = start();
+    execute("CREATE TRIGGER refuse BEFORE INSERT ON master_key BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+
+    EXPECT_EQ(error_of(setup_master_password(*state, "secret")), "数据库错误: refused");
+    EXPECT_FALSE(unlocked(*state));
+    EXPECT_FALSE(check_has_master_password(*state));
+}
+
+}  // namespace
+}  // namespace kinfolio::commands

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "database_fixture.h"
+
+namespace kinfolio::testing {
+namespace {
+
+TEST_F(DatabaseTest, SummaryCountsTheMembersRowsAndFindsTheLatestVital) {
+    EXPECT_EQ(db().get_summary("m1"), HealthSummary{});
+
+    ASSERT_TRUE(db().create_member(make_member("m1", "t")).has_value());
+    ASSERT_TRUE(db().create_member(make_member("m2", "t")).has_value());
+    int number = 0;
+    for (const char* type : {"allergy", "medication", "medication", "checkup", "vaccine"}) {
+        ASSERT_TRUE(db().create_record(make_record("r" + std::to_string(++number), "m1", type, "2024-01-01")).has_value());
+    }
+    ASSERT_TRUE(db().create_record(make_record("r-m2", "m2", "allergy", "2024-01-01")).has_value());
+    const VitalSign latest = make_vital("march", "m1", "2024-03-01");
+    ASSERT_TRUE(db().create_vital(latest).has_value());
+    ASSERT_TRUE(db().create_vital(make_vital("january", "m1", "2024-01-05")).has_value());
+
+    EXPECT_EQ(db().get_summary("m1"), (HealthSummary{2, 5, 2, 1, 2, latest}));
+    EXPECT_EQ(db().get_summary("m2"), (HealthSummary{2, 1, 0, 1, 0, std::nullopt}));
+    EXPECT_EQ(db().get_summary("nobody"), (HealthSummary{2, 0, 0, 0, 0, std::nullopt}));
+
+    // Only the first row counts: an unreadable latest row leaves no latest vital.
+    RawConnection(path_).exec(
+        "INSERT INTO vital_signs (id, member_id, date, systolic, notes, created_at) "
+        "VALUES ('broken', 'm1', '2024-12-01', 99.5, '', 't')");
+    const HealthSummary summary = db().get_summary("m1");
+    EXPECT_EQ(summary.total_vitals, 3);
+    EXPECT_FALSE(summary.latest_vitals.has_value());
+}
+
+TEST_F(DatabaseTest, StoredMinutesTextsParseStrictlyOrFallBackToFive) {
+    EXPECT_EQ(db().get_settings(), (AppSettings{5, ""}));
+
+    struct Case {
+        const char* stored;  // an SQL literal for the value column
+        int64_t minutes;
+    };
+    const Case cases[] = {
+        {"'15'", 15},  {"'+10'", 10}, {"'007'", 7}, {"'-1'", -1}, {"'0'", 0},
+        {"'9223372036854775807'", 9223372036854775807},
+        {"'-9223372036854775808'", -9223372036854775807 - 1},
+        {"'abc'", 5}, {"''", 5},     {"'+'", 5},   {"'-'", 5},  {"' 10'", 5}, {"'10 '", 5}, {"'1.5'", 5},
+        {"'9223372036854775808'", 5}, {"'+-1'", 5}, {"'--1'", 5}, {"'1e3'", 5}, {"X'3135'", 5},
+    };
+    RawConnection raw(path_);
+    raw.exec("INSERT INTO settings (key, value) VALUES ('default_member_id', 'm7')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        raw.exec(std::string("INSERT OR REPLACE INTO settings (key, value) VALUES ('auto_lock_minutes', ") +
+                 c.stored + ")");
+        EXPECT_EQ(db().get_settings(), (AppSettings{c.minutes, "m7"}));
+    }
+}
+
+TEST_F(DatabaseTest, SavedSettingsAreDecimalTextAndReadBack) {
+    ASSERT_TRUE(db().save_settings({-3, "m1"}).has_value());
+    ASSERT_TRUE(db().save_settings({-3, "m2"}).has_value());
+
+    RawConnection raw(path_);
+    EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='auto_lock_minutes' AND typeof(value)='text'"), "-3");
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 2);
+    EXPECT_EQ(db().get_settings(), (AppSettings{-3, "m2"}));
+
+    // The first row stays saved when the second statement is refused.
+    raw.exec("CREATE TRIGGER refuse_member BEFORE INSERT ON settings WHEN NEW.key = 'default_member_id' "
+             "BEGIN SELECT RAISE(ABORT, 'member refused'); END");
+    const auto saved = db().save_settings({45, "m3"});
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error().display(), "数据库错误: member refused");
+    EXPECT_EQ(db().get_settings(), (AppSettings{45, "m2"}));
+
+    // A refused first statement ends the operation before the second runs.
+    raw.exec("DROP TRIGGER refuse_member");
+    raw.exec("CREATE TRIGGER refuse_minutes BEFORE INSERT ON settings WHEN NEW.key = 'auto_lock_minutes' "
+             "BEGIN SELECT RAISE(ABORT, 'minutes refused'); END");
+    EXPECT_EQ(db().save_settings({60, "m9"}).error().payload(), "minutes refused");
+    EXPECT_EQ(db().get_settings(), (AppSettings{45, "m2"}));
+}
+
+}  // namespace
+}  // namespace kinfolio::testing

@@ -1,0 +1,193 @@
+#include "models/records_json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace kinfolio {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+enum class Reader { Member, Vital, Record, Settings };
+
+json base_document(Reader reader) {
+    switch (reader) {
+    case Reader::Member:
+        return json::parse(R"({"id":"m1","name":"张三","gender":"male","birth_date":"","relationship":"self",
+                               "is_default":false,"created_at":"2024-01-01T08:00:00.000Z"})");
+    case Reader::Vital:  // no measurement keys at all
+        return json::parse(R"({"id":"v1","member_id":"m1","date":"2024-03-01","notes":"",
+                               "created_at":"2024-03-01T08:00:00.000Z"})");
+    case Reader::Record:
+        return json::parse(R"({"id":"r1","member_id":"m1","record_type":"allergy","title":"花粉","date":"2024-03-01",
+                               "hospital":"","doctor":"","content":"","attachments":"[]",
+                               "created_at":"2024-03-01T08:00:00.000Z","updated_at":"2024-03-01T08:00:00.000Z"})");
+    case Reader::Settings:
+        return json::parse(R"({"auto_lock_minutes":5,"default_member_id":""})");
+    }
+    return {};
+}
+
+// Reads `document` with the reader and writes the record back.
+std::expected<ordered_json, std::string> read_and_write(Reader reader, const json& document) {
+    const auto write = [](const auto& read) -> std::expected<ordered_json, std::string> {
+        if (!read) {
+            return std::unexpected(read.error());
+        }
+        return to_json(*read);
+    };
+    switch (reader) {
+    case Reader::Member:
+        return write(member_from_json(document));
+    case Reader::Vital:
+        return write(vital_from_json(document));
+    case Reader::Record:
+        return write(record_from_json(document));
+    case Reader::Settings:
+        return write(settings_from_json(document));
+    }
+    return std::unexpected("unknown reader");
+}
+
+constexpr const char* kErase = "<erase>";
+constexpr const char* kNotWritten = "<not written>";
+
+struct ReaderCase {
+    Reader reader;
+    const char* key;       // the key the case changes
+    const char* value;     // its new JSON value, or kErase to remove the key
+    bool accepted;
+    const char* expected;  // accepted: the key's value written back (or kNotWritten); rejected: the error
+};
+
+const char* const k32 = "invalid type for `systolic`: expected a 32-bit integer";
+const char* const k64 = "invalid type for `auto_lock_minutes`: expected a 64-bit integer";
+
+const ReaderCase kReaderCases[] = {
+    // 32-bit integers: JSON integers in range only (nlohmann reads 1e2 as a float).
+    {Reader::Vital, "systolic", "120", true, "120"},
+    {Reader::Vital, "systolic", "-2147483648", true, "-2147483648"},
+    {Reader::Vital, "systolic", "2147483647", true, "2147483647"},
+    {Reader::Vital, "systolic", "2147483648", false, k32},
+    {Reader::Vital, "systolic", "-2147483649", false, k32},
+    {Reader::Vital, "systolic", "3000000000", false, k32},
+    {Reader::Vital, "systolic", "120.5", false, k32},
+    {Reader::Vital, "systolic", "120.0", false, k32},
+    {Reader::Vital, "diastolic", "1e2", false, "invalid type for `diastolic`: expected a 32-bit integer"},
+    {Reader::Vital, "heart_rate", "\"70\"", false, "invalid type for `heart_rate`: expected a 32-bit integer"},
+    {Reader::Vital, "heart_rate", "null", true, "null"},
+    // Floats: any JSON number, an integer taken as the equal float.
+    {Reader::Vital, "height", "170", true, "170.0"},
+    {Reader::Vital, "weight", "64.25", true, "64.25"},
+    {Reader::Vital, "blood_sugar", "18446744073709551615", true, "1.8446744073709552e+19"},
+    {Reader::Vital, "height", "\"170\"", false, "invalid type for `height`: expected a number"},
+    {Reader::Vital, "weight", "true", false, "invalid type for `weight`: expected a number"},
+    // Texts are required and must be strings, even where the column has a default.
+    {Reader::Vital, "notes", kErase, false, "missing field `notes`"},
+    {Reader::Vital, "notes", "null", false, "invalid type for `notes`: expected a string"},
+    {Reader::Vital, "date", "20240301", false, "invalid type for `date`: expected a string"},
+    {Reader::Record, "attachments", kErase, false, "missing field `attachments`"},
+    {Reader::Record, "attachments", "[]", false, "invalid type for `attachments`: expected a string"},
+    {Reader::Record, "title", "\"\"", true, "\"\""},
+    {Reader::Member, "name", "5", false, "invalid type for `name`: expected a string"},
+    // is_default: a JSON boolean only.
+    {Reader::Member, "is_default", "true", true, "true"},
+    {Reader::Member, "is_default", "1", false, "invalid type for `is_default`: expected a boolean"},
+    {Reader::Member, "is_default", kErase, false, "missing field `is_default`"},
+    // Unknown keys are ignored and not written back.
+    {Reader::Member, "nickname", "\"小张\"", true, kNotWritten},
+    // auto_lock_minutes: a JSON integer within 64 bits.
+    {Reader::Settings, "auto_lock_minutes", "9223372036854775807", true, "9223372036854775807"},
+    {Reader::Settings, "auto_lock_minutes", "-9223372036854775808", true, "-9223372036854775808"},
+    {Reader::Settings, "auto_lock_minutes", "9223372036854775808", false, k64},
+    {Reader::Settings, "auto_lock_minutes", "5.0", false, k64},
+    {Reader::Settings, "auto_lock_minutes", "\"5\"", false, k64},
+    {Reader::Settings, "auto_lock_minutes", kErase, false, "missing field `auto_lock_minutes`"},
+    {Reader::Settings, "default_member_id", kErase, false, "missing field `default_member_id`"},
+};
+
+TEST(RecordsJsonTest, ReadersAcceptAndRejectFieldValues) {
+    for (const ReaderCase& c : kReaderCases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        json document = base_document(c.reader);
+        if (std::string(c.value) == kErase) {
+            document.erase(c.key);
+        } else {
+            document[c.key] = json::parse(c.value);
+        }
+        const auto written = read_and_write(c.reader, document);
+        ASSERT_EQ(written.has_value(), c.accepted) << (written ? written->dump() : written.error());
+        if (!c.accepted) {
+            EXPECT_EQ(written.error(), c.expected);
+        } else if (std::string(c.expected) == kNotWritten) {
+            EXPECT_FALSE(written->contains(c.key));
+        } else {
+            EXPECT_EQ((*written)[c.key].dump(), c.expected);
+        }
+    }
+}
+
+TEST(RecordsJsonTest, ReadersRejectDocumentsThatAreNotObjects) {
+    for (const char* text : {"[]", "null", "\"m1\"", "5"}) {
+        const json document = json::parse(text);
+        EXPECT_EQ(member_from_json(document).error(), "invalid type for FamilyMember: expected an object");
+        EXPECT_EQ(vital_from_json(document).error(), "invalid type for VitalSign: expected an object");
+        EXPECT_EQ(record_from_json(document).error(), "invalid type for MedicalRecord: expected an object");
+        EXPECT_EQ(settings_from_json(document).error(), "invalid type for AppSettings: expected an object");
+    }
+}
+
+TEST(RecordsJsonTest, VitalWithoutMeasurementsIsWrittenWithSixNulls) {
+    const auto written = read_and_write(Reader::Vital, base_document(Reader::Vital));
+    ASSERT_TRUE(written.has_value()) << written.error();
+    EXPECT_EQ(written->dump(),
+              R"({"id":"v1","member_id":"m1","date":"2024-03-01","height":null,"weight":null,"systolic":null,)"
+              R"("diastolic":null,"heart_rate":null,"blood_sugar":null,"notes":"","created_at":"2024-03-01T08:00:00.000Z"})");
+}
+
+TEST(RecordsJsonTest, WritersUseFieldOrderAndNullForNonFiniteFloats) {
+    VitalSign vital{"v1", "m1", "2024-03-01", std::numeric_limits<double>::quiet_NaN(),
+                    std::numeric_limits<double>::infinity(), 118, std::nullopt, 70,
+                    -std::numeric_limits<double>::infinity(), "注", "t"};
+    EXPECT_EQ(to_json(vital).dump(),
+              R"({"id":"v1","member_id":"m1","date":"2024-03-01","height":null,"weight":null,"systolic":118,)"
+              R"("diastolic":null,"heart_rate":70,"blood_sugar":null,"notes":"注","created_at":"t"})");
+
+    const FamilyMember member{"m1", "李四", "female", "1990-04-01", "spouse", true, "t"};
+    EXPECT_EQ(to_json(member).dump(),
+              R"({"id":"m1","name":"李四","gender":"female","birth_date":"1990-04-01","relationship":"spouse",)"
+              R"("is_default":true,"created_at":"t"})");
+
+    const MedicalRecord record{"r1", "m1", "vaccine", "流感", "2024-03-01", "h", "d", "c", "[]", "t1", "t2"};
+    EXPECT_EQ(to_json(record).dump(),
+              R"({"id":"r1","member_id":"m1","record_type":"vaccine","title":"流感","date":"2024-03-01",)"
+              R"("hospital":"h","doctor":"d","content":"c","attachments":"[]","created_at":"t1","updated_at":"t2"})");
+
+    EXPECT_EQ(to_json(AppSettings{-3, "m1"}).dump(), R"({"auto_lock_minutes":-3,"default_member_id":"m1"})");
+
+    HealthSummary summary{4, 3, 2, 1, 0, std::nullopt};
+    EXPECT_EQ(to_json(summary).dump(),
+              R"({"member_count":4,"total_records":3,"total_vitals":2,"allergies_count":1,)"
+              R"("medications_count":0,"latest_vitals":null})");
+    vital.height = 170.0;
+    summary.latest_vitals = vital;
+    EXPECT_EQ(to_json(summary)["latest_vitals"], to_json(vital));
+}
+
+TEST(RecordsJsonTest, WrittenRecordsReadBackUnchanged) {
+    const VitalSign vital{"v1", "m1", "2024-03-01", 172.5, 64.0, 118, 76, 70, 5.2, "早餐前", "t"};
+    const MedicalRecord record{"r1", "m1", "checkup", "体检", "2024-03-01", "h", "d", "c", "[]", "t1", "t2"};
+    const FamilyMember member{"m1", "李四", "female", "", "child", true, "t"};
+    EXPECT_EQ(vital_from_json(json(to_json(vital))), vital);
+    EXPECT_EQ(record_from_json(json(to_json(record))), record);
+    EXPECT_EQ(member_from_json(json(to_json(member))), member);
+    EXPECT_EQ(settings_from_json(json(to_json(AppSettings{15, "m1"}))), (AppSettings{15, "m1"}));
+}
+
+}  // namespace
+}  // namespace kinfolio
