@@ -1,86 +1,52 @@
 #include "commands/backup_commands.h"
 
-#include <nlohmann/json.hpp>
+#include <iterator>
+#include <span>
+#include <vector>
 
-#include "models/records_json.h"
+#include "commands/json_text.h"
 
 namespace kinfolio::commands {
-namespace {
-
-// Re-keys a record's field-ordered JSON form into a tree whose objects keep
-// their keys in ascending byte order, as the backup document wants.
-template <typename Record>
-nlohmann::json sorted_json(const Record& record) {
-    const nlohmann::ordered_json fields = to_json(record);
-    nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, value] : fields.items()) {
-        switch (value.type()) {
-        case nlohmann::ordered_json::value_t::string:
-            object.emplace(key, value.template get_ref<const std::string&>());
-            break;
-        case nlohmann::ordered_json::value_t::boolean:
-            object.emplace(key, value.template get<bool>());
-            break;
-        case nlohmann::ordered_json::value_t::number_integer:
-            object.emplace(key, value.template get<int64_t>());
-            break;
-        case nlohmann::ordered_json::value_t::number_unsigned:
-            object.emplace(key, value.template get<uint64_t>());
-            break;
-        case nlohmann::ordered_json::value_t::number_float:
-            object.emplace(key, value.template get<double>());
-            break;
-        default:
-            // Records hold only scalars; anything else (null) is written as null.
-            object.emplace(key, nullptr);
-            break;
-        }
-    }
-    return object;
-}
-
-}  // namespace
-
 std::expected<std::string, std::string> export_data(AppState& state) {
     if (auto unlocked = require_unlocked(state); !unlocked) {
         return std::unexpected(unlocked.error().display());
     }
     Database& database = *state.database;
 
-    nlohmann::json members = nlohmann::json::array();
-    nlohmann::json vital_signs = nlohmann::json::array();
-    nlohmann::json medical_records = nlohmann::json::array();
-    auto all_members = database.get_all_members();
-    if (!all_members) {
-        return std::unexpected(all_members.error().display());
+    auto members = database.get_all_members();
+    if (!members) {
+        return std::unexpected(members.error().display());
     }
-    for (const FamilyMember& member : *all_members) {
-        members.push_back(sorted_json(member));
+    std::vector<VitalSign> vital_signs;
+    std::vector<MedicalRecord> medical_records;
+    for (const FamilyMember& member : *members) {
         auto vitals = database.get_vitals_by_member(member.id);
         if (!vitals) {
             return std::unexpected(vitals.error().display());
         }
-        for (const VitalSign& vital : *vitals) {
-            vital_signs.push_back(sorted_json(vital));
-        }
+        std::move(vitals->begin(), vitals->end(), std::back_inserter(vital_signs));
         auto records = database.get_records_by_member(member.id, "");
         if (!records) {
             return std::unexpected(records.error().display());
         }
-        for (const MedicalRecord& record : *records) {
-            medical_records.push_back(sorted_json(record));
-        }
+        std::move(records->begin(), records->end(), std::back_inserter(medical_records));
     }
 
-    nlohmann::json document = nlohmann::json::object();
-    document["medical_records"] = std::move(medical_records);
-    document["members"] = std::move(members);
-    document["vital_signs"] = std::move(vital_signs);
-    try {
-        return document.dump(2);
-    } catch (const nlohmann::json::exception& error) {
-        return std::unexpected(std::string(error.what()));
+    // The document's own keys, like every record's, in ascending byte order.
+    using json_text::Layout;
+    std::string document;
+    document.reserve((members->size() + vital_signs.size() + medical_records.size()) * 400 + 64);
+    document += "{\n  \"medical_records\": ";
+    bool written = json_text::append_array(document, std::span<const MedicalRecord>(medical_records), Layout::Backup, 1);
+    document += ",\n  \"members\": ";
+    written = written && json_text::append_array(document, std::span<const FamilyMember>(*members), Layout::Backup, 1);
+    document += ",\n  \"vital_signs\": ";
+    written = written && json_text::append_array(document, std::span<const VitalSign>(vital_signs), Layout::Backup, 1);
+    document += "\n}";
+    if (!written) {
+        return std::unexpected(std::string("the backup cannot be written: a stored text is not valid UTF-8"));
     }
+    return document;
 }
 
 Result<void> wipe_all_data(AppState& state) {

@@ -1,5 +1,7 @@
 #include "commands/dispatcher.h"
 
+#include "commands/json_text.h"
+
 #include <algorithm>
 #include <array>
 
@@ -81,7 +83,14 @@ std::array<CommandEntry, 21> build_table() {
         }, Settings{"settings"}),
         make_command("export_data", [](AppState& state) {
             auto document = export_data(state);
-            return document ? Reply::success(nlohmann::json(*document).dump()) : Reply::failure(document.error());
+            if (!document) {
+                return Reply::failure(document.error());
+            }
+            // The result is the document as one JSON string.
+            std::string text;
+            text.reserve(document->size() + document->size() / 8 + 2);
+            json_text::append_string(text, *document);
+            return Reply::success(std::move(text));
         }),
         make_command("wipe_all_data", [](AppState& state) {
             return reply_from(wipe_all_data(state));

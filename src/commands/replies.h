@@ -1,12 +1,14 @@
 #pragma once
 
 #include <expected>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "commands/dispatcher.h"
+#include "commands/json_text.h"
 #include "errors/app_error.h"
 #include "models/records_json.h"
 
@@ -28,12 +30,12 @@ Reply reply_from(const Result<std::vector<Record>>& result) {
     if (!result) {
         return Reply::failure(result.error().display());
     }
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    array.get_ref<nlohmann::ordered_json::array_t&>().reserve(result->size());
-    for (const Record& record : *result) {
-        array.push_back(to_json(record));
+    std::string text;
+    text.reserve(result->size() * 256);
+    if (!json_text::append_array(text, std::span<const Record>(*result), json_text::Layout::Compact, 0)) {
+        return Reply::failure("invalid UTF-8 in a stored text");
     }
-    return Reply::success(array.dump());
+    return Reply::success(std::move(text));
 }
 
 template <typename Record>
