@@ -1,13 +1,41 @@
 #include "commands/backup_commands.h"
 
-#include <iterator>
+#include <functional>
+#include <string_view>
 #include <span>
 #include <vector>
 
 #include "commands/json_text.h"
 
 namespace kinfolio::commands {
-std::expected<std::string, std::string> export_data(AppState& state) {
+namespace {
+
+constexpr std::string_view kWriterFailure = "the backup cannot be written: a stored text is not valid UTF-8";
+
+// Writes one member's list (vital signs or records) after whatever the
+// array already holds.
+template <typename Record>
+std::expected<void, std::string> write_member_lists(
+    json_text::Output& out, const std::vector<FamilyMember>& members,
+    const std::function<Result<std::vector<Record>>(const std::string&)>& list) {
+    out.put('[');
+    bool first = true;
+    for (const FamilyMember& member : members) {
+        auto records = list(member.id);
+        if (!records) {
+            return std::unexpected(records.error().display());
+        }
+        if (!json_text::write_elements(out, std::span<const Record>(*records), json_text::Layout::Backup, 1, first)) {
+            return std::unexpected(std::string(kWriterFailure));
+        }
+    }
+    json_text::close_array(out, json_text::Layout::Backup, 1, first);
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_backup(AppState& state, json_text::Output& out) {
     if (auto unlocked = require_unlocked(state); !unlocked) {
         return std::unexpected(unlocked.error().display());
     }
@@ -17,34 +45,35 @@ std::expected<std::string, std::string> export_data(AppState& state) {
     if (!members) {
         return std::unexpected(members.error().display());
     }
-    std::vector<VitalSign> vital_signs;
-    std::vector<MedicalRecord> medical_records;
-    for (const FamilyMember& member : *members) {
-        auto vitals = database.get_vitals_by_member(member.id);
-        if (!vitals) {
-            return std::unexpected(vitals.error().display());
-        }
-        std::move(vitals->begin(), vitals->end(), std::back_inserter(vital_signs));
-        auto records = database.get_records_by_member(member.id, "");
-        if (!records) {
-            return std::unexpected(records.error().display());
-        }
-        std::move(records->begin(), records->end(), std::back_inserter(medical_records));
+    // The sections are written in the document's key order, each member's
+    // list read when its turn comes, so that only one member's rows are held
+    // in memory at a time. Commands run one at a time, so nothing changes
+    // between the reads.
+    out.put("{\n  \"medical_records\": ");
+    auto records = write_member_lists<MedicalRecord>(
+        out, *members, [&](const std::string& id) { return database.get_records_by_member(id, ""); });
+    if (!records) {
+        return records;
     }
+    out.put(",\n  \"members\": ");
+    if (!json_text::write_array(out, std::span<const FamilyMember>(*members), json_text::Layout::Backup, 1)) {
+        return std::unexpected(std::string(kWriterFailure));
+    }
+    out.put(",\n  \"vital_signs\": ");
+    auto vitals = write_member_lists<VitalSign>(
+        out, *members, [&](const std::string& id) { return database.get_vitals_by_member(id); });
+    if (!vitals) {
+        return vitals;
+    }
+    out.put("\n}");
+    return {};
+}
 
-    // The document's own keys, like every record's, in ascending byte order.
-    using json_text::Layout;
+std::expected<std::string, std::string> export_data(AppState& state) {
     std::string document;
-    document.reserve((members->size() + vital_signs.size() + medical_records.size()) * 400 + 64);
-    document += "{\n  \"medical_records\": ";
-    bool written = json_text::append_array(document, std::span<const MedicalRecord>(medical_records), Layout::Backup, 1);
-    document += ",\n  \"members\": ";
-    written = written && json_text::append_array(document, std::span<const FamilyMember>(*members), Layout::Backup, 1);
-    document += ",\n  \"vital_signs\": ";
-    written = written && json_text::append_array(document, std::span<const VitalSign>(vital_signs), Layout::Backup, 1);
-    document += "\n}";
-    if (!written) {
-        return std::unexpected(std::string("the backup cannot be written: a stored text is not valid UTF-8"));
+    json_text::Output out(document);
+    if (auto written = write_backup(state, out); !written) {
+        return std::unexpected(written.error());
     }
     return document;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/app_state.h"
+#include "commands/json_text.h"
 
 namespace kinfolio::commands {
 
@@ -14,6 +15,11 @@ namespace kinfolio::commands {
 // newest first, grouped in member order. Fails with "应用已锁定", the Storage
 // text, or the JSON writer's own message.
 std::expected<std::string, std::string> export_data(AppState& state);
+
+// The same document written into `out` (which may escape it as the inside of
+// a JSON string, as the command's reply wants). On failure `out` holds a
+// partial document that the caller discards.
+std::expected<void, std::string> write_backup(AppState& state, json_text::Output& out);
 
 // Empties all five tables (the master-key row included) and then locks.
 // On a store failure the deletions already done stay and the lock state is

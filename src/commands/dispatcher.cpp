@@ -82,14 +82,14 @@ std::array<CommandEntry, 21> build_table() {
             return reply_from(save_settings(state, settings));
         }, Settings{"settings"}),
         make_command("export_data", [](AppState& state) {
-            auto document = export_data(state);
-            if (!document) {
-                return Reply::failure(document.error());
+            // The result is the document as one JSON string, written
+            // straight into its escaped form.
+            std::string text = "\"";
+            json_text::Output out(text, json_text::Output::Mode::InsideString);
+            if (auto written = write_backup(state, out); !written) {
+                return Reply::failure(written.error());
             }
-            // The result is the document as one JSON string.
-            std::string text;
-            text.reserve(document->size() + document->size() / 8 + 2);
-            json_text::append_string(text, *document);
+            text += '"';
             return Reply::success(std::move(text));
         }),
         make_command("wipe_all_data", [](AppState& state) {

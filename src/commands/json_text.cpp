@@ -12,43 +12,43 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void append_double(std::string& out, double value) {
+void write_double(Output& out, double value) {
     if (!std::isfinite(value)) {
-        out += "null";
+        out.put("null");
         return;
     }
     char buffer[32];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)error;  // 32 bytes always hold the shortest form of a double
     const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-    out += text;
+    out.put(text);
     if (text.find_first_of(".e") == std::string_view::npos) {
-        out += ".0";
+        out.put(".0");
     }
 }
 
 template <typename Integer>
-void append_integer(std::string& out, Integer value) {
+void write_integer(Output& out, Integer value) {
     char buffer[24];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)error;
-    out.append(buffer, end);
+    out.put(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
 
-bool append_value(std::string& out, const Value& value) {
+bool write_value(Output& out, const Value& value) {
     return std::visit(
         [&out](const auto& item) -> bool {
             using Item = std::decay_t<decltype(item)>;
             if constexpr (std::is_same_v<Item, std::string_view>) {
-                return append_string(out, item);
+                return write_string(out, item);
             } else if constexpr (std::is_same_v<Item, bool>) {
-                out += item ? "true" : "false";
+                out.put(item ? "true" : "false");
             } else if constexpr (std::is_same_v<Item, std::optional<double>>) {
-                item ? append_double(out, *item) : void(out += "null");
+                item ? write_double(out, *item) : out.put("null");
             } else if constexpr (std::is_same_v<Item, std::optional<int32_t>>) {
-                item ? append_integer(out, *item) : void(out += "null");
+                item ? write_integer(out, *item) : out.put("null");
             } else {
-                append_integer(out, item);
+                write_integer(out, item);
             }
             return true;
         },
@@ -70,28 +70,20 @@ std::array<std::size_t, N> sorted_order(const std::array<Field, N>& fields) {
 
 // `Record` only keys the cached order, so each record type sorts its own keys once.
 template <typename Record, std::size_t N>
-bool append_fields(std::string& out, const std::array<Field, N>& fields, Layout layout, int depth) {
+bool write_fields(Output& out, const std::array<Field, N>& fields, Layout layout, int depth) {
     if (layout == Layout::Compact) {
-        return append_object(out, fields, layout, depth);
+        return write_object(out, fields, layout, depth);
     }
     static const std::array<std::size_t, N> order = sorted_order(fields);
     std::array<Field, N> sorted = fields;
     for (std::size_t i = 0; i < N; ++i) {
         sorted[i] = fields[order[i]];
     }
-    return append_object(out, sorted, layout, depth);
+    return write_object(out, sorted, layout, depth);
 }
 
-}  // namespace
-
-bool append_string(std::string& out, std::string_view text) {
-    if (!is_valid_utf8(text)) {
-        return false;
-    }
-    out.reserve(out.size() + text.size() + 2);
-    out += '"';
-    // Copy runs of bytes that need no escaping in one go; most texts are a
-    // single run.
+// Appends `text` to `target` escaped as the inside of a JSON string.
+void escape_into(std::string& target_, std::string_view text) {
     const char* run = text.data();
     const char* const end = text.data() + text.size();
     for (const char* cursor = run; cursor != end; ++cursor) {
@@ -99,56 +91,83 @@ bool append_string(std::string& out, std::string_view text) {
         if (byte >= 0x20 && byte != '"' && byte != '\\') {
             continue;
         }
-        out.append(run, cursor);
+        target_.append(run, cursor);
         run = cursor + 1;
         switch (byte) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"': target_ += "\\\""; break;
+        case '\\': target_ += "\\\\"; break;
+        case '\b': target_ += "\\b"; break;
+        case '\f': target_ += "\\f"; break;
+        case '\n': target_ += "\\n"; break;
+        case '\r': target_ += "\\r"; break;
+        case '\t': target_ += "\\t"; break;
         default: {
             const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-            out.append(escape, sizeof escape);
+            target_.append(escape, sizeof escape);
             break;
         }
         }
     }
-    out.append(run, end);
-    out += '"';
+    target_.append(run, end);
+}
+
+bool needs_escape(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == '"' || byte == '\\';
+    });
+}
+
+}  // namespace
+
+void Output::put_escaped(std::string_view text) { escape_into(target_, text); }
+
+void Output::put_string_body(std::string_view text) {
+    if (mode_ == Mode::Plain || !needs_escape(text)) {
+        escape_into(target_, text);
+        return;
+    }
+    // Inside a string the escaped text is escaped once more.
+    std::string once;
+    escape_into(once, text);
+    escape_into(target_, once);
+}
+
+bool write_string(Output& out, std::string_view text) {
+    if (!is_valid_utf8(text)) {
+        return false;
+    }
+    out.put('"');
+    out.put_string_body(text);
+    out.put('"');
     return true;
 }
 
-bool append_object(std::string& out, std::span<const Field> fields, Layout layout, int depth) {
+bool write_object(Output& out, std::span<const Field> fields, Layout layout, int depth) {
     const bool pretty = layout == Layout::Backup;
-    out += '{';
+    const std::string indent = pretty ? line_break(depth + 1) : std::string();
+    out.put('{');
     for (std::size_t index = 0; index < fields.size(); ++index) {
         if (index > 0) {
-            out += ',';
+            out.put(',');
         }
-        if (pretty) {
-            out += '\n';
-            out.append(2 * (depth + 1), ' ');
-        }
-        if (!append_string(out, fields[index].key)) {
+        out.put(indent);
+        if (!write_string(out, fields[index].key)) {
             return false;
         }
-        out += pretty ? ": " : ":";
-        if (!append_value(out, fields[index].value)) {
+        out.put(pretty ? ": " : ":");
+        if (!write_value(out, fields[index].value)) {
             return false;
         }
     }
     if (pretty && !fields.empty()) {
-        out += '\n';
-        out.append(2 * depth, ' ');
+        out.put(line_break(depth));
     }
-    out += '}';
+    out.put('}');
     return true;
 }
 
-bool append_record(std::string& out, const FamilyMember& m, Layout layout, int depth) {
+bool write_record(Output& out, const FamilyMember& m, Layout layout, int depth) {
     const std::array<Field, 7> fields{{
         {"id", m.id},
         {"name", m.name},
@@ -158,10 +177,10 @@ bool append_record(std::string& out, const FamilyMember& m, Layout layout, int d
         {"is_default", m.is_default},
         {"created_at", m.created_at},
     }};
-    return append_fields<FamilyMember>(out, fields, layout, depth);
+    return write_fields<FamilyMember>(out, fields, layout, depth);
 }
 
-bool append_record(std::string& out, const VitalSign& v, Layout layout, int depth) {
+bool write_record(Output& out, const VitalSign& v, Layout layout, int depth) {
     const std::array<Field, 11> fields{{
         {"id", v.id},
         {"member_id", v.member_id},
@@ -175,10 +194,10 @@ bool append_record(std::string& out, const VitalSign& v, Layout layout, int dept
         {"notes", v.notes},
         {"created_at", v.created_at},
     }};
-    return append_fields<VitalSign>(out, fields, layout, depth);
+    return write_fields<VitalSign>(out, fields, layout, depth);
 }
 
-bool append_record(std::string& out, const MedicalRecord& r, Layout layout, int depth) {
+bool write_record(Output& out, const MedicalRecord& r, Layout layout, int depth) {
     const std::array<Field, 11> fields{{
         {"id", r.id},
         {"member_id", r.member_id},
@@ -192,7 +211,7 @@ bool append_record(std::string& out, const MedicalRecord& r, Layout layout, int 
         {"created_at", r.created_at},
         {"updated_at", r.updated_at},
     }};
-    return append_fields<MedicalRecord>(out, fields, layout, depth);
+    return write_fields<MedicalRecord>(out, fields, layout, depth);
 }
 
 }  // namespace kinfolio::json_text

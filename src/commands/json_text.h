@@ -29,6 +29,40 @@ enum class Layout {
     Backup,   // keys in ascending byte order, pretty-printed
 };
 
+// Where the writer's text goes: appended to `target` as it is, or escaped as
+// the inside of a JSON string, so that a whole document can be written
+// straight into the JSON string that carries it (no second copy).
+class Output {
+public:
+    enum class Mode { Plain, InsideString };
+
+    explicit Output(std::string& target, Mode mode = Mode::Plain) : target_(target), mode_(mode) {}
+
+    void put(std::string_view text) {
+        if (mode_ == Mode::Plain) {
+            target_.append(text);
+        } else {
+            put_escaped(text);
+        }
+    }
+    void put(char c) { put(std::string_view(&c, 1)); }
+    // Writes the inside of a JSON string holding `text` (the quotes are the caller's).
+    void put_string_body(std::string_view text);
+
+private:
+    void put_escaped(std::string_view text);
+
+    std::string& target_;
+    Mode mode_;
+};
+
+// A newline followed by the indentation of nesting level `depth`.
+inline std::string line_break(int depth) {
+    std::string text(static_cast<std::size_t>(2 * depth + 1), ' ');
+    text[0] = '\n';
+    return text;
+}
+
 using Value = std::variant<std::string_view, bool, std::optional<double>, std::optional<int32_t>, int64_t>;
 
 struct Field {
@@ -36,46 +70,67 @@ struct Field {
     Value value;
 };
 
-// Appends `text` as a JSON string. Returns false (and appends nothing more)
-// when `text` is not valid UTF-8.
-bool append_string(std::string& out, std::string_view text);
+// Writes `text` as a JSON string. Returns false (writing nothing) when `text`
+// is not valid UTF-8.
+bool write_string(Output& out, std::string_view text);
 
-// Appends one object. `fields` are in field order; `depth` is the nesting
+// Writes one object. `fields` are in field order; `depth` is the nesting
 // level of the object itself (only used by the Backup layout).
-bool append_object(std::string& out, std::span<const Field> fields, Layout layout, int depth);
+bool write_object(Output& out, std::span<const Field> fields, Layout layout, int depth);
 
-// Appends one record as an object.
-bool append_record(std::string& out, const FamilyMember& member, Layout layout, int depth);
-bool append_record(std::string& out, const VitalSign& vital, Layout layout, int depth);
-bool append_record(std::string& out, const MedicalRecord& record, Layout layout, int depth);
+// Writes one record as an object.
+bool write_record(Output& out, const FamilyMember& member, Layout layout, int depth);
+bool write_record(Output& out, const VitalSign& vital, Layout layout, int depth);
+bool write_record(Output& out, const MedicalRecord& record, Layout layout, int depth);
 
-// Appends a JSON array of records in the given layout. An empty list is "[]".
+// Writes the elements of an array, each preceded by a comma when `first` is
+// false on entry; `first` tells the next call whether anything was written.
+// Lets an array be written from several lists in turn.
 template <typename Record>
-bool append_array(std::string& out, std::span<const Record> records, Layout layout, int depth) {
-    if (records.empty()) {
-        out += "[]";
-        return true;
-    }
-    out += '[';
-    const std::string indent = layout == Layout::Backup ? std::string(2 * (depth + 1), ' ') : std::string();
-    for (std::size_t index = 0; index < records.size(); ++index) {
-        if (index > 0) {
-            out += ',';
+bool write_elements(Output& out, std::span<const Record> records, Layout layout, int depth, bool& first) {
+    const std::string indent = layout == Layout::Backup ? line_break(depth + 1) : std::string();
+    for (const Record& record : records) {
+        if (!first) {
+            out.put(',');
         }
-        if (layout == Layout::Backup) {
-            out += '\n';
-            out += indent;
-        }
-        if (!append_record(out, records[index], layout, depth + 1)) {
+        first = false;
+        out.put(indent);
+        if (!write_record(out, record, layout, depth + 1)) {
             return false;
         }
     }
-    if (layout == Layout::Backup) {
-        out += '\n';
-        out.append(2 * depth, ' ');
-    }
-    out += ']';
     return true;
+}
+
+// Closes an array opened with out.put('['): "]" when nothing was written.
+inline void close_array(Output& out, Layout layout, int depth, bool empty) {
+    if (layout == Layout::Backup && !empty) {
+        out.put(line_break(depth));
+    }
+    out.put(']');
+}
+
+// Writes a whole array of records. An empty list is "[]".
+template <typename Record>
+bool write_array(Output& out, std::span<const Record> records, Layout layout, int depth) {
+    out.put('[');
+    bool first = true;
+    if (!write_elements(out, records, layout, depth, first)) {
+        return false;
+    }
+    close_array(out, layout, depth, first);
+    return true;
+}
+
+// Shorthands that append plain text to a string.
+inline bool append_string(std::string& target, std::string_view text) {
+    Output out(target);
+    return write_string(out, text);
+}
+template <typename Record>
+bool append_record(std::string& target, const Record& record, Layout layout, int depth) {
+    Output out(target);
+    return write_record(out, record, layout, depth);
 }
 
 }  // namespace kinfolio::json_text

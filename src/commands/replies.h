@@ -32,7 +32,8 @@ Reply reply_from(const Result<std::vector<Record>>& result) {
     }
     std::string text;
     text.reserve(result->size() * 256);
-    if (!json_text::append_array(text, std::span<const Record>(*result), json_text::Layout::Compact, 0)) {
+    json_text::Output out(text);
+    if (!json_text::write_array(out, std::span<const Record>(*result), json_text::Layout::Compact, 0)) {
         return Reply::failure("invalid UTF-8 in a stored text");
     }
     return Reply::success(std::move(text));
