@@ -85,6 +85,10 @@ std::array<CommandEntry, 21> build_table() {
             // The result is the document as one JSON string, written
             // straight into its escaped form.
             std::string text = "\"";
+            // The text runs to a little more than the stored data; reserving
+            // twice that (address space only, until written) spares the
+            // copies of a growing string.
+            text.reserve(static_cast<std::size_t>(std::max<int64_t>(state.database->stored_bytes(), 0)) * 2 + 4096);
             json_text::Output out(text, json_text::Output::Mode::InsideString);
             if (auto written = write_backup(state, out); !written) {
                 return Reply::failure(written.error());

@@ -10,6 +10,13 @@
 
 namespace kinfolio {
 
+namespace {
+
+// How long a statement waits for a lock held by another process.
+constexpr int kBusyTimeoutMilliseconds = 5000;
+
+}  // namespace
+
 std::string OpenError::describe() const {
     if (message.empty()) {
         return cause;
@@ -21,14 +28,15 @@ std::string OpenError::describe() const {
 }
 
 std::expected<std::unique_ptr<Database>, OpenError> Database::open(const std::string& path) {
+    // No SQLite mutex: the Database's own mutex serialises every use.
     constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     auto connection = sqlite::Connection::open(path, kFlags);
     if (!connection) {
         return std::unexpected(OpenError{"无法打开数据库", std::move(connection.error())});
     }
-    sqlite3_extended_result_codes(connection->handle(), 1);
-    if (sqlite3_busy_timeout(connection->handle(), 5000) != SQLITE_OK) {
-        return std::unexpected(OpenError{"无法打开数据库", connection->last_error()});
+    connection->use_extended_result_codes();
+    if (auto timeout = connection->set_busy_timeout(kBusyTimeoutMilliseconds); !timeout) {
+        return std::unexpected(OpenError{"无法打开数据库", std::move(timeout.error())});
     }
     if (auto pragmas = connection->execute_batch(schema::kConnectionPragmas); !pragmas) {
         return std::unexpected(OpenError{"无法设置数据库日志模式", std::move(pragmas.error())});
@@ -69,6 +77,13 @@ Result<void> Database::save_master_key(const MasterKeyRow& row) {
                            "INSERT OR REPLACE INTO master_key (id, salt, verifier, encrypted_key) "
                            "VALUES (1, ?1, ?2, ?3)",
                            row.salt, row.verifier, row.encrypted_key);
+}
+
+int64_t Database::stored_bytes() const {
+    std::lock_guard lock(mutex_);
+    const int64_t pages = sqlite::count(connection_, "PRAGMA page_count").value_or(0);
+    const int64_t page_size = sqlite::count(connection_, "PRAGMA page_size").value_or(0);
+    return pages * page_size;
 }
 
 Result<void> Database::wipe_all() {

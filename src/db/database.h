@@ -86,6 +86,11 @@ public:
     // master key, in that order), stopping at the first failing statement.
     Result<void> wipe_all();
 
+    // The size of the stored data in bytes (page count times page size), or 0
+    // when it cannot be read. Only a sizing hint: the backup reserves its text
+    // from it, so that a large document is not copied each time it grows.
+    int64_t stored_bytes() const;
+
 private:
     explicit Database(sqlite::Connection connection);
 

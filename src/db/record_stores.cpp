@@ -22,6 +22,13 @@ constexpr const char* kSelectRecordsOfType =
     "SELECT id, member_id, record_type, title, date, hospital, doctor, content, attachments, created_at, "
     "updated_at FROM medical_records WHERE member_id=?1 AND record_type=?2 ORDER BY date DESC";
 
+// Sizing queries for the lists above (same rows, counted through the
+// member index before the rows are read).
+constexpr const char* kCountVitals = "SELECT COUNT(*) FROM vital_signs WHERE member_id=?1";
+constexpr const char* kCountRecords = "SELECT COUNT(*) FROM medical_records WHERE member_id=?1";
+constexpr const char* kCountRecordsOfType =
+    "SELECT COUNT(*) FROM medical_records WHERE member_id=?1 AND record_type=?2";
+
 }  // namespace
 
 // Members.
@@ -40,7 +47,7 @@ Result<std::vector<FamilyMember>> Database::get_all_members() const {
     return sqlite::list<FamilyMember>(connection_,
                                       "SELECT id, name, gender, birth_date, relationship, is_default, "
                                       "created_at FROM family_members ORDER BY is_default DESC, created_at",
-                                      rows::read_member);
+                                      rows::read_member, 0);
 }
 
 Result<void> Database::update_member(const FamilyMember& member) {
@@ -84,7 +91,8 @@ Result<void> Database::create_vital(const VitalSign& vital) {
 
 Result<std::vector<VitalSign>> Database::get_vitals_by_member(const std::string& member_id) const {
     std::lock_guard lock(mutex_);
-    return sqlite::list<VitalSign>(connection_, kSelectVitals, rows::read_vital, member_id);
+    const std::size_t expected = sqlite::count_hint(connection_, kCountVitals, member_id);
+    return sqlite::list<VitalSign>(connection_, kSelectVitals, rows::read_vital, expected, member_id);
 }
 
 Result<void> Database::update_vital(const VitalSign& vital) {
@@ -119,9 +127,11 @@ Result<std::vector<MedicalRecord>> Database::get_records_by_member(const std::st
                                                                    const std::string& record_type) const {
     std::lock_guard lock(mutex_);
     if (record_type.empty()) {
-        return sqlite::list<MedicalRecord>(connection_, kSelectRecords, rows::read_record, member_id);
+        const std::size_t expected = sqlite::count_hint(connection_, kCountRecords, member_id);
+        return sqlite::list<MedicalRecord>(connection_, kSelectRecords, rows::read_record, expected, member_id);
     }
-    return sqlite::list<MedicalRecord>(connection_, kSelectRecordsOfType, rows::read_record, member_id,
+    const std::size_t expected = sqlite::count_hint(connection_, kCountRecordsOfType, member_id, record_type);
+    return sqlite::list<MedicalRecord>(connection_, kSelectRecordsOfType, rows::read_record, expected, member_id,
                                        record_type);
 }
 

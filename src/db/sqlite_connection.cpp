@@ -37,6 +37,17 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     return *this;
 }
 
+void Connection::use_extended_result_codes() {
+    sqlite3_extended_result_codes(handle_, 1);
+}
+
+std::expected<void, std::string> Connection::set_busy_timeout(int milliseconds) {
+    if (sqlite3_busy_timeout(handle_, milliseconds) != SQLITE_OK) {
+        return std::unexpected(last_error());
+    }
+    return {};
+}
+
 std::expected<void, std::string> Connection::execute_batch(const std::string& sql) {
     if (sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         return std::unexpected(last_error());

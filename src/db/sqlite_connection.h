@@ -27,6 +27,13 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Makes failures report extended result codes (sqlite3_extended_result_codes).
+    void use_extended_result_codes();
+
+    // Lets a statement wait up to `milliseconds` for a lock another
+    // connection holds before it fails. The error is the engine's message.
+    std::expected<void, std::string> set_busy_timeout(int milliseconds);
+
     // Runs a batch of statements with sqlite3_exec, ignoring any result rows.
     // The batch stops at the first failing statement; the error is the
     // engine's message for it.
@@ -39,8 +46,6 @@ public:
     // The engine's message for the most recent failed call on this
     // connection (sqlite3_errmsg). Read it right after the failing call.
     std::string last_error() const;
-
-    sqlite3* handle() const { return handle_; }
 
 private:
     explicit Connection(sqlite3* handle) : handle_(handle) {}

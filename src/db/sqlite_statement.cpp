@@ -78,11 +78,12 @@ bool Statement::read_text(int column, std::string& out) const {
 }
 
 bool Statement::read_flag(int column, bool& out) const {
-    std::optional<int32_t> value;
-    if (sqlite3_column_type(handle_, column) != SQLITE_INTEGER || !read_optional_int32(column, value)) {
+    int64_t value = 0;
+    if (!read_int64(column, value) || value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
         return false;
     }
-    out = *value != 0;
+    out = value != 0;
     return true;
 }
 

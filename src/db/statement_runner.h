@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -32,10 +33,11 @@ Result<void> execute(Connection& connection, std::string_view sql, const Values&
 // Runs a query and maps every row with `read_row(statement, record)`, which
 // returns false for an unreadable row; such rows are left out. A failing
 // step ends the list with the rows read so far. A refused prepare or bind
-// is Storage.
+// is Storage. `expected_rows` only sizes the list up front (see
+// count_hint); any number is safe.
 template <typename Record, typename ReadRow, typename... Values>
 Result<std::vector<Record>> list(Connection& connection, std::string_view sql, ReadRow read_row,
-                                 const Values&... values) {
+                                 std::size_t expected_rows, const Values&... values) {
     auto statement = connection.prepare(sql);
     if (!statement) {
         return fail(AppError::storage(std::move(statement.error())));
@@ -44,6 +46,7 @@ Result<std::vector<Record>> list(Connection& connection, std::string_view sql, R
         return fail(AppError::storage(connection.last_error()));
     }
     std::vector<Record> records;
+    records.reserve(expected_rows);
     while (statement->step() == StepResult::Row) {
         // Fill the record in place; drop it again if the row is unreadable.
         if (!read_row(*statement, records.emplace_back())) {
@@ -75,6 +78,17 @@ std::optional<int64_t> count(Connection& connection, std::string_view sql, const
     return first_row<int64_t>(
         connection, sql, [](const Statement& row, int64_t& out) { return row.read_int64(0, out); },
         values...);
+}
+
+// The number a COUNT(*) query answers, as a capacity for the list that
+// follows it under the same hold of the lock; 0 when the count fails. Growing
+// a list of thousands of records step by step costs several times what
+// stepping the rows does (every regrowth moves all records into fresh
+// memory), so long lists are sized once up front.
+template <typename... Values>
+std::size_t count_hint(Connection& connection, std::string_view sql, const Values&... values) {
+    const int64_t rows = count(connection, sql, values...).value_or(0);
+    return rows > 0 ? static_cast<std::size_t>(rows) : 0;
 }
 
 }  // namespace kinfolio::sqlite

@@ -1,6 +1,7 @@
 #include "models/records_json.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -27,6 +28,26 @@ OrderedJson int_or_null(const std::optional<int32_t>& value) {
     }
     return *value;
 }
+
+// Builds an object whose keys keep the order of the field() calls. Faster
+// than nlohmann's initializer-list form, which builds and copies a temporary
+// array per key (that form dominated the cost of writing long lists).
+class ObjectBuilder {
+public:
+    explicit ObjectBuilder(std::size_t field_count) { fields().reserve(field_count); }
+
+    ObjectBuilder& field(const char* key, OrderedJson value) {
+        fields().emplace(key, std::move(value));
+        return *this;
+    }
+
+    OrderedJson build() { return std::move(object_); }
+
+private:
+    OrderedJson::object_t& fields() { return object_.get_ref<OrderedJson::object_t&>(); }
+
+    OrderedJson object_ = OrderedJson::object();
+};
 
 // Reading: fills fields one by one from a JSON object and keeps the first
 // rejection; later reads do nothing once a field has been rejected.
@@ -152,65 +173,65 @@ std::unexpected<std::string> not_an_object(const char* type_name) {
 }  // namespace
 
 OrderedJson to_json(const FamilyMember& member) {
-    return OrderedJson{
-        {"id", member.id},
-        {"name", member.name},
-        {"gender", member.gender},
-        {"birth_date", member.birth_date},
-        {"relationship", member.relationship},
-        {"is_default", member.is_default},
-        {"created_at", member.created_at},
-    };
+    return ObjectBuilder(7)
+        .field("id", member.id)
+        .field("name", member.name)
+        .field("gender", member.gender)
+        .field("birth_date", member.birth_date)
+        .field("relationship", member.relationship)
+        .field("is_default", member.is_default)
+        .field("created_at", member.created_at)
+        .build();
 }
 
 OrderedJson to_json(const VitalSign& vital) {
-    return OrderedJson{
-        {"id", vital.id},
-        {"member_id", vital.member_id},
-        {"date", vital.date},
-        {"height", float_or_null(vital.height)},
-        {"weight", float_or_null(vital.weight)},
-        {"systolic", int_or_null(vital.systolic)},
-        {"diastolic", int_or_null(vital.diastolic)},
-        {"heart_rate", int_or_null(vital.heart_rate)},
-        {"blood_sugar", float_or_null(vital.blood_sugar)},
-        {"notes", vital.notes},
-        {"created_at", vital.created_at},
-    };
+    return ObjectBuilder(11)
+        .field("id", vital.id)
+        .field("member_id", vital.member_id)
+        .field("date", vital.date)
+        .field("height", float_or_null(vital.height))
+        .field("weight", float_or_null(vital.weight))
+        .field("systolic", int_or_null(vital.systolic))
+        .field("diastolic", int_or_null(vital.diastolic))
+        .field("heart_rate", int_or_null(vital.heart_rate))
+        .field("blood_sugar", float_or_null(vital.blood_sugar))
+        .field("notes", vital.notes)
+        .field("created_at", vital.created_at)
+        .build();
 }
 
 OrderedJson to_json(const MedicalRecord& record) {
-    return OrderedJson{
-        {"id", record.id},
-        {"member_id", record.member_id},
-        {"record_type", record.record_type},
-        {"title", record.title},
-        {"date", record.date},
-        {"hospital", record.hospital},
-        {"doctor", record.doctor},
-        {"content", record.content},
-        {"attachments", record.attachments},
-        {"created_at", record.created_at},
-        {"updated_at", record.updated_at},
-    };
+    return ObjectBuilder(11)
+        .field("id", record.id)
+        .field("member_id", record.member_id)
+        .field("record_type", record.record_type)
+        .field("title", record.title)
+        .field("date", record.date)
+        .field("hospital", record.hospital)
+        .field("doctor", record.doctor)
+        .field("content", record.content)
+        .field("attachments", record.attachments)
+        .field("created_at", record.created_at)
+        .field("updated_at", record.updated_at)
+        .build();
 }
 
 OrderedJson to_json(const AppSettings& settings) {
-    return OrderedJson{
-        {"auto_lock_minutes", settings.auto_lock_minutes},
-        {"default_member_id", settings.default_member_id},
-    };
+    return ObjectBuilder(2)
+        .field("auto_lock_minutes", settings.auto_lock_minutes)
+        .field("default_member_id", settings.default_member_id)
+        .build();
 }
 
 OrderedJson to_json(const HealthSummary& summary) {
-    return OrderedJson{
-        {"member_count", summary.member_count},
-        {"total_records", summary.total_records},
-        {"total_vitals", summary.total_vitals},
-        {"allergies_count", summary.allergies_count},
-        {"medications_count", summary.medications_count},
-        {"latest_vitals", summary.latest_vitals ? to_json(*summary.latest_vitals) : OrderedJson(nullptr)},
-    };
+    return ObjectBuilder(6)
+        .field("member_count", summary.member_count)
+        .field("total_records", summary.total_records)
+        .field("total_vitals", summary.total_vitals)
+        .field("allergies_count", summary.allergies_count)
+        .field("medications_count", summary.medications_count)
+        .field("latest_vitals", summary.latest_vitals ? to_json(*summary.latest_vitals) : OrderedJson(nullptr))
+        .build();
 }
 
 std::expected<FamilyMember, std::string> member_from_json(const Json& value) {
