@@ -1,0 +1,120 @@
+import { describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { AppShell } from "../../components/AppShell";
+import { installFakeCore, member } from "../../testing/fake-core";
+import { usePageStore } from "../../store/page-store";
+import { autoLockLimitMinutes } from "./useAutoLock";
+
+const MINUTE = 60_000;
+
+/** Lets pending command answers arrive and React apply them. */
+async function settle() {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(0);
+  });
+}
+
+async function advance(ms: number) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+/** Shows the main layout on the members page with a core holding `minutes`. */
+async function renderUnlocked(minutes: number) {
+  vi.useFakeTimers();
+  const core = installFakeCore({
+    check_has_master_password: () => true,
+    lock: () => null,
+    get_settings: () => ({ auto_lock_minutes: minutes, default_member_id: "" }),
+    get_all_members: () => [member({ id: "m1", name: "张三", is_default: true })],
+    get_summary: () => ({
+      member_count: 1,
+      total_records: 0,
+      total_vitals: 0,
+      allergies_count: 0,
+      medications_count: 0,
+      latest_vitals: null,
+    }),
+  });
+  usePageStore.setState({ view: "main", page: "members" });
+  render(<AppShell />);
+  await settle();
+  return core;
+}
+
+describe("auto-lock", () => {
+  it("locks after the stored minutes without activity and starts the lock screen afresh", async () => {
+    const core = await renderUnlocked(2);
+    expect(screen.getByText("张三")).toBeTruthy();
+    await advance(2 * MINUTE - 1000);
+    expect(core.callsOf("lock")).toEqual([]);
+    await advance(1000);
+    expect(core.callsOf("lock")).toHaveLength(1);
+    expect(screen.getByText("输入密码解锁")).toBeTruthy();
+    expect(core.callsOf("check_has_master_password")).toHaveLength(1);
+    // The page state of the session is gone, as after a fresh start.
+    const state = usePageStore.getState();
+    expect([state.view, state.page, state.currentMemberId]).toEqual(["lock", "dashboard", ""]);
+  });
+
+  it.each([
+    ["pointer", (target: Element) => fireEvent.pointerMove(target)],
+    ["key", (target: Element) => fireEvent.keyDown(target, { key: "a" })],
+    ["wheel", (target: Element) => fireEvent.wheel(target)],
+  ])("a %s event restarts the idle time", async (_, act_) => {
+    const core = await renderUnlocked(2);
+    await advance(90_000);
+    act_(screen.getByText("张三"));
+    await advance(90_000);
+    expect(core.callsOf("lock")).toEqual([]);
+    await advance(30_000);
+    expect(core.callsOf("lock")).toHaveLength(1);
+  });
+
+  it("uses the minutes saved on the settings page from the next idle period on", async () => {
+    const core = await renderUnlocked(30);
+    core.handlers.save_settings = () => null;
+    fireEvent.click(screen.getByRole("button", { name: "设置" }));
+    await settle();
+    fireEvent.change(screen.getByLabelText("自动锁定分钟"), { target: { value: "1" } });
+    await settle();
+    await advance(MINUTE);
+    expect(core.callsOf("lock")).toHaveLength(1);
+  });
+
+  it.each([
+    [-3, 1],
+    [0, 1],
+    [1, 1],
+    [90, 90],
+    [1440, 1440],
+    [100000, 1440],
+  ])("a stored %d counts as %d minutes", (stored, limit) => {
+    expect(autoLockLimitMinutes(stored)).toBe(limit);
+  });
+
+  it("a data command answered with 应用已锁定 returns to the lock screen", async () => {
+    const core = await renderUnlocked(30);
+    core.handlers.delete_member = () => {
+      throw new Error("应用已锁定");
+    };
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    fireEvent.click(screen.getByRole("button", { name: "删除" }));
+    await settle();
+    expect(screen.getByText("输入密码解锁")).toBeTruthy();
+    expect(core.callsOf("check_has_master_password")).toHaveLength(1);
+    expect(screen.getByRole("alert").textContent).toBe("应用已锁定");
+  });
+
+  it("a failed load answered with 应用已锁定 returns to the lock screen too, without a toast", async () => {
+    const core = await renderUnlocked(30);
+    core.handlers.get_all_members = () => {
+      throw new Error("应用已锁定");
+    };
+    fireEvent.click(screen.getByRole("button", { name: "总览" }));
+    await settle();
+    expect(screen.getByText("输入密码解锁")).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+});

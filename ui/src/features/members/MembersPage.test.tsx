@@ -1,0 +1,188 @@
+import { describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { MembersPage } from "./MembersPage";
+import { ErrorToast } from "../../components/ErrorToast";
+import { installFakeCore, member } from "../../testing/fake-core";
+import { usePageStore } from "../../store/page-store";
+import type { FamilyMember } from "../../types";
+
+/** A core that keeps its members in a list, as the real one keeps them in a table. */
+function coreWithMembers(initial: FamilyMember[]) {
+  let members = initial.map((m) => ({ ...m }));
+  const core = installFakeCore({
+    get_all_members: () => members.map((m) => ({ ...m })),
+    update_member: (args) => {
+      const changed = args.member as FamilyMember;
+      members = members.map((m) => (m.id === changed.id ? changed : m));
+      return null;
+    },
+    delete_member: (args) => {
+      members = members.filter((m) => m.id !== args.id);
+      return null;
+    },
+    create_member: (args) => {
+      members.push(args.member as FamilyMember);
+      return null;
+    },
+  });
+  return core;
+}
+
+function rowOf(name: string): HTMLElement {
+  return screen.getByText(name).closest("[role=listitem]") as HTMLElement;
+}
+
+async function renderPage() {
+  render(
+    <>
+      <MembersPage />
+      <ErrorToast />
+    </>,
+  );
+  await act(async () => {});
+}
+
+/** What update_member was asked, as (id, is_default) pairs in order. */
+function updates(core: ReturnType<typeof coreWithMembers>) {
+  return core.callsOf("update_member").map((c) => {
+    const m = c.args.member as FamilyMember;
+    return [m.id, m.is_default];
+  });
+}
+
+// Two members marked default: the core allows it, and the page must clear both.
+const family = [
+  member({ id: "a", name: "甲", is_default: true }),
+  member({ id: "b", name: "乙" }),
+  member({ id: "c", name: "丙", is_default: true }),
+  member({ id: "d", name: "丁" }),
+];
+
+describe("members: set default", () => {
+  it("clears every other default in list order, then marks the chosen one and makes it current", async () => {
+    const core = coreWithMembers(family);
+    usePageStore.setState({ currentMemberId: "a" });
+    await renderPage();
+    fireEvent.click(within(rowOf("丁")).getByText("设为默认"));
+    await act(async () => {});
+    expect(updates(core)).toEqual([
+      ["a", false],
+      ["c", false],
+      ["d", true],
+    ]);
+    expect(usePageStore.getState().currentMemberId).toBe("d");
+    expect(core.callsOf("get_all_members")).toHaveLength(2);
+    // Only the new default member lacks the button now.
+    expect(within(rowOf("丁")).queryByText("设为默认")).toBeNull();
+    expect(within(rowOf("甲")).getByText("设为默认")).toBeTruthy();
+  });
+
+  it("waits for each answer before sending the next update", async () => {
+    const core = coreWithMembers(family);
+    let release!: () => void;
+    const update = core.handlers.update_member;
+    core.handlers.update_member = (args) =>
+      new Promise((resolve) => {
+        release = () => resolve(update(args));
+      });
+    await renderPage();
+    fireEvent.click(within(rowOf("丁")).getByText("设为默认"));
+    await act(async () => {});
+    expect(updates(core)).toEqual([["a", false]]);
+    await act(async () => release());
+    expect(updates(core)).toEqual([
+      ["a", false],
+      ["c", false],
+    ]);
+  });
+
+  it("stops at the first failure: earlier updates stay, no reload, current member unchanged", async () => {
+    const core = coreWithMembers(family);
+    const update = core.handlers.update_member;
+    core.handlers.update_member = (args) => {
+      if ((args.member as FamilyMember).id === "c") throw new Error("数据库错误");
+      return update(args);
+    };
+    usePageStore.setState({ currentMemberId: "a" });
+    await renderPage();
+    fireEvent.click(within(rowOf("丁")).getByText("设为默认"));
+    await act(async () => {});
+    expect(updates(core)).toEqual([
+      ["a", false],
+      ["c", false],
+    ]);
+    expect(screen.getByRole("alert").textContent).toBe("数据库错误");
+    expect(usePageStore.getState().currentMemberId).toBe("a");
+    expect(core.callsOf("get_all_members")).toHaveLength(1);
+  });
+});
+
+describe("members: add and delete", () => {
+  it("the first member added to an empty list is the default and current one; the next is not", async () => {
+    const core = coreWithMembers([]);
+    await renderPage();
+    expect(screen.getByText("请添加至少一位家庭成员")).toBeTruthy();
+    for (const name of ["张三", "李四"]) {
+      fireEvent.click(screen.getByRole("button", { name: "添加成员" }));
+      fireEvent.change(screen.getByPlaceholderText("姓名"), { target: { value: name } });
+      fireEvent.click(screen.getByRole("button", { name: "保存" }));
+      await act(async () => {});
+    }
+    const created = core.callsOf("create_member").map((c) => c.args.member as FamilyMember);
+    expect(created.map((m) => [m.name, m.is_default, m.gender, m.relationship, m.birth_date])).toEqual([
+      ["张三", true, "male", "self", ""],
+      ["李四", false, "male", "self", ""],
+    ]);
+    expect(created[0].id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(created[0].created_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    expect(usePageStore.getState().currentMemberId).toBe(created[0].id);
+  });
+
+  it("saving with an empty name does nothing and keeps the dialog open", async () => {
+    const core = coreWithMembers([]);
+    await renderPage();
+    fireEvent.click(screen.getByRole("button", { name: "添加成员" }));
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    await act(async () => {});
+    expect(core.callsOf("create_member")).toEqual([]);
+    expect(screen.getByRole("dialog", { name: "添加成员" })).toBeTruthy();
+  });
+
+  it.each([
+    // current before, deleted, current after
+    ["b", "b", "a"], // the default member takes over
+    ["a", "a", "b"], // no default left: the first one left
+    ["b", "d", "b"], // another member: unchanged
+  ])("with %s current, deleting %s leaves %s current", async (current, deleted, after) => {
+    const core = coreWithMembers([
+      member({ id: "a", name: "甲", is_default: true }),
+      member({ id: "b", name: "乙" }),
+      member({ id: "d", name: "丁" }),
+    ]);
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(true);
+    usePageStore.setState({ currentMemberId: current });
+    await renderPage();
+    const name = { a: "甲", b: "乙", d: "丁" }[deleted]!;
+    fireEvent.click(within(rowOf(name)).getByRole("button", { name: "删除" }));
+    await act(async () => {});
+    expect(confirm).toHaveBeenCalledWith("删除成员将同时删除其所有健康记录，确定？");
+    expect(core.callsOf("delete_member")).toEqual([{ cmd: "delete_member", args: { id: deleted } }]);
+    expect(usePageStore.getState().currentMemberId).toBe(after);
+    expect(screen.queryByText(name)).toBeNull();
+  });
+
+  it("deleting the only member leaves no current member; Cancel deletes nothing", async () => {
+    const core = coreWithMembers([member({ id: "a", name: "甲", is_default: true })]);
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
+    usePageStore.setState({ currentMemberId: "a" });
+    await renderPage();
+    fireEvent.click(screen.getByRole("button", { name: "删除" }));
+    await act(async () => {});
+    expect(core.callsOf("delete_member")).toEqual([]);
+    confirm.mockReturnValue(true);
+    fireEvent.click(screen.getByRole("button", { name: "删除" }));
+    await act(async () => {});
+    expect(usePageStore.getState().currentMemberId).toBe("");
+    expect(screen.getByText("请添加至少一位家庭成员")).toBeTruthy();
+  });
+});

@@ -1,0 +1,123 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { runCommand } from "../../store/run-command";
+import { usePageStore } from "../../store/page-store";
+import { newId, nowIso, todayUtc } from "../../lib/values";
+import type { VitalSign } from "../../types";
+import { NoMemberNotice, PageFrame } from "../../components/PageFrame";
+import { PrimaryButton } from "../../components/PrimaryButton";
+import { EmptyLine } from "../../components/EmptyLine";
+import { VitalList } from "./VitalList";
+import { VitalEditor } from "./VitalEditor";
+
+function blankVital(memberId: string): VitalSign {
+  return {
+    id: "",
+    member_id: memberId,
+    date: todayUtc(),
+    height: null,
+    weight: null,
+    systolic: null,
+    diastolic: null,
+    heart_rate: null,
+    blood_sugar: null,
+    notes: "",
+    created_at: "",
+  };
+}
+
+/** The current member's measurements: listed newest first, recorded, edited and deleted. */
+export function VitalsPage() {
+  const currentMemberId = usePageStore((s) => s.currentMemberId);
+  const setError = usePageStore((s) => s.setError);
+  const [vitals, setVitals] = useState<VitalSign[]>([]);
+  const [editor, setEditor] = useState<VitalSign | null>(null);
+  const [adding, setAdding] = useState(false);
+  const live = useRef(true);
+  const frame = useRef<HTMLDivElement>(null);
+
+  const load = useCallback(async (memberId: string) => {
+    if (memberId === "") return;
+    try {
+      const list = await runCommand<VitalSign[]>("get_vitals", { memberId });
+      if (live.current && usePageStore.getState().currentMemberId === memberId) setVitals(list);
+    } catch {
+      // A failed load keeps the list as it was.
+    }
+  }, []);
+
+  useEffect(() => {
+    live.current = true;
+    void load(currentMemberId);
+    return () => {
+      live.current = false;
+    };
+  }, [currentMemberId, load]);
+
+  const edit = useCallback((vital: VitalSign) => {
+    setEditor(vital);
+    setAdding(false);
+  }, []);
+
+  const remove = useCallback(
+    async (vital: VitalSign) => {
+      try {
+        await runCommand("delete_vital", { id: vital.id });
+      } catch (err) {
+        setError(String(err));
+        return;
+      }
+      await load(usePageStore.getState().currentMemberId);
+    },
+    [load, setError],
+  );
+  const onDelete = useCallback((vital: VitalSign) => void remove(vital), [remove]);
+
+  async function save() {
+    if (!editor) return;
+    try {
+      if (adding) {
+        await runCommand("create_vital", { vital: { ...editor, id: newId(), created_at: nowIso() } });
+      } else {
+        await runCommand("update_vital", { vital: editor });
+      }
+    } catch (err) {
+      setError(String(err));
+      return;
+    }
+    if (live.current) setEditor(null);
+    await load(usePageStore.getState().currentMemberId);
+  }
+
+  if (currentMemberId === "") return <NoMemberNotice />;
+
+  return (
+    <PageFrame
+      title="体征记录"
+      scrollRef={frame}
+      action={
+        <PrimaryButton
+          label="记录体征"
+          onClick={() => {
+            setEditor(blankVital(currentMemberId));
+            setAdding(true);
+          }}
+        />
+      }
+    >
+      {vitals.length === 0 ? (
+        <EmptyLine text="暂无体征记录" />
+      ) : (
+        <VitalList vitals={vitals} scrollElement={frame} onEdit={edit} onDelete={onDelete} />
+      )}
+      {editor && (
+        <VitalEditor
+          vital={editor}
+          adding={adding}
+          onChange={setEditor}
+          onCancel={() => setEditor(null)}
+          onSave={() => void save()}
+        />
+      )}
+    </PageFrame>
+  );
+}

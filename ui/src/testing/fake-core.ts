@@ -1,0 +1,94 @@
+// A stand-in for the shell's bridge: window.kinfolio.invoke answers from
+// per-command handlers and records every call. A handler that throws an
+// Error makes the call fail with its message, as the real bridge does.
+import type { FamilyMember, MedicalRecord, VitalSign } from "../types";
+
+export type Handler = (args: Record<string, unknown>) => unknown;
+
+export interface Call {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+export interface FakeCore {
+  calls: Call[];
+  handlers: Record<string, Handler>;
+  /** The calls of one command, in order. */
+  callsOf(cmd: string): Call[];
+}
+
+export function installFakeCore(handlers: Record<string, Handler> = {}): FakeCore {
+  const core: FakeCore = {
+    calls: [],
+    handlers,
+    callsOf: (cmd) => core.calls.filter((call) => call.cmd === cmd),
+  };
+  window.kinfolio = {
+    invoke: async (cmd, args) => {
+      const copy = structuredClone(args) as Record<string, unknown>;
+      core.calls.push({ cmd, args: copy });
+      const handler = core.handlers[cmd];
+      if (!handler) throw new Error(`no fake answer for ${cmd}`);
+      return handler(copy);
+    },
+  };
+  return core;
+}
+
+/** A promise with its resolve and reject at hand, to hold an answer back. */
+export function deferred<T = unknown>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+/** Fixtures with every field set, so a test names only what it is about. */
+export function member(fields: Partial<FamilyMember> & { id: string }): FamilyMember {
+  return {
+    name: fields.id,
+    gender: "male",
+    birth_date: "",
+    relationship: "self",
+    is_default: false,
+    created_at: "2025-01-01T00:00:00.000Z",
+    ...fields,
+  };
+}
+
+export function vital(fields: Partial<VitalSign> = {}): VitalSign {
+  return {
+    id: "v1",
+    member_id: "m1",
+    date: "2025-03-01",
+    height: null,
+    weight: null,
+    systolic: null,
+    diastolic: null,
+    heart_rate: null,
+    blood_sugar: null,
+    notes: "",
+    created_at: "2025-03-01T08:00:00.000Z",
+    ...fields,
+  };
+}
+
+export function record(fields: Partial<MedicalRecord> = {}): MedicalRecord {
+  return {
+    id: "r1",
+    member_id: "m1",
+    record_type: "checkup",
+    title: "年度体检",
+    date: "2025-03-01",
+    hospital: "",
+    doctor: "",
+    content: "",
+    attachments: "[]",
+    created_at: "2025-03-01T08:00:00.000Z",
+    updated_at: "2025-03-01T08:00:00.000Z",
+    ...fields,
+  };
+}
