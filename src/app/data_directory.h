@@ -1,0 +1,39 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kinfolio::app {
+
+// The text start-up stops with when no data directory can be resolved.
+inline constexpr std::string_view kNoDataDirectory = "无法获取应用数据目录";
+
+// Where the platform says the user's files live, as read from the process
+// environment and the password database (see home_sources()).
+struct HomeSources {
+    std::optional<std::string> xdg_data_home;  // $XDG_DATA_HOME
+    std::optional<std::string> home;           // $HOME
+    std::optional<std::string> passwd_home;    // the home field of the user's passwd entry
+};
+
+// The XDG base-directory convention: $XDG_DATA_HOME/<app-id> when
+// XDG_DATA_HOME is an absolute path, else <home>/.local/share/<app-id>,
+// where home is $HOME when that is an absolute path, else the passwd entry's
+// home. Empty and relative values count as unset (the convention ignores
+// relative ones). Fails with kNoDataDirectory when no home is found.
+std::expected<std::filesystem::path, std::string> resolve_data_directory(const HomeSources& sources,
+                                                                         std::string_view app_id);
+
+// Reads the sources for the current process and user.
+HomeSources home_sources();
+
+// Creates `directory` with any missing parents. Parents get the usual mode
+// (0777 less the umask); the directory itself, which holds the database,
+// is created owner-only (0700). An existing directory is left as it is.
+// Failure is not reported: opening the database in it fails instead.
+void create_data_directory(const std::filesystem::path& directory);
+
+}  // namespace kinfolio::app

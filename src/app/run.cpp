@@ -1,0 +1,88 @@
+#include "app/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <expected>
+#include <optional>
+
+#include <pthread.h>
+
+#include "app/app_context.h"
+#include "app/setup.h"
+#include "commands/dispatcher.h"
+#include "shell/application.h"
+
+namespace kinfolio::app {
+namespace {
+
+constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+
+[[noreturn]] void stop(const std::string& message, int status = EXIT_FAILURE) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    std::exit(status);
+}
+
+void setup_step(shell::Application& application) {
+    auto state = open_app_state(home_sources(), kApplicationId);
+    if (!state) stop(state.error());
+    application.state().manage(std::move(*state));
+}
+
+shell::CommandAnswer handle_command(shell::Application& application, std::string_view request) {
+    const std::shared_ptr<AppState> state = application.state().get<AppState>();
+    // The setup step runs before the loop can deliver a command; this only
+    // guards against a shell that would break that order.
+    if (!state) return {false, "应用尚未就绪"};
+    commands::Reply reply = commands::handle_request(*state, request);
+    return {reply.ok, std::move(reply.body)};
+}
+
+struct ContextJob {
+    shell::Automation automation;
+    std::optional<std::expected<shell::Context, std::string>> result;
+};
+
+void* produce_context_thread(void* argument) {
+    auto* job = static_cast<ContextJob*>(argument);
+    job->result = produce_context(job->automation);
+    return nullptr;
+}
+
+// Produces the context on a short-lived thread with an 8 MiB stack and
+// waits for it.
+shell::Context produce_context_on_large_stack() {
+    ContextJob job{automation_policy(), std::nullopt};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    int error = pthread_attr_setstacksize(&attributes, kContextThreadStack);
+    pthread_t thread{};
+    if (error == 0) error = pthread_create(&thread, &attributes, produce_context_thread, &job);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        stop(std::string("failed to spawn a thread with an 8 MiB stack: ") + std::strerror(error));
+    }
+    pthread_join(thread, nullptr);
+    if (!job.result || !*job.result) {
+        const std::string reason = job.result ? job.result->error() : "no result";
+        stop("the generated context failed during creation: " + reason, 101);
+    }
+    return std::move(**job.result);
+}
+
+}  // namespace
+
+void run() {
+    shell::Builder builder;
+    builder.link_opener();
+    builder.setup(setup_step);
+    builder.command_handler(handle_command);
+
+    shell::Context context = produce_context_on_large_stack();
+    const std::expected<int, std::string> status = builder.run(std::move(context));
+    if (!status) stop("error while running the application: " + status.error());
+    std::exit(*status);
+}
+
+}  // namespace kinfolio::app

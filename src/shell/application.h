@@ -1,0 +1,94 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "shell/context.h"
+
+namespace kinfolio::shell {
+
+// The answer to one command call from the page: on success `body` is the
+// result as JSON text, otherwise it is the error text the page receives
+// (its Promise rejects with an Error whose message is exactly this text).
+struct CommandAnswer {
+    bool ok = false;
+    std::string body;
+};
+
+// Values put under the shell's management, one per type. A value is put
+// once and then lives until the process ends; handlers look it up by type.
+// Used on the main thread only.
+class ManagedState {
+public:
+    // Puts `value` under management. Returns false (and keeps the first
+    // value) when a value of this type is already managed.
+    template <typename T>
+    bool manage(std::shared_ptr<T> value) {
+        for (const auto& entry : entries_) {
+            if (entry.first == std::type_index(typeid(T))) return false;
+        }
+        entries_.emplace_back(std::type_index(typeid(T)), std::move(value));
+        return true;
+    }
+
+    // The managed value of type T, or nullptr while none has been put.
+    template <typename T>
+    std::shared_ptr<T> get() const {
+        for (const auto& entry : entries_) {
+            if (entry.first == std::type_index(typeid(T))) return std::static_pointer_cast<T>(entry.second);
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> entries_;
+};
+
+// The running application, as handed to the setup step and command handler.
+class Application {
+public:
+    ManagedState& state() { return state_; }
+
+private:
+    ManagedState state_;
+};
+
+// Called once on the main thread after the event loop has started and the
+// window exists (its page has begun to load). A start-up failure inside it
+// ends the process itself; commands are served only after it returns.
+using SetupStep = std::function<void(Application&)>;
+
+// Receives every command the page sends through the bridge: the request
+// text {"cmd": NAME, "args": {...}}. Runs on the main thread, one call at a
+// time, and answers every call exactly once.
+using CommandHandler = std::function<CommandAnswer(Application&, std::string_view request_json)>;
+
+// Builds and runs the application. Every GTK and WebKit call of the program
+// lives behind this interface.
+class Builder {
+public:
+    // Adds the link opener: its page script sends Ctrl/Shift-clicks and
+    // target="_blank" clicks on http, https, mailto and tel links to the
+    // system's default handler.
+    Builder& link_opener();
+    Builder& setup(SetupStep step);
+    Builder& command_handler(CommandHandler handler);
+
+    // Runs the event loop on the calling (main) thread until the window is
+    // closed. Returns the loop's exit status, or the shell's error when the
+    // application cannot be built or run.
+    std::expected<int, std::string> run(Context context);
+
+private:
+    bool link_opener_ = false;
+    SetupStep setup_;
+    CommandHandler command_handler_;
+};
+
+}  // namespace kinfolio::shell

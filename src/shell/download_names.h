@@ -1,0 +1,24 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kinfolio::shell {
+
+// The file name a download is saved under, from the name the page
+// suggested: only its last path component is kept (no directory can be
+// named), and an empty, "." or ".." name becomes "download".
+std::string safe_download_name(std::string_view suggested);
+
+// The first path in `directory` that does not exist yet: the name itself,
+// then the name with " (1)", " (2)", … put before its extension
+// ("backup.json" → "backup (1).json"). A leading dot does not start an
+// extension. Fails when every candidate up to " (9999)" is taken.
+std::expected<std::filesystem::path, std::string> unused_download_path(
+    const std::filesystem::path& directory, std::string_view name,
+    const std::function<bool(const std::filesystem::path&)>& exists);
+
+}  // namespace kinfolio::shell

@@ -1,0 +1,139 @@
+// Builder::run for GTK 3 + WebKit2GTK 4.1: one GtkApplication with one
+// window hosting one web view.
+
+#include <cstdio>
+
+#include "shell/gtk/gtk_shell.h"
+#include "shell/url_rules.h"
+
+namespace kinfolio::shell {
+namespace gtk {
+namespace {
+
+void on_view_close(WebKitWebView*, gpointer data) {
+    // window.close() and the end of a WebDriver session both land here.
+    auto* shell = static_cast<Shell*>(data);
+    if (shell->window) gtk_widget_destroy(shell->window);
+}
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    shell->window = nullptr;
+    shell->view = nullptr;
+}
+
+WebKitWebContext* create_web_context(Shell& shell) {
+    // Ephemeral: the web view keeps no cookies, caches or storage on disk;
+    // the only file the program writes is its database.
+    ObjectRef<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new_ephemeral());
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager.get());
+    register_page_scheme(shell, context);
+    handle_downloads(shell, context);
+    if (shell.context.automation == Automation::Allowed) allow_automation(shell, context);
+    return context;
+}
+
+void create_window(Shell& shell, GtkApplication* application) {
+    const WindowConfig& config = shell.context.config.window;
+
+    shell.web_context.reset(create_web_context(shell));
+    shell.content_manager.reset(webkit_user_content_manager_new());
+    install_page_scripts(shell, shell.content_manager.get());
+
+    const gboolean automated = shell.context.automation == Automation::Allowed;
+    shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                          //
+                                              "web-context", shell.web_context.get(),        //
+                                              "user-content-manager", shell.content_manager.get(),
+                                              "is-controlled-by-automation", automated,      //
+                                              nullptr));
+    guard_navigation(shell, shell.view);
+    g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
+
+    shell.window = gtk_application_window_new(application);
+    GtkWindow* window = GTK_WINDOW(shell.window);
+    gtk_window_set_title(window, config.title.c_str());
+    gtk_window_set_default_size(window, config.width, config.height);
+    gtk_widget_set_size_request(shell.window, config.min_width, config.min_height);
+    gtk_window_set_resizable(window, config.resizable);
+    if (config.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroy), &shell);
+
+    gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
+    gtk_widget_show_all(shell.window);
+    webkit_web_view_load_uri(shell.view, shell.entry_url.c_str());
+}
+
+void on_activate(GtkApplication* application, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (shell->window) {  // activated again: show the one window
+        gtk_window_present(GTK_WINDOW(shell->window));
+        return;
+    }
+    follow_color_scheme(*shell);
+    create_window(*shell, application);
+    // The page has started loading; its commands are dispatched by this same
+    // main loop, so none is served before the setup step has returned.
+    if (shell->setup) shell->setup(shell->application);
+}
+
+}  // namespace
+
+bool view_on_page_origin(const Shell& shell) {
+    if (!shell.view) return false;
+    const char* uri = webkit_web_view_get_uri(shell.view);
+    return uri && std::string_view(uri).starts_with(shell.page_origin);
+}
+
+}  // namespace gtk
+
+Builder& Builder::link_opener() {
+    link_opener_ = true;
+    return *this;
+}
+
+Builder& Builder::setup(SetupStep step) {
+    setup_ = std::move(step);
+    return *this;
+}
+
+Builder& Builder::command_handler(CommandHandler handler) {
+    command_handler_ = std::move(handler);
+    return *this;
+}
+
+std::expected<int, std::string> Builder::run(Context context) {
+    // GtkApplication would exit the process itself when no display can be
+    // opened; check first so the failure comes back as a value.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = g_getenv("DISPLAY");
+        return std::unexpected(std::string("cannot open display ") + (display ? display : "(none)"));
+    }
+
+    gtk::Shell shell;
+    shell.context = std::move(context);
+    shell.link_opener = link_opener_;
+    shell.setup = std::move(setup_);
+    shell.command_handler = std::move(command_handler_);
+    if (shell.context.config.dev_server_url.empty()) {
+        shell.page_origin = kAppOrigin;
+        shell.entry_url = std::string(kAppOrigin) + shell.context.config.entry_page;
+    } else {
+        shell.page_origin = shell.entry_url = shell.context.config.dev_server_url;
+    }
+
+    // Non-unique: every start is its own process with its own window, as
+    // with any other shell; nothing is forwarded over D-Bus.
+    shell.gtk_application.reset(
+        gtk_application_new(shell.context.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
+    if (!shell.gtk_application) {
+        return std::unexpected("invalid application identifier " + shell.context.config.identifier);
+    }
+    g_set_application_name(shell.context.config.product_name.c_str());
+    g_signal_connect(shell.gtk_application.get(), "activate", G_CALLBACK(gtk::on_activate), &shell);
+
+    // argc 0: the command line is never parsed.
+    const int status = g_application_run(G_APPLICATION(shell.gtk_application.get()), 0, nullptr);
+    return status;
+}
+
+}  // namespace kinfolio::shell

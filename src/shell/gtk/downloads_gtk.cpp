@@ -1,0 +1,91 @@
+// Downloads (the backup file the page saves through a Blob <a download>):
+// saved into the user's download folder, else the home folder, never over
+// an existing file. The outcome is written to standard error when it fails
+// and told to the page as a "kinfolio-download" event either way.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/download_names.h"
+#include "shell/gtk/gtk_shell.h"
+
+namespace kinfolio::shell::gtk {
+namespace {
+
+constexpr const char* kFailedKey = "kinfolio-download-failed";
+
+// Dispatches window "kinfolio-download" with detail {ok, path | error}.
+void tell_page(Shell& shell, const nlohmann::json& detail) {
+    if (!view_on_page_origin(shell)) return;
+    const std::string script = "window.dispatchEvent(new CustomEvent(\"kinfolio-download\", {detail: " +
+                               detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}));";
+    webkit_web_view_evaluate_javascript(shell.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void report_failure(Shell& shell, const std::string& name, const std::string& reason) {
+    std::fprintf(stderr, "download of %s failed: %s\n", name.c_str(), reason.c_str());
+    tell_page(shell, {{"ok", false}, {"name", name}, {"error", reason}});
+}
+
+std::filesystem::path download_directory() {
+    const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    if (downloads && *downloads) return downloads;
+    return g_get_home_dir();
+}
+
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    const std::string name = safe_download_name(suggested ? suggested : "");
+    const auto path = unused_download_path(download_directory(), name, [](const std::filesystem::path& candidate) {
+        std::error_code error;
+        return std::filesystem::symlink_status(candidate, error).type() != std::filesystem::file_type::not_found;
+    });
+    if (!path) {
+        g_object_set_data(G_OBJECT(download), kFailedKey, GINT_TO_POINTER(1));
+        report_failure(*shell, name, path.error());
+        webkit_download_cancel(download);
+        return TRUE;
+    }
+    char* uri = g_filename_to_uri(path->c_str(), nullptr, nullptr);
+    // If the name is taken between the check and the write, the download
+    // fails (and is reported) instead of replacing the other file.
+    webkit_download_set_allow_overwrite(download, FALSE);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+    return TRUE;
+}
+
+void on_failed(WebKitDownload* download, GError* error, gpointer data) {
+    if (g_object_get_data(G_OBJECT(download), kFailedKey)) return;  // already reported
+    g_object_set_data(G_OBJECT(download), kFailedKey, GINT_TO_POINTER(1));
+    const char* destination = webkit_download_get_destination(download);
+    report_failure(*static_cast<Shell*>(data), destination ? destination : "download",
+                   error ? error->message : "unknown error");
+}
+
+void on_finished(WebKitDownload* download, gpointer data) {
+    // "finished" also follows "failed"; only a download that did not fail
+    // was saved.
+    if (g_object_get_data(G_OBJECT(download), kFailedKey)) return;
+    const char* destination = webkit_download_get_destination(download);
+    char* path = destination ? g_filename_from_uri(destination, nullptr, nullptr) : nullptr;
+    tell_page(*static_cast<Shell*>(data), {{"ok", true}, {"path", path ? path : ""}});
+    g_free(path);
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), data);
+    g_signal_connect(download, "failed", G_CALLBACK(on_failed), data);
+    g_signal_connect(download, "finished", G_CALLBACK(on_finished), data);
+}
+
+}  // namespace
+
+void handle_downloads(Shell& shell, WebKitWebContext* context) {
+    g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), &shell);
+}
+
+}  // namespace kinfolio::shell::gtk

@@ -1,0 +1,71 @@
+#pragma once
+
+// Internal to the GTK backend: the state one running application keeps and
+// the pieces that attach themselves to it. Nothing outside src/shell/gtk
+// includes this header.
+
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/application.h"
+
+namespace kinfolio::shell::gtk {
+
+// Releases a GObject reference.
+struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using ObjectRef = std::unique_ptr<T, ObjectUnref>;
+
+// Everything one run of the application owns. Lives on the stack of
+// Builder::run for the whole event loop; every signal handler receives it
+// as its user data and runs on the main thread.
+struct Shell {
+    Context context;
+    bool link_opener = false;
+    SetupStep setup;
+    CommandHandler command_handler;
+    Application application;
+
+    // The origin the page is allowed to live on: "app://main/", or the
+    // development server's URL in development builds.
+    std::string page_origin;
+    std::string entry_url;
+
+    ObjectRef<GtkApplication> gtk_application;
+    ObjectRef<WebKitWebContext> web_context;
+    ObjectRef<WebKitUserContentManager> content_manager;
+    ObjectRef<GDBusConnection> session_bus;  // set when the desktop's appearance is followed
+    GtkWidget* window = nullptr;    // owned by GTK (the application's window list)
+    WebKitWebView* view = nullptr;  // owned by the window
+};
+
+// True while the view shows a page of the app's own origin.
+bool view_on_page_origin(const Shell& shell);
+
+// Registers the "app" scheme that serves the embedded asset table.
+void register_page_scheme(Shell& shell, WebKitWebContext* context);
+
+// Adds the command bridge (and the link opener, when registered) to the
+// content manager the view will be created with.
+void install_page_scripts(Shell& shell, WebKitUserContentManager* manager);
+
+// Keeps the view on the app's own origin: refuses navigation and new
+// windows to anything else.
+void guard_navigation(Shell& shell, WebKitWebView* view);
+
+// Saves downloads into the user's download folder without overwriting.
+void handle_downloads(Shell& shell, WebKitWebContext* context);
+
+// Copies the desktop's light/dark preference into GTK (which passes it to
+// the page as prefers-color-scheme) and keeps following it.
+void follow_color_scheme(Shell& shell);
+
+// Lets a WebDriver session take over the view (test-only executable).
+void allow_automation(Shell& shell, WebKitWebContext* context);
+
+}  // namespace kinfolio::shell::gtk

@@ -1,0 +1,33 @@
+// Keeps the view on the app's own page: navigation and new windows go only
+// to the page's origin and to Blob URLs it created (a Blob <a download>
+// arrives first as a navigation to its blob: URL). window.open() never
+// reaches decide-policy; it goes to the view's "create" signal, which has
+// no handler, so no window opens.
+
+#include "shell/gtk/gtk_shell.h"
+#include "shell/url_rules.h"
+
+namespace kinfolio::shell::gtk {
+namespace {
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;  // responses: WebKit's default (show, or download what it cannot show)
+    }
+    const auto* shell = static_cast<const Shell*>(data);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && navigation_allowed(uri, shell->page_origin)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+}  // namespace
+
+void guard_navigation(Shell& shell, WebKitWebView* view) {
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+}
+
+}  // namespace kinfolio::shell::gtk

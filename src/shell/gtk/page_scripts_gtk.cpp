@@ -1,0 +1,123 @@
+// The command bridge and the link opener: user scripts injected into the
+// page and the native handlers of the messages they post.
+
+#include <cstdio>
+#include <string>
+
+#include "shell/gtk/gtk_shell.h"
+#include "shell/page_scripts.h"
+#include "shell/url_rules.h"
+
+namespace kinfolio::shell::gtk {
+namespace {
+
+constexpr const char* kForeignPageError = "命令被拒绝：当前页面不是应用自己的页面";
+constexpr const char* kMalformedMessage = "命令被拒绝：消息不是文本";
+
+// A reply is required for every message with a reply; errors reject the
+// page's Promise with an Error whose message is `text`.
+void reply_error(WebKitScriptMessageReply* reply, const std::string& text) {
+    webkit_script_message_reply_return_error_message(reply, text.c_str());
+}
+
+gboolean on_command_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    // The handler is told nothing about the sender: answer only while the
+    // view is on the app's own page, never after it has gone elsewhere.
+    if (!view_on_page_origin(*shell)) {
+        reply_error(reply, kForeignPageError);
+        return TRUE;
+    }
+    if (!jsc_value_is_string(message)) {
+        reply_error(reply, kMalformedMessage);
+        return TRUE;
+    }
+    char* text = jsc_value_to_string(message);
+    const std::string request(text);
+    g_free(text);
+
+    CommandAnswer answer;
+    if (shell->command_handler) {
+        answer = shell->command_handler(shell->application, request);
+    } else {
+        answer = {false, "no command handler"};
+    }
+    if (!answer.ok) {
+        reply_error(reply, answer.body);
+        return TRUE;
+    }
+    JSCValue* result = jsc_value_new_from_json(jsc_value_get_context(message), answer.body.c_str());
+    if (!result) {
+        reply_error(reply, "invalid JSON result");
+        return TRUE;
+    }
+    webkit_script_message_reply_return_value(reply, result);
+    g_object_unref(result);
+    return TRUE;
+}
+
+const WindowGrant* grant_for(const Shell& shell) {
+    for (const WindowGrant& grant : shell.context.grants) {
+        if (grant.window_label == shell.context.config.window.label) return &grant;
+    }
+    return nullptr;
+}
+
+gboolean on_open_url_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    const WindowGrant* grant = grant_for(*shell);
+    if (!view_on_page_origin(*shell) || !grant || !jsc_value_is_string(message)) {
+        reply_error(reply, "open refused");
+        return TRUE;
+    }
+    char* text = jsc_value_to_string(message);
+    const std::string url(text);
+    g_free(text);
+    // Only http, https, mailto and tel leave the window; file:, custom
+    // schemes and everything else could start arbitrary handlers.
+    if (!link_scheme_allowed(url, grant->link_opener_schemes)) {
+        reply_error(reply, "open refused: scheme not allowed");
+        return TRUE;
+    }
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+        const std::string reason = error ? error->message : "unknown error";
+        std::fprintf(stderr, "cannot open %s: %s\n", url.c_str(), reason.c_str());
+        g_clear_error(&error);
+        reply_error(reply, "open failed: " + reason);
+        return TRUE;
+    }
+    JSCValue* done = jsc_value_new_null(jsc_value_get_context(message));
+    webkit_script_message_reply_return_value(reply, done);
+    g_object_unref(done);
+    return TRUE;
+}
+
+void add_script(WebKitUserContentManager* manager, std::string_view source) {
+    WebKitUserScript* script = webkit_user_script_new(std::string(source).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
+void add_handler(Shell& shell, WebKitUserContentManager* manager, std::string_view name, GCallback callback) {
+    const std::string signal = "script-message-with-reply-received::" + std::string(name);
+    g_signal_connect(manager, signal.c_str(), callback, &shell);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, std::string(name).c_str(),
+                                                                           nullptr);
+}
+
+}  // namespace
+
+void install_page_scripts(Shell& shell, WebKitUserContentManager* manager) {
+    add_handler(shell, manager, kCommandHandlerName, G_CALLBACK(on_command_message));
+    add_script(manager, kBridgeScript);
+    if (shell.link_opener) {
+        add_handler(shell, manager, kOpenUrlHandlerName, G_CALLBACK(on_open_url_message));
+        add_script(manager, kLinkScript);
+    }
+}
+
+}  // namespace kinfolio::shell::gtk

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string_view>
+
+namespace kinfolio::shell {
+
+// Names of the script message handlers the injected scripts post to.
+inline constexpr std::string_view kCommandHandlerName = "kinfolio";
+inline constexpr std::string_view kOpenUrlHandlerName = "kinfolio_open_url";
+
+// The command bridge, injected at document start into the top frame.
+// Defines a non-writable, non-configurable window.kinfolio whose
+// invoke(cmd, args) posts JSON.stringify({cmd, args}) to the "kinfolio"
+// handler and returns its Promise: resolved with the result value, or
+// rejected with an Error whose message is the error text. The handler is
+// captured when the script runs, so the page cannot swap it afterwards.
+inline constexpr std::string_view kBridgeScript = R"JS((() => {
+  const handler = window.webkit.messageHandlers.kinfolio;
+  const invoke = (cmd, args) => {
+    try {
+      return handler.postMessage(JSON.stringify({ cmd, args: args === undefined ? {} : args }));
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  };
+  Object.defineProperty(window, "kinfolio", {
+    value: Object.freeze({ invoke }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();
+)JS";
+
+// The link script: a click on a link with target "_blank", or with Ctrl or
+// Shift held, whose URL is http, https, mailto or tel is sent to the link
+// opener instead of being followed in the window. Clicks already handled,
+// with another button than the primary one, or with Meta or Alt held are
+// left alone, and so are all other links.
+inline constexpr std::string_view kLinkScript = R"JS((() => {
+  const handler = window.webkit.messageHandlers.kinfolio_open_url;
+  const opened = new Set(["http:", "https:", "mailto:", "tel:"]);
+  window.addEventListener("click", (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const anchor = event.composedPath().find((node) => node instanceof Node && node.nodeName === "A");
+    if (!anchor || !anchor.href) return;
+    if (anchor.target !== "_blank" && !event.ctrlKey && !event.shiftKey) return;
+    let url;
+    try {
+      url = new URL(anchor.href);
+    } catch {
+      return;
+    }
+    if (!opened.has(url.protocol)) return;
+    event.preventDefault();
+    handler.postMessage(url.href);
+  });
+})();
+)JS";
+
+}  // namespace kinfolio::shell
