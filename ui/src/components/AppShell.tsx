@@ -1,4 +1,5 @@
-import type { ComponentType } from "react";
+import { useEffect, type ComponentType } from "react";
+import { listenForDownloadFailures } from "../lib/downloadOutcome";
 import { usePageStore } from "../store/page-store";
 import { LockScreen } from "../features/lock/LockScreen";
 import { useAutoLock } from "../features/lock/useAutoLock";
@@ -49,6 +50,8 @@ function MainLayout() {
 export function AppShell() {
   const view = usePageStore((s) => s.view);
   const session = usePageStore((s) => s.session);
+  const setError = usePageStore((s) => s.setError);
+  useEffect(() => listenForDownloadFailures(setError), [setError]);
   return (
     <>
       {view === "main" ? <MainLayout key={session} /> : <LockScreen key={session} />}
