@@ -1,6 +1,6 @@
 #include "app/setup.h"
 
-#include "db/utf8.h"
+#include "text/utf8.h"
 
 namespace kinfolio::app {
 
@@ -11,7 +11,7 @@ std::expected<std::shared_ptr<AppState>, std::string> open_app_state(const HomeS
     create_data_directory(*directory);
 
     const std::string path = (*directory / kDatabaseFileName).string();
-    if (!is_valid_utf8(path)) return std::unexpected("the database path is not valid UTF-8: " + path);
+    if (!text::is_valid_utf8(path)) return std::unexpected("the database path is not valid UTF-8: " + path);
 
     auto database = Database::open(path);
     if (!database) return std::unexpected(database.error().describe());

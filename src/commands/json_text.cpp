@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "db/utf8.h"
+#include "text/utf8.h"
 
 namespace kinfolio::json_text {
 namespace {
@@ -134,7 +134,7 @@ void Output::put_string_body(std::string_view text) {
 }
 
 bool write_string(Output& out, std::string_view text) {
-    if (!is_valid_utf8(text)) {
+    if (!text::is_valid_utf8(text)) {
         return false;
     }
     out.put('"');

@@ -11,7 +11,7 @@
 #include "crypto/aes_gcm.h"
 #include "crypto/base64.h"
 #include "crypto/key_handling.h"
-#include "crypto/utf8.h"
+#include "text/utf8.h"
 
 namespace kinfolio::crypto {
 namespace {
@@ -73,8 +73,9 @@ Result<SecretBytes> decrypt_data_key(std::string_view wrapped_key,
         const bool keying = plaintext.error().stage == aes_gcm::CipherError::Stage::Keying;
         return fail(AppError::crypto((keying ? "创建解密器失败: " : "解密失败: ") + plaintext.error().message));
     }
-    if (auto valid = utf8::validate(plaintext->span()); !valid) {
-        return fail(AppError::crypto("UTF-8 解码失败: " + valid.error()));
+    if (const auto invalid = text::find_utf8_error(as_text(*plaintext))) {
+        return fail(AppError::crypto("UTF-8 解码失败: " + std::string(invalid->incomplete ? "incomplete" : "invalid") +
+                                     " utf-8 sequence at offset " + std::to_string(invalid->offset)));
     }
 
     auto data_key = base64::decode_padded(as_text(*plaintext));

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "db/utf8.h"
+#include "text/utf8.h"
 
 namespace kinfolio::sqlite {
 
@@ -70,7 +70,7 @@ bool Statement::read_text(int column, std::string& out) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(handle_, column));
     const auto size = static_cast<std::size_t>(sqlite3_column_bytes(handle_, column));
     const std::string_view text = size == 0 ? std::string_view() : std::string_view(data, size);
-    if (!is_valid_utf8(text)) {
+    if (!text::is_valid_utf8(text)) {
         return false;
     }
     out.assign(text);

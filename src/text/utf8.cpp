@@ -1,16 +1,17 @@
-#include "db/utf8.h"
+#include "text/utf8.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace kinfolio {
+namespace kinfolio::text {
 
-// Written by hand: the core links no library with a UTF-8 checker, and the
-// check runs on every text column of every listed row, so it skips plain
-// ASCII eight bytes at a time.
-bool is_valid_utf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = p + bytes.size();
+std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = begin + bytes.size();
+    const auto* p = begin;
+    const auto error_here = [&](bool incomplete) {
+        return Utf8Error{static_cast<std::size_t>(p - begin), incomplete};
+    };
     while (p < end) {
         while (end - p >= 8) {
             std::uint64_t word;
@@ -53,22 +54,22 @@ bool is_valid_utf8(std::string_view bytes) {
             continuation = 3;
             high = 0x8F;
         } else {
-            return false;  // a continuation byte, C0/C1 or F5..FF in lead position
+            return error_here(false);  // a continuation byte, C0/C1 or F5..FF in lead position
         }
         if (end - p <= continuation) {
-            return false;
+            return error_here(true);
         }
         if (p[1] < low || p[1] > high) {
-            return false;
+            return error_here(false);
         }
         for (std::ptrdiff_t i = 2; i <= continuation; ++i) {
             if ((p[i] & 0xC0) != 0x80) {
-                return false;
+                return error_here(false);
             }
         }
         p += continuation + 1;
     }
-    return true;
+    return std::nullopt;
 }
 
-}  // namespace kinfolio
+}  // namespace kinfolio::text
