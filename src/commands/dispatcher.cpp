@@ -1,5 +1,6 @@
 #include "commands/dispatcher.h"
 
+#include "commands/huge_pages.h"
 #include "commands/json_text.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ std::array<CommandEntry, 21> build_table() {
             // twice that (address space only, until written) spares the
             // copies of a growing string.
             text.reserve(static_cast<std::size_t>(std::max<int64_t>(state.database->stored_bytes(), 0)) * 2 + 4096);
+            advise_huge_pages(text.data(), text.capacity());
             json_text::Output out(text, json_text::Output::Mode::InsideString);
             if (auto written = write_backup(state, out); !written) {
                 return Reply::failure(written.error());

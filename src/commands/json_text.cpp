@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "text/utf8.h"
 
@@ -82,40 +84,60 @@ bool write_fields(Output& out, const std::array<Field, N>& fields, Layout layout
     return write_object(out, sorted, layout, depth);
 }
 
+bool needs_escaping(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+
+// The end of the longest run from `cursor` that needs no escaping.
+// Looks at eight bytes at a time: texts are mostly long plain runs.
+const char* skip_plain(const char* cursor, const char* end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    while (end - cursor >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, cursor, sizeof word);
+        const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
+        if (below_space | has_zero_byte(word ^ (kOnes * '"')) | has_zero_byte(word ^ (kOnes * '\\'))) {
+            break;
+        }
+        cursor += 8;
+    }
+    while (cursor != end && !needs_escaping(static_cast<unsigned char>(*cursor))) {
+        ++cursor;
+    }
+    return cursor;
+}
+
 // Appends `text` to `target` escaped as the inside of a JSON string.
-void escape_into(std::string& target_, std::string_view text) {
+void escape_into(std::string& target, std::string_view text) {
     const char* run = text.data();
     const char* const end = text.data() + text.size();
-    for (const char* cursor = run; cursor != end; ++cursor) {
-        const auto byte = static_cast<unsigned char>(*cursor);
-        if (byte >= 0x20 && byte != '"' && byte != '\\') {
-            continue;
+    while (true) {
+        const char* cursor = skip_plain(run, end);
+        target.append(run, cursor);
+        if (cursor == end) {
+            return;
         }
-        target_.append(run, cursor);
-        run = cursor + 1;
+        const auto byte = static_cast<unsigned char>(*cursor);
         switch (byte) {
-        case '"': target_ += "\\\""; break;
-        case '\\': target_ += "\\\\"; break;
-        case '\b': target_ += "\\b"; break;
-        case '\f': target_ += "\\f"; break;
-        case '\n': target_ += "\\n"; break;
-        case '\r': target_ += "\\r"; break;
-        case '\t': target_ += "\\t"; break;
+        case '"': target += "\\\""; break;
+        case '\\': target += "\\\\"; break;
+        case '\b': target += "\\b"; break;
+        case '\f': target += "\\f"; break;
+        case '\n': target += "\\n"; break;
+        case '\r': target += "\\r"; break;
+        case '\t': target += "\\t"; break;
         default: {
             const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-            target_.append(escape, sizeof escape);
+            target.append(escape, sizeof escape);
             break;
         }
         }
+        run = cursor + 1;
     }
-    target_.append(run, end);
 }
 
 bool needs_escape(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == '"' || byte == '\\';
-    });
+    return skip_plain(text.data(), text.data() + text.size()) != text.data() + text.size();
 }
 
 }  // namespace

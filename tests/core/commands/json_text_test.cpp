@@ -18,7 +18,7 @@ namespace {
 TEST(JsonTextTest, MatchesTheLibraryPrinterForAwkwardValues) {
     const std::vector<std::string> texts = {
         "", "plain", "引号\"与\\反斜杠", "tab\tnew\nline\rcr\bback\fform", std::string("nul\0byte", 8),
-        "\x01\x1f\x7f", "emoji 😀 and é", "</script>",
+        "\x01\x1f\x7f", "emoji 😀 and é", "</script>", "a long plain run of ascii text, then \"quotes\" and \\",
     };
     const std::vector<std::optional<double>> floats = {
         std::nullopt, 0.0, -0.0, 65.0, 170.5, 0.1, 5.6, 1e21, 1e-7, 123456789.125,
