@@ -18,7 +18,7 @@ template <typename Record>
 std::expected<void, std::string> write_member_lists(
     json_text::Output& out, const std::vector<FamilyMember>& members,
     const std::function<Result<std::vector<Record>>(const std::string&)>& list) {
-    out.put('[');
+    out.put_syntax('[');
     bool first = true;
     for (const FamilyMember& member : members) {
         auto records = list(member.id);

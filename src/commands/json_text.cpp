@@ -16,16 +16,16 @@ constexpr char kHex[] = "0123456789abcdef";
 
 void write_double(Output& out, double value) {
     if (!std::isfinite(value)) {
-        out.put("null");
+        out.put_syntax("null");
         return;
     }
     char buffer[32];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)error;  // 32 bytes always hold the shortest form of a double
     const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-    out.put(text);
+    out.put_syntax(text);
     if (text.find_first_of(".e") == std::string_view::npos) {
-        out.put(".0");
+        out.put_syntax(".0");
     }
 }
 
@@ -34,7 +34,7 @@ void write_integer(Output& out, Integer value) {
     char buffer[24];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)error;
-    out.put(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+    out.put_syntax(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
 
 bool write_value(Output& out, const Value& value) {
@@ -44,11 +44,11 @@ bool write_value(Output& out, const Value& value) {
             if constexpr (std::is_same_v<Item, std::string_view>) {
                 return write_string(out, item);
             } else if constexpr (std::is_same_v<Item, bool>) {
-                out.put(item ? "true" : "false");
+                out.put_syntax(item ? "true" : "false");
             } else if constexpr (std::is_same_v<Item, std::optional<double>>) {
-                item ? write_double(out, *item) : out.put("null");
+                item ? write_double(out, *item) : out.put_syntax("null");
             } else if constexpr (std::is_same_v<Item, std::optional<int32_t>>) {
-                item ? write_integer(out, *item) : out.put("null");
+                item ? write_integer(out, *item) : out.put_syntax("null");
             } else {
                 write_integer(out, item);
             }
@@ -159,33 +159,34 @@ bool write_string(Output& out, std::string_view text) {
     if (!text::is_valid_utf8(text)) {
         return false;
     }
-    out.put('"');
+    out.put_quote();
     out.put_string_body(text);
-    out.put('"');
+    out.put_quote();
     return true;
 }
 
 bool write_object(Output& out, std::span<const Field> fields, Layout layout, int depth) {
     const bool pretty = layout == Layout::Backup;
-    const std::string indent = pretty ? line_break(depth + 1) : std::string();
-    out.put('{');
+    out.put_syntax('{');
     for (std::size_t index = 0; index < fields.size(); ++index) {
         if (index > 0) {
-            out.put(',');
+            out.put_syntax(',');
         }
-        out.put(indent);
+        if (pretty) {
+            out.put_line_break(depth + 1);
+        }
         if (!write_string(out, fields[index].key)) {
             return false;
         }
-        out.put(pretty ? ": " : ":");
+        out.put_syntax(pretty ? ": " : ":");
         if (!write_value(out, fields[index].value)) {
             return false;
         }
     }
     if (pretty && !fields.empty()) {
-        out.put(line_break(depth));
+        out.put_line_break(depth);
     }
-    out.put('}');
+    out.put_syntax('}');
     return true;
 }
 

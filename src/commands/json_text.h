@@ -46,6 +46,18 @@ public:
         }
     }
     void put(char c) { put(std::string_view(&c, 1)); }
+
+    // Fast paths for the writer's own syntax, which never needs escaping
+    // except for its quotes and line breaks.
+    void put_syntax(std::string_view text) { target_.append(text); }
+    void put_syntax(char c) { target_ += c; }
+    void put_quote() { target_.append(mode_ == Mode::Plain ? "\"" : "\\\""); }
+    // A line break followed by the indentation of nesting level `depth`.
+    void put_line_break(int depth) {
+        target_.append(mode_ == Mode::Plain ? "\n" : "\\n");
+        target_.append(static_cast<std::size_t>(2 * depth), ' ');
+    }
+
     // Writes the inside of a JSON string holding `text` (the quotes are the caller's).
     void put_string_body(std::string_view text);
 
@@ -55,13 +67,6 @@ private:
     std::string& target_;
     Mode mode_;
 };
-
-// A newline followed by the indentation of nesting level `depth`.
-inline std::string line_break(int depth) {
-    std::string text(static_cast<std::size_t>(2 * depth + 1), ' ');
-    text[0] = '\n';
-    return text;
-}
 
 using Value = std::variant<std::string_view, bool, std::optional<double>, std::optional<int32_t>, int64_t>;
 
@@ -88,13 +93,14 @@ bool write_record(Output& out, const MedicalRecord& record, Layout layout, int d
 // Lets an array be written from several lists in turn.
 template <typename Record>
 bool write_elements(Output& out, std::span<const Record> records, Layout layout, int depth, bool& first) {
-    const std::string indent = layout == Layout::Backup ? line_break(depth + 1) : std::string();
     for (const Record& record : records) {
         if (!first) {
-            out.put(',');
+            out.put_syntax(',');
         }
         first = false;
-        out.put(indent);
+        if (layout == Layout::Backup) {
+            out.put_line_break(depth + 1);
+        }
         if (!write_record(out, record, layout, depth + 1)) {
             return false;
         }
@@ -102,18 +108,18 @@ bool write_elements(Output& out, std::span<const Record> records, Layout layout,
     return true;
 }
 
-// Closes an array opened with out.put('['): "]" when nothing was written.
+// Closes an array opened with out.put_syntax('['): "]" when nothing was written.
 inline void close_array(Output& out, Layout layout, int depth, bool empty) {
     if (layout == Layout::Backup && !empty) {
-        out.put(line_break(depth));
+        out.put_line_break(depth);
     }
-    out.put(']');
+    out.put_syntax(']');
 }
 
 // Writes a whole array of records. An empty list is "[]".
 template <typename Record>
 bool write_array(Output& out, std::span<const Record> records, Layout layout, int depth) {
-    out.put('[');
+    out.put_syntax('[');
     bool first = true;
     if (!write_elements(out, records, layout, depth, first)) {
         return false;
