@@ -13,6 +13,7 @@ each. Prints every run, the medians, and the two RATIO lines.
 import argparse
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -114,6 +115,9 @@ def start_server(dist):
 
 
 def main():
+    # A TERM (from the outer time limit) unwinds like an error, so every
+    # run's processes and temporary folders are still cleaned up.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--kinfolio", required=True, help="the product binary")
     parser.add_argument("--dist", required=True, help="the built page folder (ui/dist)")
@@ -158,7 +162,7 @@ def main():
         for index in range(args.runs):
             order = programs if index % 2 == 0 else programs[::-1]
             for program in order:
-                shot = os.path.join(args.shots, f"{program.label}.png") if args.shots and index < 2 else None
+                shot = os.path.join(args.shots, f"{program.label}.png") if args.shots and index == 0 else None
                 result = run_once(program, watcher, args.idle, args.timeout, shot)
                 results[program.label].append(result)
                 print(f"run {index + 1} {program.label:8}  {describe(result)}", flush=True)

@@ -102,6 +102,10 @@ Builder& Builder::command_handler(CommandHandler handler) {
 }
 
 std::expected<int, std::string> Builder::run(Context context) {
+    // Skipping the probes leaves the view without compositing, a mode in
+    // which WebDriver sessions do not work reliably (screenshots hang): the
+    // test executable keeps them.
+    if (context.automation == Automation::Refused) gtk::skip_gpu_probes_without_render_node();
     // GtkApplication would exit the process itself when no display can be
     // opened; check first so the failure comes back as a value.
     if (!gtk_init_check(nullptr, nullptr)) {

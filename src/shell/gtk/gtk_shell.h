@@ -65,6 +65,10 @@ void handle_downloads(Shell& shell, WebKitWebContext* context);
 // the page as prefers-color-scheme) and keeps following it.
 void follow_color_scheme(Shell& shell);
 
+// Without a GPU render node, tells GDK and WebKit to skip loading the
+// OpenGL driver for probes that cannot succeed. Call before GTK starts.
+void skip_gpu_probes_without_render_node();
+
 // Lets a WebDriver session take over the view (test-only executable).
 void allow_automation(Shell& shell, WebKitWebContext* context);
 
