@@ -23,7 +23,7 @@ void exec(sqlite3* connection, const char* sql) {
 
 }  // namespace
 
-BenchDatabase::BenchDatabase() {
+BenchDatabase::BenchDatabase(Population population) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kinfolio-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         die("mkdtemp failed");
@@ -40,6 +40,7 @@ BenchDatabase::BenchDatabase() {
     if (sqlite3_open(path_.c_str(), &raw_) != SQLITE_OK) {
         die("cannot open the raw connection");
     }
+    populate(population);
 }
 
 BenchDatabase::~BenchDatabase() {
@@ -57,7 +58,8 @@ std::string BenchDatabase::call(const std::string& name, const nlohmann::json& a
     return std::move(reply->body);
 }
 
-void BenchDatabase::populate(int members, int vitals_each, int records_each) {
+void BenchDatabase::populate(const Population& population) {
+    const auto [members, vitals_each, records_each] = population;
     exec(raw_, "BEGIN");
     sqlite3_stmt* member = nullptr;
     sqlite3_stmt* vital = nullptr;

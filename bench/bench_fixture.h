@@ -12,11 +12,19 @@ struct sqlite3;
 
 namespace kinfolio::bench {
 
+// How many rows a benchmark database starts with.
+struct Population {
+    int members = 0;
+    int vitals_each = 0;
+    int records_each = 0;
+};
+
 // A database file in a fresh temporary directory, opened as the app opens it,
-// with a master password set (so the state is unlocked).
+// with a master password set (so the state is unlocked), filled with
+// `population` in one transaction of a separate connection (fast setup).
 class BenchDatabase {
 public:
-    BenchDatabase();
+    explicit BenchDatabase(Population population = {});
     ~BenchDatabase();
     BenchDatabase(const BenchDatabase&) = delete;
     BenchDatabase& operator=(const BenchDatabase&) = delete;
@@ -28,19 +36,28 @@ public:
     // (the JSON text the bridge would send); aborts on failure.
     std::string call(const std::string& name, const nlohmann::json& args);
 
-    // Adds `members` members with `vitals_each` vital signs and `records_each`
-    // records each, in one transaction of a separate connection (fast setup).
-    void populate(int members, int vitals_each, int records_each);
-
     // A second, plain SQLite connection to the same file for the raw baselines.
     sqlite3* raw() const { return raw_; }
 
 private:
+    void populate(const Population& population);
+
     std::string directory_;
     std::string path_;
     std::unique_ptr<AppState> state_;
     sqlite3* raw_ = nullptr;
 };
+
+// The raw baselines' queries: the columns and order the stores read.
+inline constexpr const char* kMembersQuery =
+    "SELECT id, name, gender, birth_date, relationship, is_default, created_at FROM family_members "
+    "ORDER BY is_default DESC, created_at";
+inline constexpr const char* kVitalsOfMemberQuery =
+    "SELECT id, member_id, date, height, weight, systolic, diastolic, heart_rate, blood_sugar, notes, "
+    "created_at FROM vital_signs WHERE member_id=?1 ORDER BY date DESC";
+inline constexpr const char* kRecordsOfMemberQuery =
+    "SELECT id, member_id, record_type, title, date, hospital, doctor, content, attachments, created_at, "
+    "updated_at FROM medical_records WHERE member_id=?1 ORDER BY date DESC";
 
 // Steps every row of `sql` (with ?1 bound to `parameter` when not empty),
 // reading every column by its storage class; returns a checksum so the work

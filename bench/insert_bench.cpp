@@ -13,8 +13,7 @@ namespace kinfolio::bench {
 namespace {
 
 void BM_CreateVital(benchmark::State& state) {
-    BenchDatabase database;
-    database.populate(1, 0, 0);
+    BenchDatabase database({.members = 1});
     long next = 0;
     for (auto _ : state) {
         const std::string request =
@@ -33,8 +32,7 @@ void BM_CreateVital(benchmark::State& state) {
 BENCHMARK(BM_CreateVital)->Unit(benchmark::kMicrosecond);
 
 void BM_RawPreparedInsert(benchmark::State& state) {
-    BenchDatabase database;
-    database.populate(1, 0, 0);
+    BenchDatabase database({.members = 1});
     sqlite3_stmt* insert = nullptr;
     sqlite3_exec(database.raw(), "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
     sqlite3_prepare_v2(database.raw(),

@@ -15,9 +15,7 @@ constexpr int kVitals = 10'000;
 
 // Built on first use and shared by both sides of the ratio.
 BenchDatabase& list_database() {
-    static BenchDatabase database;
-    static const bool populated = (database.populate(1, kVitals, 0), true);
-    (void)populated;
+    static BenchDatabase database({.members = 1, .vitals_each = kVitals});
     return database;
 }
 
@@ -34,11 +32,7 @@ BENCHMARK(BM_GetVitals10k)->Unit(benchmark::kMillisecond);
 void BM_GetVitals10kRawStep(benchmark::State& state) {
     BenchDatabase& database = list_database();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(step_all_rows(
-            database.raw(),
-            "SELECT id, member_id, date, height, weight, systolic, diastolic, heart_rate, blood_sugar, notes, "
-            "created_at FROM vital_signs WHERE member_id=?1 ORDER BY date DESC",
-            "member-0"));
+        benchmark::DoNotOptimize(step_all_rows(database.raw(), kVitalsOfMemberQuery, "member-0"));
     }
 }
 BENCHMARK(BM_GetVitals10kRawStep)->Unit(benchmark::kMillisecond);
