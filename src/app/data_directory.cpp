@@ -42,7 +42,11 @@ std::expected<std::filesystem::path, std::string> resolve_data_directory(const H
 }
 
 HomeSources home_sources() {
-    return {environment("XDG_DATA_HOME"), environment("HOME"), passwd_home()};
+    HomeSources sources{environment("XDG_DATA_HOME"), environment("HOME"), std::nullopt};
+    // The password database is the last resort; asking it may go through
+    // NSS (a socket, a file), so it is only asked when it would be used.
+    if (!usable(sources.xdg_data_home) && !usable(sources.home)) sources.passwd_home = passwd_home();
+    return sources;
 }
 
 void create_data_directory(const std::filesystem::path& directory) {

@@ -27,7 +27,8 @@ struct HomeSources {
 std::expected<std::filesystem::path, std::string> resolve_data_directory(const HomeSources& sources,
                                                                          std::string_view app_id);
 
-// Reads the sources for the current process and user.
+// Reads the sources for the current process and user; the passwd entry
+// only when neither environment variable is usable.
 HomeSources home_sources();
 
 // Creates `directory` with any missing parents. Parents get the usual mode

@@ -11,8 +11,12 @@ namespace {
 
 void finish(WebKitURISchemeRequest* request, guint status, const char* reason, std::string_view content_type,
             std::string body, const std::string* policy) {
-    const gsize size = body.size();
-    GBytes* bytes = g_bytes_new(body.data(), size);
+    // The stream reads the decompressed text in place; the string is freed
+    // with the bytes, so a page file is never copied once more.
+    auto* owned = new std::string(std::move(body));
+    const gsize size = owned->size();
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), size,
+                                               [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
     ObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
 
