@@ -3,7 +3,6 @@
 // then closes the window and checks that the app ended with status 0.
 // Used by scripts/run on a machine without a display (inside ./headless).
 import { screenshot } from "./lib/page.js";
-import { waitFor } from "./lib/processes.js";
 import { startApp } from "./lib/session.js";
 
 const app = await startApp({ ready: `const root = document.getElementById("root"); return !!root && root.hasChildNodes();` });
@@ -12,10 +11,7 @@ try {
   const file = await screenshot(app.driver, "mendora-window");
   console.log(`screenshot of the window: ${file}`);
   await app.driver.executeScript("setTimeout(() => window.close(), 0);");
-  status = (await waitFor(async () => {
-    const value = await app.exitStatus();
-    return value === null ? undefined : { value };
-  }, { what: "the app to exit" })).value;
+  status = await app.exited();
 } finally {
   await app.close();
 }

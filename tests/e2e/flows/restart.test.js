@@ -5,7 +5,6 @@ import fs from "node:fs/promises";
 import { test } from "node:test";
 
 import { invoke } from "../lib/page.js";
-import { waitFor } from "../lib/processes.js";
 import { startApp } from "../lib/session.js";
 
 test("a second start finds the same database and starts locked", async () => {
@@ -15,11 +14,7 @@ test("a second start finds the same database and starts locked", async () => {
     assert.deepEqual(await invoke(first.driver, "setup_master_password", { password: "家庭 1234" }), { ok: true, value: null });
     assert.deepEqual(await invoke(first.driver, "get_all_members"), { ok: true, value: [] });
     await first.driver.executeScript("setTimeout(() => window.close(), 0);");
-    const status = await waitFor(async () => {
-      const value = await first.exitStatus();
-      return value === null ? undefined : { value };
-    }, { what: "the first app to exit" });
-    assert.equal(status.value, 0);
+    assert.equal(await first.exited(), 0);
   } finally {
     home = await first.close({ keepHome: true });
   }

@@ -10,8 +10,8 @@ import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
 import { invoke } from "../lib/page.js";
-import { waitFor } from "../lib/processes.js";
 import { startApp } from "../lib/session.js";
+import { answerConfirm } from "../lib/ui.js";
 
 const expectedPolicyStart =
   "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' asset: app://asset; script-src 'self' ";
@@ -200,9 +200,7 @@ describe("the window", () => {
 
   test("window.confirm shows a real dialog", async () => {
     await driver.executeScript(`setTimeout(() => { window.confirmed = confirm("确定删除吗？"); }, 0);`);
-    const alert = await driver.wait(() => driver.switchTo().alert().catch(() => null), 5000);
-    assert.equal(await alert.getText(), "确定删除吗？");
-    await alert.accept();
+    assert.equal(await answerConfirm(driver, true), "确定删除吗？");
     assert.equal(await driver.executeScript("return window.confirmed;"), true);
   });
 
@@ -217,10 +215,6 @@ describe("the window", () => {
 
   test("closing the window ends the process with status 0", async () => {
     await driver.executeScript("setTimeout(() => window.close(), 0);");
-    const status = await waitFor(async () => {
-      const value = await app.exitStatus();
-      return value === null ? undefined : { value };
-    }, { what: "the app to exit" });
-    assert.equal(status.value, 0);
+    assert.equal(await app.exited(), 0);
   });
 });

@@ -6,22 +6,21 @@ import { By, until } from "selenium-webdriver";
 import { artifactsDir } from "./paths.js";
 
 // XPath string literal for any text (quotes included).
-function xpathLiteral(text) {
+export function xpathLiteral(text) {
   if (!text.includes('"')) return `"${text}"`;
   if (!text.includes("'")) return `'${text}'`;
   return `concat(${text.split('"').map((part) => `"${part}"`).join(`, '"', `)})`;
 }
 
-// The first element whose own text (whitespace-normalised) is exactly
-// `text`, waiting for it to appear. `tag` narrows it ("button", "h2"...).
-export async function findByText(driver, text, { tag = "*", timeoutMs = 10000 } = {}) {
-  const locator = By.xpath(`//${tag}[normalize-space(text())=${xpathLiteral(text)}]`);
-  return driver.wait(until.elementLocated(locator), timeoutMs, `no ${tag} with text ${text}`);
+// Locates the elements of `tag` ("button", "h2"..., any by default) whose
+// own text (whitespace-normalised) is exactly `text`.
+export function byOwnText(text, tag = "*") {
+  return By.xpath(`//${tag}[normalize-space(text())=${xpathLiteral(text)}]`);
 }
 
-// Every element containing `text` in its own text.
-export async function findAllContainingText(driver, text, { tag = "*" } = {}) {
-  return driver.findElements(By.xpath(`//${tag}[contains(text(), ${xpathLiteral(text)})]`));
+// The first element of `tag` whose own text is exactly `text`, waiting for it to appear.
+export async function findByText(driver, text, { tag = "*", timeoutMs = 10000 } = {}) {
+  return driver.wait(until.elementLocated(byOwnText(text, tag)), timeoutMs, `no ${tag} with text ${text}`);
 }
 
 // Saves a screenshot of the page as test-artifacts/<name>.png and returns

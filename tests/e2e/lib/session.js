@@ -9,7 +9,7 @@
 // and a private bus). Each app gets its own WebKitWebDriver on a free port,
 // its own temporary folder holding `home` (the HOME the app sees, so the
 // data directory is <home>/.local/share/<app id>) and the app's exit status
-// once it has ended (see exitStatus()).
+// once it has ended (see exitStatus() and exited()).
 import { spawn } from "node:child_process";
 import fs from "node:fs/promises";
 import os from "node:os";
@@ -88,14 +88,25 @@ export async function startApp({ ready, seedHome, binary = testBinary, home: reu
     throw error;
   }
 
+  // The app's exit status once it has ended (null while it runs).
+  const exitStatus = async () => {
+    const text = await fs.readFile(status, "utf8").catch(() => null);
+    return text === null ? null : Number(text.trim());
+  };
+
   return {
     driver,
     home,
     dataDir: path.join(home, ".local/share", applicationId),
-    // The app's exit status once it has ended (null while it runs).
-    async exitStatus() {
-      const text = await fs.readFile(status, "utf8").catch(() => null);
-      return text === null ? null : Number(text.trim());
+    exitStatus,
+    // Waits for the app to end and resolves with its exit status.
+    async exited() {
+      // Wrapped, because a status of 0 would read as "not yet" to waitFor.
+      const { value } = await waitFor(async () => {
+        const value = await exitStatus();
+        return value === null ? undefined : { value };
+      }, { what: "the app to exit" });
+      return value;
     },
     driverLog: () => driverLog,
     // Ends the session and every process of this app; removes its folder,

@@ -3,16 +3,11 @@
 // wait polls for a condition; the machine is slow, so the limits are generous.
 import { By, Key, until } from "selenium-webdriver";
 
-import { findByText, invoke } from "./page.js";
+import { byOwnText, findByText, invoke, xpathLiteral } from "./page.js";
 import { waitFor } from "./processes.js";
 
 // Limit for anything the page draws after a command answers.
 export const uiTimeoutMs = 20000;
-
-// XPath string literal for a text without both kinds of quote.
-function literal(text) {
-  return text.includes('"') ? `'${text}'` : `"${text}"`;
-}
 
 // The element of `tag` whose own text is exactly `text`, once it is shown.
 export function shown(driver, text, tag = "*") {
@@ -21,7 +16,7 @@ export function shown(driver, text, tag = "*") {
 
 // Waits until no element of `tag` has `text` as its own text.
 export async function gone(driver, text, tag = "*") {
-  const locator = By.xpath(`//${tag}[normalize-space(text())=${literal(text)}]`);
+  const locator = byOwnText(text, tag);
   await waitFor(async () => (await driver.findElements(locator)).length === 0, {
     timeoutMs: uiTimeoutMs,
     what: `${text} to disappear`,
@@ -32,7 +27,7 @@ export async function gone(driver, text, tag = "*") {
 // `scope` when given (an element), else anywhere on the page.
 export async function clickButton(driver, label, scope) {
   const button = scope
-    ? await scope.findElement(By.xpath(`.//button[normalize-space(text())=${literal(label)}]`))
+    ? await scope.findElement(By.xpath(`.//button[normalize-space(text())=${xpathLiteral(label)}]`))
     : await shown(driver, label, "button");
   await button.click();
 }
@@ -98,7 +93,7 @@ export async function expectNoToast(driver) {
 
 // Opens a page from the sidebar by its label and waits until it is the current entry.
 export async function openPage(driver, label) {
-  const button = await driver.findElement(By.xpath(`//nav//button[normalize-space(text())=${literal(label)}]`));
+  const button = await driver.findElement(By.xpath(`//nav//button[normalize-space(text())=${xpathLiteral(label)}]`));
   await button.click();
   await waitFor(async () => (await button.getAttribute("aria-current")) === "page", {
     timeoutMs: uiTimeoutMs,
@@ -121,12 +116,12 @@ export async function dialogClosed(driver) {
 
 // The input of a number field under its label `label` inside `scope`.
 export function numberField(scope, label) {
-  return scope.findElement(By.xpath(`.//label[span[normalize-space(text())=${literal(label)}]]//input`));
+  return scope.findElement(By.xpath(`.//label[span[normalize-space(text())=${xpathLiteral(label)}]]//input`));
 }
 
 // Chooses the option labelled `label` in `select`.
 export async function choose(select, label) {
-  await select.findElement(By.xpath(`./option[normalize-space(text())=${literal(label)}]`)).click();
+  await select.findElement(By.xpath(`./option[normalize-space(text())=${xpathLiteral(label)}]`)).click();
 }
 
 // The texts of the list's rows (each row's visible text), in order.
@@ -152,7 +147,7 @@ export async function waitForRows(driver, check, what) {
 // The list row holding an element whose own text is `text`.
 export function rowWith(driver, text) {
   return driver.wait(
-    until.elementLocated(By.xpath(`//*[@role="listitem"][.//*[normalize-space(text())=${literal(text)}]]`)),
+    until.elementLocated(By.xpath(`//*[@role="listitem"][.//*[normalize-space(text())=${xpathLiteral(text)}]]`)),
     uiTimeoutMs,
     `no row with ${text}`,
   );

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { formatNumber, parseDecimalField, parseIntegerField } from "../lib/numbers";
+import { editorFieldStyle } from "./fieldStyles";
 
 export type NumberKind = "decimal" | "integer";
 
@@ -30,15 +31,7 @@ export function NumberField(props: {
           setText(event.target.value);
           props.onChange(parse(event.target.value));
         }}
-        style={{
-          width: "100%",
-          padding: 8,
-          borderRadius: 8,
-          border: "1px solid var(--border)",
-          background: "var(--bg-secondary)",
-          color: "var(--text-primary)",
-          fontSize: 14,
-        }}
+        style={{ ...editorFieldStyle, padding: 8 }}
       />
     </label>
   );

@@ -11,6 +11,9 @@ export const editorFieldStyle: CSSProperties = {
   fontSize: 14,
 };
 
+/** The multi-line text fields of the editor dialogs: drawn as the others, resizable in height only. */
+export const editorTextAreaStyle: CSSProperties = { ...editorFieldStyle, resize: "vertical" };
+
 /** A row of equal columns 10 px apart inside an editor dialog. */
 export function columnsStyle(count: number): CSSProperties {
   return { display: "grid", gridTemplateColumns: `repeat(${count}, 1fr)`, gap: 10 };

@@ -1,10 +1,11 @@
-import { useEffect, useState, type ComponentType } from "react";
+import { useEffect, useState, type ComponentType, type CSSProperties } from "react";
 import { Activity, FileText, Heart, Pill, TriangleAlert } from "lucide-react";
 import { runCommand } from "../../store/run-command";
 import { usePageStore } from "../../store/page-store";
 import { formatNumber } from "../../lib/numbers";
 import type { FamilyMember, HealthSummary } from "../../types";
 import { chooseCurrentMember } from "../../lib/members";
+import { SelectField } from "../../components/SelectField";
 import { latestVitalItems } from "./summaryItems";
 
 interface SummaryCard {
@@ -13,6 +14,16 @@ interface SummaryCard {
   icon: ComponentType<{ size?: number; color?: string }>;
   color: string;
 }
+
+/** The member selector in the header row, smaller than an editor's fields. */
+const memberSelectStyle: CSSProperties = {
+  padding: "6px 12px",
+  borderRadius: 8,
+  border: "1px solid var(--border)",
+  background: "var(--bg-secondary)",
+  color: "var(--text-primary)",
+  fontSize: 13,
+};
 
 const cards: readonly SummaryCard[] = [
   { label: "家庭成员", field: "member_count", icon: Heart, color: "#ff6b6b" },
@@ -33,31 +44,28 @@ export function Dashboard() {
   const [summary, setSummary] = useState<HealthSummary | null>(null);
 
   useEffect(() => {
-    let live = true;
     runCommand<FamilyMember[]>("get_all_members")
       .then((list) => {
-        if (live) setMembers(list);
+        setMembers(list);
         // The choice is the store's, so it holds even if this page was left meanwhile.
         const store = usePageStore.getState();
         const first = chooseCurrentMember(list);
         if (store.currentMemberId === "" && first) store.setCurrentMemberId(first.id);
       })
       .catch(() => {});
-    return () => {
-      live = false;
-    };
   }, []);
 
   useEffect(() => {
     if (currentMemberId === "") return;
-    let live = true;
+    // Cleared when another member becomes current: only that member's summary may be shown.
+    let stillCurrent = true;
     runCommand<HealthSummary>("get_summary", { memberId: currentMemberId })
       .then((answer) => {
-        if (live) setSummary(answer);
+        if (stillCurrent) setSummary(answer);
       })
       .catch(() => {});
     return () => {
-      live = false;
+      stillCurrent = false;
     };
   }, [currentMemberId]);
 
@@ -69,25 +77,13 @@ export function Dashboard() {
       >
         <h2 style={{ fontSize: 20, fontWeight: 700 }}>健康总览</h2>
         {members.length > 1 && (
-          <select
-            aria-label="成员"
+          <SelectField
+            label="成员"
+            options={members.map((member) => ({ value: member.id, label: member.name }))}
             value={currentMemberId}
-            onChange={(e) => setCurrentMemberId(e.target.value)}
-            style={{
-              padding: "6px 12px",
-              borderRadius: 8,
-              border: "1px solid var(--border)",
-              background: "var(--bg-secondary)",
-              color: "var(--text-primary)",
-              fontSize: 13,
-            }}
-          >
-            {members.map((member) => (
-              <option key={member.id} value={member.id}>
-                {member.name}
-              </option>
-            ))}
-          </select>
+            onChange={setCurrentMemberId}
+            style={memberSelectStyle}
+          />
         )}
       </div>
       {summary === null ? (

@@ -45,7 +45,7 @@ describe("lock screen, setup mode", () => {
     expect(usePageStore.getState().view).toBe("lock");
   });
 
-  it("four matching characters (two UTF-16 units each for 😀😀) set the password up and show the dashboard", async () => {
+  it("a matching 😀😀 (four UTF-16 units, two characters) sets the password up and shows the dashboard", async () => {
     const { core, password, confirmation } = await renderSetupMode();
     fireEvent.change(password, { target: { value: "😀😀" } });
     fireEvent.change(confirmation, { target: { value: "😀😀" } });

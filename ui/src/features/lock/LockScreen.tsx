@@ -27,15 +27,9 @@ export function LockScreen() {
   const [needsSetup, setNeedsSetup] = useState<boolean | null>(null);
 
   useEffect(() => {
-    let live = true;
     runCommand<boolean>("check_has_master_password")
-      .then((has) => {
-        if (live) setNeedsSetup(!has);
-      })
+      .then((has) => setNeedsSetup(!has))
       .catch(() => {});
-    return () => {
-      live = false;
-    };
   }, []);
 
   const setupMode = needsSetup === true;

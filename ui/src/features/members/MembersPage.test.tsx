@@ -42,6 +42,12 @@ async function renderPage() {
   await act(async () => {});
 }
 
+/** Clicks "设为默认" in the row of `name` and lets the answers arrive. */
+async function makeDefault(name: string) {
+  fireEvent.click(within(rowOf(name)).getByText("设为默认"));
+  await act(async () => {});
+}
+
 /** What update_member was asked, as (id, is_default) pairs in order. */
 function updates(core: ReturnType<typeof coreWithMembers>) {
   return core.callsOf("update_member").map((c) => {
@@ -63,8 +69,7 @@ describe("members: set default", () => {
     const core = coreWithMembers(family);
     usePageStore.setState({ currentMemberId: "a" });
     await renderPage();
-    fireEvent.click(within(rowOf("丁")).getByText("设为默认"));
-    await act(async () => {});
+    await makeDefault("丁");
     expect(updates(core)).toEqual([
       ["a", false],
       ["c", false],
@@ -86,8 +91,7 @@ describe("members: set default", () => {
         release = () => resolve(update(args));
       });
     await renderPage();
-    fireEvent.click(within(rowOf("丁")).getByText("设为默认"));
-    await act(async () => {});
+    await makeDefault("丁");
     expect(updates(core)).toEqual([["a", false]]);
     await act(async () => release());
     expect(updates(core)).toEqual([
@@ -105,8 +109,7 @@ describe("members: set default", () => {
     };
     usePageStore.setState({ currentMemberId: "a" });
     await renderPage();
-    fireEvent.click(within(rowOf("丁")).getByText("设为默认"));
-    await act(async () => {});
+    await makeDefault("丁");
     expect(updates(core)).toEqual([
       ["a", false],
       ["c", false],
@@ -136,6 +139,25 @@ describe("members: add and delete", () => {
     expect(created[0].id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
     expect(created[0].created_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
     expect(usePageStore.getState().currentMemberId).toBe(created[0].id);
+  });
+
+  it("an edit sends the chosen gender, relationship and birth date, keeping id, created_at and the default flag", async () => {
+    const stored = member({ id: "a", name: "甲", is_default: true });
+    const core = coreWithMembers([stored]);
+    await renderPage();
+    fireEvent.click(screen.getByRole("button", { name: "编辑" }));
+    const editor = screen.getByRole("dialog", { name: "编辑成员" });
+    fireEvent.change(within(editor).getByLabelText("性别"), { target: { value: "female" } });
+    fireEvent.change(within(editor).getByLabelText("关系"), { target: { value: "parent" } });
+    fireEvent.change(within(editor).getByLabelText("出生日期"), { target: { value: "1960-05-04" } });
+    fireEvent.click(within(editor).getByRole("button", { name: "保存" }));
+    await act(async () => {});
+    expect(core.callsOf("update_member").map((c) => c.args.member)).toEqual([
+      { ...stored, gender: "female", relationship: "parent", birth_date: "1960-05-04" },
+    ]);
+    expect(core.callsOf("create_member")).toEqual([]);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(rowOf("甲").textContent).toContain("父母");
   });
 
   it("saving with an empty name does nothing and keeps the dialog open", async () => {

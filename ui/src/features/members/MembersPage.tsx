@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { Star } from "lucide-react";
 import { runCommand } from "../../store/run-command";
 import { usePageStore } from "../../store/page-store";
@@ -9,9 +9,9 @@ import { PageFrame } from "../../components/PageFrame";
 import { PrimaryButton } from "../../components/PrimaryButton";
 import { List, ListRow } from "../../components/ListRow";
 import { EmptyLine } from "../../components/EmptyLine";
-import { EditorDialog } from "../../components/EditorDialog";
-import { columnsStyle, editorFieldStyle } from "../../components/fieldStyles";
-import { avatarOf, genders, relationshipLabel, relationships } from "./memberLabels";
+import { useEditorDraft } from "../../components/useEditorDraft";
+import { avatarOf, relationshipLabel } from "./memberLabels";
+import { MemberEditor } from "./MemberEditor";
 
 function blankMember(): FamilyMember {
   return {
@@ -30,43 +30,40 @@ export function MembersPage() {
   const setError = usePageStore((s) => s.setError);
   const setCurrentMemberId = usePageStore((s) => s.setCurrentMemberId);
   const [members, setMembers] = useState<FamilyMember[]>([]);
-  const [editor, setEditor] = useState<FamilyMember | null>(null);
-  const [adding, setAdding] = useState(false);
-  const live = useRef(true);
+  const { draft, startAdding, startEditing, change, close } = useEditorDraft<FamilyMember>();
 
   const load = useCallback(async () => {
     try {
-      const list = await runCommand<FamilyMember[]>("get_all_members");
-      if (live.current) setMembers(list);
+      setMembers(await runCommand<FamilyMember[]>("get_all_members"));
     } catch {
       // A failed load keeps the list as it was.
     }
   }, []);
 
   useEffect(() => {
-    live.current = true;
     void load();
-    return () => {
-      live.current = false;
-    };
   }, [load]);
 
   async function save() {
-    if (!editor || editor.name === "") return;
-    const now = nowIso();
+    if (!draft || draft.value.name === "") return;
     try {
-      if (adding) {
-        const member: FamilyMember = { ...editor, id: newId(), created_at: now, is_default: members.length === 0 };
+      if (draft.adding) {
+        const member: FamilyMember = {
+          ...draft.value,
+          id: newId(),
+          created_at: nowIso(),
+          is_default: members.length === 0,
+        };
         await runCommand("create_member", { member });
         if (member.is_default) setCurrentMemberId(member.id);
       } else {
-        await runCommand("update_member", { member: editor });
+        await runCommand("update_member", { member: draft.value });
       }
     } catch (err) {
       setError(String(err));
       return;
     }
-    if (live.current) setEditor(null);
+    close();
     await load();
   }
 
@@ -112,15 +109,7 @@ export function MembersPage() {
   return (
     <PageFrame
       title="家庭成员"
-      action={
-        <PrimaryButton
-          label="添加成员"
-          onClick={() => {
-            setEditor(blankMember());
-            setAdding(true);
-          }}
-        />
-      }
+      action={<PrimaryButton label="添加成员" onClick={() => startAdding(blankMember())} />}
     >
       {members.length === 0 ? (
         <EmptyLine text="请添加至少一位家庭成员" />
@@ -129,10 +118,7 @@ export function MembersPage() {
           {members.map((member) => (
             <ListRow
               key={member.id}
-              onEdit={() => {
-                setEditor(member);
-                setAdding(false);
-              }}
+              onEdit={() => startEditing(member)}
               onDelete={() => void remove(member)}
             >
               <div
@@ -185,55 +171,14 @@ export function MembersPage() {
           ))}
         </List>
       )}
-      {editor && (
-        <EditorDialog
-          title={adding ? "添加成员" : "编辑成员"}
-          width={360}
-          onCancel={() => setEditor(null)}
+      {draft && (
+        <MemberEditor
+          member={draft.value}
+          adding={draft.adding}
+          onChange={change}
+          onCancel={close}
           onSave={() => void save()}
-        >
-          <input
-            placeholder="姓名"
-            value={editor.name}
-            onChange={(e) => setEditor({ ...editor, name: e.target.value })}
-            style={editorFieldStyle}
-          />
-          <div style={columnsStyle(2)}>
-            <select
-              aria-label="性别"
-              value={editor.gender}
-              onChange={(e) => setEditor({ ...editor, gender: e.target.value })}
-              style={editorFieldStyle}
-            >
-              {genders.map((g) => (
-                <option key={g.value} value={g.value}>
-                  {g.label}
-                </option>
-              ))}
-            </select>
-            <select
-              aria-label="关系"
-              value={editor.relationship}
-              onChange={(e) => setEditor({ ...editor, relationship: e.target.value })}
-              style={editorFieldStyle}
-            >
-              {relationships.map((r) => (
-                <option key={r.value} value={r.value}>
-                  {r.label}
-                </option>
-              ))}
-            </select>
-          </div>
-          <label style={{ display: "block" }}>
-            <span style={{ display: "block", fontSize: 12, color: "var(--text-secondary)" }}>出生日期</span>
-            <input
-              type="date"
-              value={editor.birth_date}
-              onChange={(e) => setEditor({ ...editor, birth_date: e.target.value })}
-              style={editorFieldStyle}
-            />
-          </label>
-        </EditorDialog>
+        />
       )}
     </PageFrame>
   );

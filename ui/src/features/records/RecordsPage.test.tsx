@@ -98,18 +98,20 @@ describe("records page", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
-  it("an edit renews updated_at and keeps id, created_at and attachments", async () => {
+  it("an edit sends the chosen type, renews updated_at and keeps id, created_at and attachments", async () => {
     const stored = record({ attachments: '["scan.pdf"]' });
     const core = await renderRecords([stored]);
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(new Date("2025-04-02T10:00:00.000Z"));
     fireEvent.click(screen.getByRole("button", { name: "编辑" }));
     fireEvent.change(screen.getByPlaceholderText("医院"), { target: { value: "协和医院" } });
+    fireEvent.change(screen.getByLabelText("类型"), { target: { value: "vaccine" } });
     fireEvent.click(screen.getByRole("button", { name: "保存" }));
     await act(async () => {});
     expect(core.callsOf("update_record")[0].args.record).toEqual({
       ...stored,
       hospital: "协和医院",
+      record_type: "vaccine",
       updated_at: "2025-04-02T10:00:00.000Z",
     });
   });

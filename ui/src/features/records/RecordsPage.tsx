@@ -7,9 +7,9 @@ import { NoMemberNotice, PageFrame } from "../../components/PageFrame";
 import { PrimaryButton } from "../../components/PrimaryButton";
 import { List, ListRow } from "../../components/ListRow";
 import { EmptyLine } from "../../components/EmptyLine";
-import { EditorDialog } from "../../components/EditorDialog";
-import { columnsStyle, editorFieldStyle } from "../../components/fieldStyles";
-import { badgeBackground, recordFilters, recordSecondLine, recordTypeStyle, recordTypes } from "./recordTypes";
+import { useEditorDraft } from "../../components/useEditorDraft";
+import { badgeBackground, recordFilters, recordSecondLine, recordTypeStyle } from "./recordTypes";
+import { RecordEditor } from "./RecordEditor";
 
 function blankRecord(memberId: string): MedicalRecord {
   return {
@@ -33,9 +33,7 @@ export function RecordsPage() {
   const setError = usePageStore((s) => s.setError);
   const [records, setRecords] = useState<MedicalRecord[]>([]);
   const [filter, setFilter] = useState("");
-  const [editor, setEditor] = useState<MedicalRecord | null>(null);
-  const [adding, setAdding] = useState(false);
-  const live = useRef(true);
+  const { draft, startAdding, startEditing, change, close } = useEditorDraft<MedicalRecord>();
   // What the list should show; an answer for anything else is stale.
   const wanted = useRef({ memberId: currentMemberId, filter });
 
@@ -46,7 +44,7 @@ export function RecordsPage() {
       const list = await runCommand<MedicalRecord[]>("get_records", { memberId, recordType });
       // Only the answer for what is still selected may replace the list.
       const now = wanted.current;
-      if (live.current && now.memberId === memberId && now.filter === recordType) setRecords(list);
+      if (now.memberId === memberId && now.filter === recordType) setRecords(list);
     } catch {
       // A failed load keeps the list as it was.
     }
@@ -54,29 +52,25 @@ export function RecordsPage() {
 
   useEffect(() => {
     wanted.current = { memberId: currentMemberId, filter };
-    live.current = true;
     void load();
-    return () => {
-      live.current = false;
-    };
   }, [currentMemberId, filter, load]);
 
   async function save() {
-    if (!editor || editor.title === "") return;
+    if (!draft || draft.value.title === "") return;
     const now = nowIso();
     try {
-      if (adding) {
+      if (draft.adding) {
         await runCommand("create_record", {
-          record: { ...editor, id: newId(), created_at: now, updated_at: now },
+          record: { ...draft.value, id: newId(), created_at: now, updated_at: now },
         });
       } else {
-        await runCommand("update_record", { record: { ...editor, updated_at: now } });
+        await runCommand("update_record", { record: { ...draft.value, updated_at: now } });
       }
     } catch (err) {
       setError(String(err));
       return;
     }
-    if (live.current) setEditor(null);
+    close();
     await load();
   }
 
@@ -95,15 +89,7 @@ export function RecordsPage() {
   return (
     <PageFrame
       title="健康档案"
-      action={
-        <PrimaryButton
-          label="新增记录"
-          onClick={() => {
-            setEditor(blankRecord(currentMemberId));
-            setAdding(true);
-          }}
-        />
-      }
+      action={<PrimaryButton label="新增记录" onClick={() => startAdding(blankRecord(currentMemberId))} />}
     >
       <div style={{ display: "flex", gap: 8, marginBottom: 16 }}>
         {recordFilters.map((entry) => {
@@ -138,10 +124,7 @@ export function RecordsPage() {
             return (
               <ListRow
                 key={record.id}
-                onEdit={() => {
-                  setEditor(record);
-                  setAdding(false);
-                }}
+                onEdit={() => startEditing(record)}
                 onDelete={() => void remove(record)}
               >
                 <div
@@ -171,63 +154,14 @@ export function RecordsPage() {
           })}
         </List>
       )}
-      {editor && (
-        <EditorDialog
-          title={adding ? "新增记录" : "编辑记录"}
-          width={440}
-          scrollable
-          onCancel={() => setEditor(null)}
+      {draft && (
+        <RecordEditor
+          record={draft.value}
+          adding={draft.adding}
+          onChange={change}
+          onCancel={close}
           onSave={() => void save()}
-        >
-          <input
-            placeholder="标题"
-            value={editor.title}
-            onChange={(e) => setEditor({ ...editor, title: e.target.value })}
-            style={editorFieldStyle}
-          />
-          <div style={columnsStyle(2)}>
-            <select
-              aria-label="类型"
-              value={editor.record_type}
-              onChange={(e) => setEditor({ ...editor, record_type: e.target.value })}
-              style={editorFieldStyle}
-            >
-              {recordTypes.map((t) => (
-                <option key={t.value} value={t.value}>
-                  {t.label}
-                </option>
-              ))}
-            </select>
-            <input
-              type="date"
-              aria-label="日期"
-              value={editor.date}
-              onChange={(e) => setEditor({ ...editor, date: e.target.value })}
-              style={editorFieldStyle}
-            />
-          </div>
-          <div style={columnsStyle(2)}>
-            <input
-              placeholder="医院"
-              value={editor.hospital}
-              onChange={(e) => setEditor({ ...editor, hospital: e.target.value })}
-              style={editorFieldStyle}
-            />
-            <input
-              placeholder="医生"
-              value={editor.doctor}
-              onChange={(e) => setEditor({ ...editor, doctor: e.target.value })}
-              style={editorFieldStyle}
-            />
-          </div>
-          <textarea
-            placeholder="详细内容 / 备注"
-            rows={4}
-            value={editor.content}
-            onChange={(e) => setEditor({ ...editor, content: e.target.value })}
-            style={{ ...editorFieldStyle, resize: "vertical" }}
-          />
-        </EditorDialog>
+        />
       )}
     </PageFrame>
   );

@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { SettingsPage } from "./SettingsPage";
 import { ErrorToast } from "../../components/ErrorToast";
@@ -71,6 +71,9 @@ describe("settings: auto-lock minutes", () => {
 });
 
 describe("settings: backup and wipe", () => {
+  // The module mock outlives each test; every test counts reloads from zero.
+  beforeEach(() => vi.mocked(reloadPage).mockClear());
+
   it("saves the backup as health_backup_<UTC date>.json and releases the link after a short delay", async () => {
     vi.useFakeTimers();
     // 07:30 in UTC+8 on 2 March is still 1 March in UTC.
@@ -124,7 +127,6 @@ describe("settings: backup and wipe", () => {
       },
     });
     vi.spyOn(window, "confirm").mockReturnValue(true);
-    vi.mocked(reloadPage).mockClear();
     render(<><SettingsPage /><ErrorToast /></>);
     fireEvent.click(screen.getByRole("button", { name: "清除所有数据" }));
     expect((await screen.findByRole("alert")).textContent).toBe("应用已锁定");

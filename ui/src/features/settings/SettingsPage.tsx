@@ -44,19 +44,14 @@ export function SettingsPage() {
   const [typed, setTyped] = useState<string | null>(null);
   const latestTyped = useRef<string | null>(null);
   const saved = useRef(settings);
-  const live = useRef(true);
 
   useEffect(() => {
-    live.current = true;
     runCommand<AppSettings>("get_settings")
       .then((answer) => {
         saved.current = answer;
-        if (live.current) setSettings(answer);
+        setSettings(answer);
       })
       .catch(() => {});
-    return () => {
-      live.current = false;
-    };
   }, []);
 
   /**
@@ -77,11 +72,11 @@ export function SettingsPage() {
       await runCommand("save_settings", { settings: next });
       saved.current = next;
       usePageStore.getState().setAutoLockMinutes(next.auto_lock_minutes);
-      if (live.current) setSettings(next);
+      setSettings(next);
     } catch (err) {
       setError(String(err));
     }
-    if (live.current && latestTyped.current === text) {
+    if (latestTyped.current === text) {
       latestTyped.current = null;
       setTyped(null);
     }

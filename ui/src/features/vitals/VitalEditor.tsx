@@ -1,7 +1,7 @@
 import type { VitalSign } from "../../types";
 import { EditorDialog } from "../../components/EditorDialog";
 import { NumberField, type NumberKind } from "../../components/NumberField";
-import { columnsStyle, editorFieldStyle } from "../../components/fieldStyles";
+import { columnsStyle, editorFieldStyle, editorTextAreaStyle } from "../../components/fieldStyles";
 
 type MeasurementKey = "height" | "weight" | "systolic" | "diastolic" | "heart_rate" | "blood_sugar";
 
@@ -61,7 +61,7 @@ export function VitalEditor(props: {
         rows={2}
         value={vital.notes}
         onChange={(e) => onChange({ ...vital, notes: e.target.value })}
-        style={{ ...editorFieldStyle, resize: "vertical" }}
+        style={editorTextAreaStyle}
       />
     </EditorDialog>
   );

@@ -6,6 +6,7 @@ import type { VitalSign } from "../../types";
 import { NoMemberNotice, PageFrame } from "../../components/PageFrame";
 import { PrimaryButton } from "../../components/PrimaryButton";
 import { EmptyLine } from "../../components/EmptyLine";
+import { useEditorDraft } from "../../components/useEditorDraft";
 import { VitalList } from "./VitalList";
 import { VitalEditor } from "./VitalEditor";
 
@@ -30,33 +31,23 @@ export function VitalsPage() {
   const currentMemberId = usePageStore((s) => s.currentMemberId);
   const setError = usePageStore((s) => s.setError);
   const [vitals, setVitals] = useState<VitalSign[]>([]);
-  const [editor, setEditor] = useState<VitalSign | null>(null);
-  const [adding, setAdding] = useState(false);
-  const live = useRef(true);
+  const { draft, startAdding, startEditing, change, close } = useEditorDraft<VitalSign>();
   const frame = useRef<HTMLDivElement>(null);
 
   const load = useCallback(async (memberId: string) => {
     if (memberId === "") return;
     try {
       const list = await runCommand<VitalSign[]>("get_vitals", { memberId });
-      if (live.current && usePageStore.getState().currentMemberId === memberId) setVitals(list);
+      // Only the answer for the member still current may replace the list.
+      if (usePageStore.getState().currentMemberId === memberId) setVitals(list);
     } catch {
       // A failed load keeps the list as it was.
     }
   }, []);
 
   useEffect(() => {
-    live.current = true;
     void load(currentMemberId);
-    return () => {
-      live.current = false;
-    };
   }, [currentMemberId, load]);
-
-  const edit = useCallback((vital: VitalSign) => {
-    setEditor(vital);
-    setAdding(false);
-  }, []);
 
   const remove = useCallback(
     async (vital: VitalSign) => {
@@ -73,18 +64,18 @@ export function VitalsPage() {
   const onDelete = useCallback((vital: VitalSign) => void remove(vital), [remove]);
 
   async function save() {
-    if (!editor) return;
+    if (!draft) return;
     try {
-      if (adding) {
-        await runCommand("create_vital", { vital: { ...editor, id: newId(), created_at: nowIso() } });
+      if (draft.adding) {
+        await runCommand("create_vital", { vital: { ...draft.value, id: newId(), created_at: nowIso() } });
       } else {
-        await runCommand("update_vital", { vital: editor });
+        await runCommand("update_vital", { vital: draft.value });
       }
     } catch (err) {
       setError(String(err));
       return;
     }
-    if (live.current) setEditor(null);
+    close();
     await load(usePageStore.getState().currentMemberId);
   }
 
@@ -94,27 +85,19 @@ export function VitalsPage() {
     <PageFrame
       title="体征记录"
       scrollRef={frame}
-      action={
-        <PrimaryButton
-          label="记录体征"
-          onClick={() => {
-            setEditor(blankVital(currentMemberId));
-            setAdding(true);
-          }}
-        />
-      }
+      action={<PrimaryButton label="记录体征" onClick={() => startAdding(blankVital(currentMemberId))} />}
     >
       {vitals.length === 0 ? (
         <EmptyLine text="暂无体征记录" />
       ) : (
-        <VitalList vitals={vitals} scrollElement={frame} onEdit={edit} onDelete={onDelete} />
+        <VitalList vitals={vitals} scrollElement={frame} onEdit={startEditing} onDelete={onDelete} />
       )}
-      {editor && (
+      {draft && (
         <VitalEditor
-          vital={editor}
-          adding={adding}
-          onChange={setEditor}
-          onCancel={() => setEditor(null)}
+          vital={draft.value}
+          adding={draft.adding}
+          onChange={change}
+          onCancel={close}
           onSave={() => void save()}
         />
       )}

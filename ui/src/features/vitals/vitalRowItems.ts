@@ -1,25 +1,16 @@
-import { formatNumber } from "../../lib/numbers";
+import { shownMeasurements, type Measurement } from "../../lib/measurements";
 import type { VitalSign } from "../../types";
 
-/** A value worth showing in a row: present and not zero. */
-function shown(value: number | null | undefined): value is number {
-  return value !== null && value !== undefined && value !== 0;
-}
+/** The unit written straight after a row's number; blood sugar has none there. */
+const rowUnits: Record<Measurement, string> = {
+  height: "cm",
+  weight: "kg",
+  blood_pressure: "",
+  heart_rate: "bpm",
+  blood_sugar: "",
+};
 
-/**
- * The measurement texts of a row, in order. Zero and absent values are left
- * out; a blood pressure needs a systolic value and shows nothing after the
- * slash when the diastolic one is absent; blood sugar has no unit.
- */
+/** The measurement texts of a row, in order, as "label: value unit" ("身高: 170.5cm"). */
 export function vitalRowItems(vital: VitalSign): string[] {
-  const items: string[] = [];
-  if (shown(vital.height)) items.push(`身高: ${formatNumber(vital.height)}cm`);
-  if (shown(vital.weight)) items.push(`体重: ${formatNumber(vital.weight)}kg`);
-  if (shown(vital.systolic)) {
-    const diastolic = vital.diastolic === null || vital.diastolic === undefined ? "" : formatNumber(vital.diastolic);
-    items.push(`血压: ${formatNumber(vital.systolic)}/${diastolic}`);
-  }
-  if (shown(vital.heart_rate)) items.push(`心率: ${formatNumber(vital.heart_rate)}bpm`);
-  if (shown(vital.blood_sugar)) items.push(`血糖: ${formatNumber(vital.blood_sugar)}`);
-  return items;
+  return shownMeasurements(vital).map((item) => `${item.label}: ${item.value}${rowUnits[item.measurement]}`);
 }
