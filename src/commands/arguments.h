@@ -26,28 +26,17 @@ struct Text {
     }
 };
 
-struct Member {
-    using Value = FamilyMember;
+// A record argument, read by its reader from models/records_json.h.
+template <typename Decoded, std::expected<Decoded, std::string> (*Reader)(const nlohmann::json&)>
+struct RecordOf {
+    using Value = Decoded;
     std::string_view key;
-    static std::expected<Value, std::string> read(const nlohmann::json& value) { return member_from_json(value); }
+    static std::expected<Value, std::string> read(const nlohmann::json& value) { return Reader(value); }
 };
 
-struct Vital {
-    using Value = VitalSign;
-    std::string_view key;
-    static std::expected<Value, std::string> read(const nlohmann::json& value) { return vital_from_json(value); }
-};
-
-struct Record {
-    using Value = MedicalRecord;
-    std::string_view key;
-    static std::expected<Value, std::string> read(const nlohmann::json& value) { return record_from_json(value); }
-};
-
-struct Settings {
-    using Value = AppSettings;
-    std::string_view key;
-    static std::expected<Value, std::string> read(const nlohmann::json& value) { return settings_from_json(value); }
-};
+using Member = RecordOf<FamilyMember, member_from_json>;
+using Vital = RecordOf<VitalSign, vital_from_json>;
+using Record = RecordOf<MedicalRecord, record_from_json>;
+using Settings = RecordOf<AppSettings, settings_from_json>;
 
 }  // namespace kinfolio::commands::arguments

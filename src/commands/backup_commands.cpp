@@ -1,10 +1,13 @@
 #include "commands/backup_commands.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
-#include <string_view>
 #include <span>
+#include <string_view>
 #include <vector>
 
+#include "commands/huge_pages.h"
 #include "commands/json_text.h"
 
 namespace kinfolio::commands {
@@ -12,8 +15,8 @@ namespace {
 
 constexpr std::string_view kWriterFailure = "the backup cannot be written: a stored text is not valid UTF-8";
 
-// Writes one member's list (vital signs or records) after whatever the
-// array already holds.
+// Writes one array holding every member's list (vital signs or records), in
+// member order, reading each member's list when its turn comes.
 template <typename Record>
 std::expected<void, std::string> write_member_lists(
     json_text::Output& out, const std::vector<FamilyMember>& members,
@@ -25,7 +28,8 @@ std::expected<void, std::string> write_member_lists(
         if (!records) {
             return std::unexpected(records.error().display());
         }
-        if (!json_text::write_elements(out, std::span<const Record>(*records), json_text::Layout::Backup, 1, first)) {
+        if (!json_text::write_elements(out, std::span<const Record>(*records), json_text::Layout::Backup, 1,
+                                       first)) {
             return std::unexpected(std::string(kWriterFailure));
         }
     }
@@ -33,12 +37,9 @@ std::expected<void, std::string> write_member_lists(
     return {};
 }
 
-}  // namespace
-
+// Writes the document into `out`; on failure `out` holds a partial document
+// that the caller discards.
 std::expected<void, std::string> write_backup(AppState& state, json_text::Output& out) {
-    if (auto unlocked = require_unlocked(state); !unlocked) {
-        return std::unexpected(unlocked.error().display());
-    }
     Database& database = *state.database;
 
     auto members = database.get_all_members();
@@ -69,13 +70,24 @@ std::expected<void, std::string> write_backup(AppState& state, json_text::Output
     return {};
 }
 
+}  // namespace
+
 std::expected<std::string, std::string> export_data(AppState& state) {
-    std::string document;
-    json_text::Output out(document);
+    if (auto unlocked = require_unlocked(state); !unlocked) {
+        return std::unexpected(unlocked.error().display());
+    }
+    std::string text = "\"";
+    // The text runs to a little more than the stored data; reserving twice
+    // that (address space only, until written) spares the copies of a
+    // growing string.
+    text.reserve(static_cast<std::size_t>(std::max<int64_t>(state.database->stored_bytes(), 0)) * 2 + 4096);
+    advise_huge_pages(text.data(), text.capacity());
+    json_text::Output out(text, json_text::Output::Mode::InsideString);
     if (auto written = write_backup(state, out); !written) {
         return std::unexpected(written.error());
     }
-    return document;
+    text += '"';
+    return text;
 }
 
 Result<void> wipe_all_data(AppState& state) {

@@ -4,22 +4,18 @@
 #include <string>
 
 #include "commands/app_state.h"
-#include "commands/json_text.h"
 
 namespace kinfolio::commands {
 
-// The backup document: {"medical_records": [...], "members": [...],
+// The export_data command's result: the backup document as one JSON string,
+// its text escaped as the string's inside while it is written (no second
+// copy). The document is {"medical_records": [...], "members": [...],
 // "vital_signs": [...]}, every object's keys in ascending byte order, two
 // spaces of indentation, no newline at the end. Members in list order (the
 // default first, then oldest first); each member's vital signs and records,
 // newest first, grouped in member order. Fails with "应用已锁定", the Storage
 // text, or the JSON writer's own message.
 std::expected<std::string, std::string> export_data(AppState& state);
-
-// The same document written into `out` (which may escape it as the inside of
-// a JSON string, as the command's reply wants). On failure `out` holds a
-// partial document that the caller discards.
-std::expected<void, std::string> write_backup(AppState& state, json_text::Output& out);
 
 // Empties all five tables (the master-key row included) and then locks.
 // On a store failure the deletions already done stay and the lock state is

@@ -41,8 +41,9 @@ CommandEntry make_command(std::string_view name, Handler handler, Kinds... kinds
                     if (failure) {
                         return std::nullopt;
                     }
-                    const auto found = args.is_object() ? args.find(kind.key) : args.end();
-                    if (!args.is_object() || found == args.end()) {
+                    // find() gives end() for a value that is not an object.
+                    const auto found = args.find(kind.key);
+                    if (found == args.end()) {
                         failure = Reply::failure(argument_error_text(name, kind.key, "missing key"));
                         return std::nullopt;
                     }

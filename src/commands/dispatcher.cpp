@@ -1,8 +1,5 @@
 #include "commands/dispatcher.h"
 
-#include "commands/huge_pages.h"
-#include "commands/json_text.h"
-
 #include <algorithm>
 #include <array>
 
@@ -83,20 +80,10 @@ std::array<CommandEntry, 21> build_table() {
             return reply_from(save_settings(state, settings));
         }, Settings{"settings"}),
         make_command("export_data", [](AppState& state) {
-            // The result is the document as one JSON string, written
-            // straight into its escaped form.
-            std::string text = "\"";
-            // The text runs to a little more than the stored data; reserving
-            // twice that (address space only, until written) spares the
-            // copies of a growing string.
-            text.reserve(static_cast<std::size_t>(std::max<int64_t>(state.database->stored_bytes(), 0)) * 2 + 4096);
-            advise_huge_pages(text.data(), text.capacity());
-            json_text::Output out(text, json_text::Output::Mode::InsideString);
-            if (auto written = write_backup(state, out); !written) {
-                return Reply::failure(written.error());
-            }
-            text += '"';
-            return Reply::success(std::move(text));
+            // The result is already JSON text: the document as one string.
+            auto document = export_data(state);
+            return document ? Reply::success(std::move(*document))
+                            : Reply::failure(std::move(document.error()));
         }),
         make_command("wipe_all_data", [](AppState& state) {
             return reply_from(wipe_all_data(state));
@@ -107,7 +94,7 @@ std::array<CommandEntry, 21> build_table() {
 }  // namespace
 
 std::span<const CommandEntry> command_table() {
-    static const std::array<CommandEntry, 21> table = build_table();
+    static const auto table = build_table();
     return table;
 }
 

@@ -45,7 +45,6 @@ public:
             put_escaped(text);
         }
     }
-    void put(char c) { put(std::string_view(&c, 1)); }
 
     // Fast paths for the writer's own syntax, which never needs escaping
     // except for its quotes and line breaks.

@@ -18,14 +18,7 @@ bool is_b64_char(char c) {
 
 bool is_value_char(char c) { return is_b64_char(c) || c == '.' || c == '-'; }
 
-bool is_name(std::string_view text) {
-    if (text.empty() || text.size() > 32) return false;
-    for (const char c : text) {
-        if (!is_name_char(c)) return false;
-    }
-    return true;
-}
-
+// True when `text` is not empty and every character satisfies `predicate`.
 template <typename Predicate>
 bool all_of(std::string_view text, Predicate predicate) {
     if (text.empty()) return false;
@@ -34,6 +27,8 @@ bool all_of(std::string_view text, Predicate predicate) {
     }
     return true;
 }
+
+bool is_name(std::string_view text) { return text.size() <= 32 && all_of(text, is_name_char); }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;

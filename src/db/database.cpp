@@ -94,12 +94,7 @@ Result<void> Database::wipe_all() {
         "DELETE FROM settings",     "DELETE FROM master_key",
     };
     std::lock_guard lock(mutex_);
-    for (const char* sql : kDeletes) {
-        if (auto deleted = sqlite::execute(connection_, sql); !deleted) {
-            return deleted;
-        }
-    }
-    return {};
+    return sqlite::execute_each(connection_, kDeletes);
 }
 
 }  // namespace kinfolio

@@ -69,12 +69,7 @@ Result<void> Database::delete_member(const std::string& id) {
         "DELETE FROM family_members WHERE id=?1",
     };
     std::lock_guard lock(mutex_);
-    for (const char* sql : kDeletes) {
-        if (auto deleted = sqlite::execute(connection_, sql, id); !deleted) {
-            return deleted;
-        }
-    }
-    return {};
+    return sqlite::execute_each(connection_, kDeletes, id);
 }
 
 // Vital signs.

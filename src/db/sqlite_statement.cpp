@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <limits>
 #include <utility>
 
 #include "text/utf8.h"
@@ -79,8 +78,7 @@ bool Statement::read_text(int column, std::string& out) const {
 
 bool Statement::read_flag(int column, bool& out) const {
     int64_t value = 0;
-    if (!read_int64(column, value) || value < std::numeric_limits<int32_t>::min() ||
-        value > std::numeric_limits<int32_t>::max()) {
+    if (!read_int64(column, value) || !std::in_range<int32_t>(value)) {
         return false;
     }
     out = value != 0;
@@ -118,7 +116,7 @@ bool Statement::read_optional_int32(int column, std::optional<int32_t>& out) con
         return true;
     case SQLITE_INTEGER: {
         const int64_t value = sqlite3_column_int64(handle_, column);
-        if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+        if (!std::in_range<int32_t>(value)) {
             return false;
         }
         out = static_cast<int32_t>(value);

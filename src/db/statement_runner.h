@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,6 +27,19 @@ Result<void> execute(Connection& connection, std::string_view sql, const Values&
     }
     if (!statement->bind_all(values...) || statement->step() != StepResult::Done) {
         return fail(AppError::storage(connection.last_error()));
+    }
+    return {};
+}
+
+// Runs write statements in turn, each with the same values, and stops at the
+// first one refused. Each commits on its own: what the earlier ones did stays.
+template <typename... Values>
+Result<void> execute_each(Connection& connection, std::span<const char* const> statements,
+                          const Values&... values) {
+    for (const char* sql : statements) {
+        if (auto done = execute(connection, sql, values...); !done) {
+            return done;
+        }
     }
     return {};
 }

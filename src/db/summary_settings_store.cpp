@@ -53,8 +53,9 @@ AppSettings Database::get_settings() const {
             [](const sqlite::Statement& row, std::string& out) { return row.read_text(0, out); }, key);
     };
     AppSettings settings;
-    const std::string minutes = read_value(kAutoLockKey).value_or("5");
-    settings.auto_lock_minutes = parse_minutes_text(minutes).value_or(kDefaultAutoLockMinutes);
+    // A missing, unreadable or malformed minutes value all fall back to the default.
+    settings.auto_lock_minutes =
+        read_value(kAutoLockKey).and_then(parse_minutes_text).value_or(kDefaultAutoLockMinutes);
     settings.default_member_id = read_value(kDefaultMemberKey).value_or("");
     return settings;
 }

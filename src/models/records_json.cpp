@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 namespace kinfolio {
@@ -31,7 +30,7 @@ OrderedJson int_or_null(const std::optional<int32_t>& value) {
 
 // Builds an object whose keys keep the order of the field() calls. Faster
 // than nlohmann's initializer-list form, which builds and copies a temporary
-// array per key (that form dominated the cost of writing long lists).
+// array per key.
 class ObjectBuilder {
 public:
     explicit ObjectBuilder(std::size_t field_count) { fields().reserve(field_count); }
@@ -48,6 +47,25 @@ private:
 
     OrderedJson object_ = OrderedJson::object();
 };
+
+// The value of a JSON integer that `Integer` can hold; nothing for any other
+// value. nlohmann reads 120.5 and 1e2 as floats, so only is_number_integer
+// values (signed or unsigned) are candidates; the range is checked here.
+template <typename Integer>
+std::optional<Integer> integer_within(const Json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<uint64_t>();
+        if (std::in_range<Integer>(number)) {
+            return static_cast<Integer>(number);
+        }
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<int64_t>();
+        if (std::in_range<Integer>(number)) {
+            return static_cast<Integer>(number);
+        }
+    }
+    return std::nullopt;
+}
 
 // Reading: fills fields one by one from a JSON object and keeps the first
 // rejection; later reads do nothing once a field has been rejected.
@@ -75,17 +93,11 @@ public:
 
     void int64(const char* key, int64_t& out) {
         if (const Json* value = required(key)) {
-            if (value->is_number_unsigned()) {
-                const auto number = value->get<uint64_t>();
-                if (number > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-                    return reject_type(key, "a 64-bit integer");
-                }
-                out = static_cast<int64_t>(number);
-            } else if (value->is_number_integer()) {
-                out = value->get<int64_t>();
-            } else {
+            const auto number = integer_within<int64_t>(*value);
+            if (!number) {
                 return reject_type(key, "a 64-bit integer");
             }
+            out = *number;
         }
     }
 
@@ -98,27 +110,13 @@ public:
         }
     }
 
-    // nlohmann reads 120.5 and 1e2 as floats, so only is_number_integer
-    // values (signed or unsigned) are candidates; the range is checked here.
     void optional_int32(const char* key, std::optional<int32_t>& out) {
         if (const Json* value = optional(key)) {
-            constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-            constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-            if (value->is_number_unsigned()) {
-                const auto number = value->get<uint64_t>();
-                if (number > static_cast<uint64_t>(kMax)) {
-                    return reject_type(key, "a 32-bit integer");
-                }
-                out = static_cast<int32_t>(number);
-            } else if (value->is_number_integer()) {
-                const auto number = value->get<int64_t>();
-                if (number < kMin || number > kMax) {
-                    return reject_type(key, "a 32-bit integer");
-                }
-                out = static_cast<int32_t>(number);
-            } else {
+            const auto number = integer_within<int32_t>(*value);
+            if (!number) {
                 return reject_type(key, "a 32-bit integer");
             }
+            out = *number;
         }
     }
 

@@ -12,9 +12,9 @@ namespace kinfolio {
 // JSON forms of the record types.
 //
 // Writing: an object with every field, keys in field order, null for an
-// absent optional and for a float that is not finite. (nlohmann::ordered_json
-// keeps insertion order; converting to nlohmann::json sorts the keys, which
-// is what the backup document wants.)
+// absent optional and for a float that is not finite. Used for the single
+// results (the summary, the settings); lists and the backup document are
+// written as text directly by commands/json_text.h, which prints the same form.
 //
 // Reading: every text field and `is_default` required with exactly that JSON
 // type; measurements optional (missing or null = absent); floats accept any

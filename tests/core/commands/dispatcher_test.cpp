@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,26 +63,31 @@ TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
     struct Case {
         std::string name;
         json args;
-        std::string key;
+        std::string text;
     };
     const std::vector<Case> cases = {
-        {"create_member", json::object(), "member"},
-        {"update_member", {{"member", "not an object"}}, "member"},
-        {"get_vitals", {{"memberId", 7}}, "memberId"},
-        {"get_vitals", {{"memberId", nullptr}}, "memberId"},
-        {"get_records", {{"memberId", "m1"}}, "recordType"},
-        {"get_records", {{"recordType", 3}}, "memberId"},  // decoded in table order
+        {"create_member", json::object(), "invalid args `member` for command `create_member`: missing key"},
+        {"update_member", {{"member", "not an object"}},
+         "invalid args `member` for command `update_member`: invalid type for FamilyMember: expected an object"},
+        {"get_vitals", {{"memberId", 7}},
+         "invalid args `memberId` for command `get_vitals`: expected a string, found number"},
+        {"get_vitals", {{"memberId", nullptr}},
+         "invalid args `memberId` for command `get_vitals`: expected a string, found null"},
+        {"get_records", {{"memberId", "m1"}}, "invalid args `recordType` for command `get_records`: missing key"},
+        // Decoded in table order: the first key's error wins.
+        {"get_records", {{"recordType", 3}}, "invalid args `memberId` for command `get_records`: missing key"},
         {"create_vital", {{"vital", {{"id", "v"}, {"member_id", "m"}, {"date", "d"}, {"notes", ""},
-                                     {"created_at", "c"}, {"systolic", 120.5}}}}, "vital"},
-        {"save_settings", {{"settings", {{"auto_lock_minutes", "5"}, {"default_member_id", ""}}}}, "settings"},
-        {"unlock", {{"password", 1234}}, "password"},
-        {"delete_record", json::array({"r1"}), "id"},
+                                     {"created_at", "c"}, {"systolic", 120.5}}}},
+         "invalid args `vital` for command `create_vital`: invalid type for `systolic`: expected a 32-bit integer"},
+        {"save_settings", {{"settings", {{"auto_lock_minutes", "5"}, {"default_member_id", ""}}}},
+         "invalid args `settings` for command `save_settings`: invalid type for `auto_lock_minutes`: "
+         "expected a 64-bit integer"},
+        {"unlock", {{"password", 1234}}, "invalid args `password` for command `unlock`: expected a string, found number"},
+        // Arguments that are not an object have no keys.
+        {"delete_record", json::array({"r1"}), "invalid args `id` for command `delete_record`: missing key"},
     };
     for (const Case& c : cases) {
-        const std::string text = error(c.name, c.args);
-        EXPECT_NE(text, "应用已锁定") << c.name;
-        EXPECT_NE(text.find("`" + c.key + "`"), std::string::npos) << c.name << ": " << text;
-        EXPECT_NE(text.find(c.name), std::string::npos) << c.name << ": " << text;
+        EXPECT_EQ(error(c.name, c.args), c.text) << c.name;
     }
 }
 
@@ -91,7 +97,7 @@ TEST_F(CommandTest, NamesMatchExactlyAndUnknownOnesAreNotTaken) {
     }
     const commands::Reply reply = commands::handle_request(*state_, R"({"cmd": "frobnicate", "args": {}})");
     EXPECT_FALSE(reply.ok);
-    EXPECT_NE(reply.body.find("frobnicate"), std::string::npos);
+    EXPECT_EQ(reply.body, "command frobnicate not found");
 }
 
 TEST_F(CommandTest, UnguardedCommandsAreServedWhileLocked) {
@@ -168,10 +174,20 @@ TEST_F(CommandTest, WipeEmptiesEverythingAndLocks) {
 }
 
 TEST_F(CommandTest, MalformedRequestsAreAnsweredNotThrown) {
-    for (const char* request : {"", "not json", "[1,2]", R"({"cmd": 5})", R"({"args": {}})", "{\"cmd\": \"lock\""}) {
+    const std::string not_an_object = R"(invalid request: expected a JSON object {"cmd": NAME, "args": {...}})";
+    const std::string no_name = "invalid request: `cmd` must be a string";
+    const std::pair<const char*, std::string> cases[] = {
+        {"", not_an_object},
+        {"not json", not_an_object},
+        {"[1,2]", not_an_object},
+        {R"({"cmd": "lock")", not_an_object},  // cut off
+        {R"({"cmd": 5})", no_name},
+        {R"({"args": {}})", no_name},
+    };
+    for (const auto& [request, text] : cases) {
         const commands::Reply reply = commands::handle_request(*state_, request);
         EXPECT_FALSE(reply.ok) << request;
-        EXPECT_FALSE(reply.body.empty()) << request;
+        EXPECT_EQ(reply.body, text) << request;
     }
     EXPECT_TRUE(commands::handle_request(*state_, R"({"cmd": "lock"})").ok);  // no args: none needed
 }

@@ -1,7 +1,10 @@
 #include "commands/json_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,21 @@
 
 namespace kinfolio {
 namespace {
+
+// Writes `record` in both layouts and compares each with what nlohmann::json
+// prints for the same record: dump() of the field-order form, dump(2) of the
+// key-sorted form.
+template <typename Record>
+void expect_library_output(const Record& record, std::size_t case_number) {
+    std::string compact;
+    ASSERT_TRUE(json_text::append_record(compact, record, json_text::Layout::Compact, 0));
+    EXPECT_EQ(compact, to_json(record).dump()) << "case " << case_number;
+
+    const nlohmann::json sorted = nlohmann::json::parse(to_json(record).dump());
+    std::string backup;
+    ASSERT_TRUE(json_text::append_record(backup, record, json_text::Layout::Backup, 0));
+    EXPECT_EQ(backup, sorted.dump(2)) << "case " << case_number;
+}
 
 // The direct writer must print exactly what nlohmann::json prints for the
 // same record, in both layouts, for awkward texts and numbers.
@@ -29,18 +47,17 @@ TEST(JsonTextTest, MatchesTheLibraryPrinterForAwkwardValues) {
                                                           std::numeric_limits<int32_t>::min(),
                                                           std::numeric_limits<int32_t>::max()};
     for (std::size_t i = 0; i < std::max({texts.size(), floats.size(), integers.size()}); ++i) {
-        VitalSign vital{texts[i % texts.size()], "m", "2024-01-01", floats[i % floats.size()],
-                        floats[(i + 3) % floats.size()], integers[i % integers.size()],
-                        integers[(i + 1) % integers.size()], integers[(i + 2) % integers.size()],
-                        floats[(i + 5) % floats.size()], texts[(i + 1) % texts.size()], "c"};
-        std::string compact;
-        ASSERT_TRUE(json_text::append_record(compact, vital, json_text::Layout::Compact, 0));
-        EXPECT_EQ(compact, to_json(vital).dump()) << "case " << i;
-
-        const nlohmann::json sorted = nlohmann::json::parse(to_json(vital).dump());
-        std::string backup;
-        ASSERT_TRUE(json_text::append_record(backup, vital, json_text::Layout::Backup, 0));
-        EXPECT_EQ(backup, sorted.dump(2)) << "case " << i;
+        const auto text = [&](std::size_t offset) { return texts[(i + offset) % texts.size()]; };
+        expect_library_output(
+            VitalSign{text(0), "m", "2024-01-01", floats[i % floats.size()], floats[(i + 3) % floats.size()],
+                      integers[i % integers.size()], integers[(i + 1) % integers.size()],
+                      integers[(i + 2) % integers.size()], floats[(i + 5) % floats.size()], text(1), "c"},
+            i);
+        expect_library_output(
+            FamilyMember{text(0), text(1), "female", text(2), "child", i % 2 == 0, text(3)}, i);
+        expect_library_output(MedicalRecord{text(0), "m", text(1), text(2), "2024-01-01", text(3), text(4),
+                                            text(5), text(6), text(7), text(8)},
+                              i);
     }
 }
 
