@@ -45,10 +45,11 @@ Result<void> execute_each(Connection& connection, std::span<const char* const> s
 }
 
 // Runs a query and maps every row with `read_row(statement, record)`, which
-// returns false for an unreadable row; such rows are left out. A failing
-// step ends the list with the rows read so far. A refused prepare or bind
-// is Storage. `expected_rows` only sizes the list up front (see
-// count_hint); any number is safe.
+// returns false for an unreadable row; such rows are left out. A refused
+// prepare or bind, and a step that fails part-way (a damaged file, an I/O
+// error), are Storage: a list cut short must never pass for the whole list,
+// least of all in a backup. `expected_rows` only sizes the list up front
+// (see count_hint); any number is safe.
 template <typename Record, typename ReadRow, typename... Values>
 Result<std::vector<Record>> list(Connection& connection, std::string_view sql, ReadRow read_row,
                                  std::size_t expected_rows, const Values&... values) {
@@ -61,11 +62,15 @@ Result<std::vector<Record>> list(Connection& connection, std::string_view sql, R
     }
     std::vector<Record> records;
     records.reserve(expected_rows);
-    while (statement->step() == StepResult::Row) {
+    StepResult step;
+    while ((step = statement->step()) == StepResult::Row) {
         // Fill the record in place; drop it again if the row is unreadable.
         if (!read_row(*statement, records.emplace_back())) {
             records.pop_back();
         }
+    }
+    if (step == StepResult::Error) {
+        return fail(AppError::storage(connection.last_error()));
     }
     return records;
 }

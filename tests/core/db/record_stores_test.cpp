@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,36 @@ TEST_F(DatabaseTest, UpdatesRewriteEverythingButIdMemberAndCreation) {
     ASSERT_TRUE(db().update_member(make_member("ghost", "t")).has_value());
     EXPECT_EQ(ids(db().get_vitals_by_member("m1")), Ids{"v1"});
     EXPECT_EQ(ids(db().get_all_members()), (Ids{"m1", "m2"}));
+}
+
+TEST_F(DatabaseTest, AListCutShortByADamagedFileIsAStorageErrorNotAShorterList) {
+    ASSERT_TRUE(db().create_member(make_member("m1", "t")).has_value());
+    // Later rows get earlier dates, so the newest-first list reads the rows
+    // at the end of the file last.
+    constexpr int kRows = 400;
+    for (int i = 0; i < kRows; ++i) {
+        VitalSign vital = make_vital("v" + std::to_string(i), "m1", std::to_string(3000 - i) + "-01-01");
+        vital.notes = std::string(1000, 'x');
+        ASSERT_TRUE(db().create_vital(vital).has_value());
+    }
+    ASSERT_EQ(db().get_vitals_by_member("m1")->size(), static_cast<std::size_t>(kRows));
+
+    // Closing checkpoints everything into the main file; then its last page
+    // (rows the list reaches late) is overwritten with bytes no page can hold.
+    database_.reset();
+    {
+        std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(-4096, std::ios::end);
+        const std::string garbage(4096, '\xff');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+        ASSERT_TRUE(file.good());
+    }
+    reopen();
+
+    const auto listed = db().get_vitals_by_member("m1");
+    ASSERT_FALSE(listed.has_value()) << listed->size() << " of " << kRows << " rows passed for the whole list";
+    EXPECT_EQ(listed.error().kind(), AppError::Kind::Storage);
+    EXPECT_EQ(listed.error().payload(), "database disk image is malformed");
 }
 
 }  // namespace
