@@ -6,7 +6,8 @@
 // locked, then reads one request per line, {"cmd": NAME, "args": {...}},
 // and writes one line per request: {"ok": RESULT} or {"error": TEXT}.
 // Blank lines are skipped. Exits 0 at the end of input; a start-up failure
-// is written to standard error with exit status 1.
+// is written to standard error with exit status 1, a wrong command line
+// prints the usage with exit status 2.
 
 #include <cstdio>
 #include <iostream>
