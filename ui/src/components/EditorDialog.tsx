@@ -1,4 +1,6 @@
 import type { ReactNode } from "react";
+import buttons from "./buttons.module.css";
+import styles from "./EditorDialog.module.css";
 
 /**
  * A modal editor over the whole window (sidebar included), below the error
@@ -14,60 +16,20 @@ export function EditorDialog(props: {
   children?: ReactNode;
 }) {
   return (
-    <div
-      style={{
-        position: "fixed",
-        inset: 0,
-        zIndex: 100,
-        background: "rgba(0,0,0,0.5)",
-        display: "flex",
-        alignItems: "center",
-        justifyContent: "center",
-      }}
-    >
+    <div className={styles.backdrop}>
       <div
         role="dialog"
         aria-label={props.title}
-        style={{
-          width: props.width,
-          background: "var(--bg-primary)",
-          borderRadius: 16,
-          padding: 24,
-          ...(props.scrollable ? { maxHeight: "80vh", overflowY: "auto" } : {}),
-        }}
+        className={props.scrollable ? `${styles.panel} ${styles.scrollable}` : styles.panel}
+        style={{ width: props.width }}
       >
-        <h3 style={{ fontSize: 16, fontWeight: 700, marginBottom: 16 }}>{props.title}</h3>
-        <div style={{ display: "flex", flexDirection: "column", gap: 12 }}>{props.children}</div>
-        <div style={{ display: "flex", gap: 10, marginTop: 16 }}>
-          <button
-            type="button"
-            onClick={props.onCancel}
-            style={{
-              flex: 1,
-              padding: 10,
-              borderRadius: 8,
-              border: "1px solid var(--border)",
-              background: "var(--bg-secondary)",
-              color: "var(--text-primary)",
-              cursor: "pointer",
-            }}
-          >
+        <h3 className={styles.title}>{props.title}</h3>
+        <div className={styles.fields}>{props.children}</div>
+        <div className={styles.footer}>
+          <button type="button" className={buttons.secondary} onClick={props.onCancel}>
             取消
           </button>
-          <button
-            type="button"
-            onClick={props.onSave}
-            style={{
-              flex: 1,
-              padding: 10,
-              borderRadius: 8,
-              border: "none",
-              background: "var(--accent)",
-              color: "#fff",
-              fontWeight: 600,
-              cursor: "pointer",
-            }}
-          >
+          <button type="button" className={buttons.primary} onClick={props.onSave}>
             保存
           </button>
         </div>

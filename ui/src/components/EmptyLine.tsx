@@ -1,6 +1,6 @@
+import styles from "./EmptyLine.module.css";
+
 /** The one line shown in place of an empty list. */
 export function EmptyLine(props: { text: string }) {
-  return (
-    <div style={{ textAlign: "center", padding: 40, color: "var(--text-secondary)" }}>{props.text}</div>
-  );
+  return <div className={styles.empty}>{props.text}</div>;
 }

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { formatNumber, parseDecimalField, parseIntegerField } from "../lib/numbers";
-import { editorFieldStyle } from "./fieldStyles";
+import fields from "./fields.module.css";
 
 export type NumberKind = "decimal" | "integer";
 
@@ -21,8 +21,8 @@ export function NumberField(props: {
   const [text, setText] = useState(() => (props.value === null ? "" : formatNumber(props.value)));
   const shown = parse(text) === props.value ? text : props.value === null ? "" : formatNumber(props.value);
   return (
-    <label style={{ display: "block" }}>
-      <span style={{ display: "block", fontSize: 11, color: "var(--text-secondary)" }}>{props.label}</span>
+    <label className={fields.labelled}>
+      <span className={fields.caption}>{props.label}</span>
       <input
         type="number"
         step={props.step}
@@ -31,7 +31,7 @@ export function NumberField(props: {
           setText(event.target.value);
           props.onChange(parse(event.target.value));
         }}
-        style={{ ...editorFieldStyle, padding: 8 }}
+        className={fields.number}
       />
     </label>
   );

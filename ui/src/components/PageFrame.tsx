@@ -1,4 +1,5 @@
-import type { ReactNode } from "react";
+import type { ReactNode, Ref } from "react";
+import styles from "./PageFrame.module.css";
 
 /**
  * The frame of the members, vitals and records pages: fills the main
@@ -9,19 +10,12 @@ export function PageFrame(props: {
   title: string;
   action?: ReactNode;
   children?: ReactNode;
-  scrollRef?: React.Ref<HTMLDivElement>;
+  scrollRef?: Ref<HTMLDivElement>;
 }) {
   return (
-    <div ref={props.scrollRef} style={{ padding: 24, height: "100%", overflowY: "auto" }}>
-      <div
-        style={{
-          display: "flex",
-          justifyContent: "space-between",
-          alignItems: "center",
-          marginBottom: 16,
-        }}
-      >
-        <h2 style={{ fontSize: 20, fontWeight: 700 }}>{props.title}</h2>
+    <div ref={props.scrollRef} className={styles.frame}>
+      <div className={styles.header}>
+        <h2 className={styles.heading}>{props.title}</h2>
         {props.action}
       </div>
       {props.children}
@@ -31,5 +25,5 @@ export function PageFrame(props: {
 
 /** What a page shows instead of its content while no member is current. */
 export function NoMemberNotice() {
-  return <div style={{ padding: 24, color: "var(--text-secondary)" }}>请先添加家庭成员</div>;
+  return <div className={styles.notice}>请先添加家庭成员</div>;
 }

@@ -1,5 +1,4 @@
-import type { CSSProperties } from "react";
-import { editorFieldStyle } from "./fieldStyles";
+import fields from "./fields.module.css";
 
 /** A choice offered by a select field: the value it stands for and its text. */
 export interface SelectOption {
@@ -9,21 +8,21 @@ export interface SelectOption {
 
 /**
  * A select named `label` offering `options` in order; reports the chosen
- * value. Drawn as an editor dialog's field unless `style` says otherwise.
+ * value. Drawn as an editor dialog's field unless `className` says otherwise.
  */
 export function SelectField(props: {
   label: string;
   options: readonly SelectOption[];
   value: string;
   onChange: (value: string) => void;
-  style?: CSSProperties;
+  className?: string;
 }) {
   return (
     <select
       aria-label={props.label}
       value={props.value}
       onChange={(e) => props.onChange(e.target.value)}
-      style={props.style ?? editorFieldStyle}
+      className={props.className ?? fields.field}
     >
       {props.options.map((option) => (
         <option key={option.value} value={option.value}>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { act, fireEvent, render, screen } from "@testing-library/react";
-import { AppShell } from "../../components/AppShell";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { AppShell } from "../../app/AppShell";
 import { deferred, installFakeCore } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
 
@@ -100,7 +100,7 @@ describe("lock screen, unlock mode", () => {
     fireEvent.click(screen.getByRole("button", { name: "解锁" }));
     await screen.findByText("健康总览");
     expect(screen.getByRole("alert").textContent).toBe("密码错误");
-    fireEvent.click(screen.getByRole("alert"));
+    fireEvent.click(within(screen.getByRole("alert")).getByRole("button"));
     expect(screen.queryByRole("alert")).toBeNull();
   });
 });

@@ -1,18 +1,9 @@
 import { useEffect, useState } from "react";
 import { Heart, Lock } from "lucide-react";
-import { runCommand } from "../../store/run-command";
+import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
-
-const fieldStyle: React.CSSProperties = {
-  width: "100%",
-  padding: 12,
-  borderRadius: 8,
-  border: "1px solid var(--border)",
-  background: "var(--bg-primary)",
-  color: "var(--text-primary)",
-  fontSize: 14,
-  marginBottom: 10,
-};
+import buttons from "../../components/buttons.module.css";
+import styles from "./LockScreen.module.css";
 
 /**
  * First view after every start: sets up the master password when none
@@ -27,7 +18,7 @@ export function LockScreen() {
   const [needsSetup, setNeedsSetup] = useState<boolean | null>(null);
 
   useEffect(() => {
-    runCommand<boolean>("check_has_master_password")
+    runCommand("check_has_master_password")
       .then((has) => setNeedsSetup(!has))
       .catch(() => {});
   }, []);
@@ -49,76 +40,46 @@ export function LockScreen() {
       await runCommand(setupMode ? "setup_master_password" : "unlock", { password });
       setView("main");
     } catch (err) {
-      setError(String(err));
+      reportFailure(err);
     }
   }
 
   return (
-    <div
-      style={{
-        height: "100vh",
-        display: "flex",
-        flexDirection: "column",
-        alignItems: "center",
-        justifyContent: "center",
-        gap: 20,
-        background: "var(--bg-primary)",
-      }}
-    >
-      <div style={{ display: "flex", alignItems: "center", gap: 10, marginBottom: 8 }}>
-        <Heart size={28} color="var(--accent)" />
-        <h1 style={{ fontSize: 22, fontWeight: 700, color: "var(--text-primary)" }}>Mendora</h1>
+    <div className={styles.screen}>
+      <div className={styles.brand}>
+        <Heart size={28} aria-hidden />
+        <h1 className={styles.name}>Mendora</h1>
       </div>
-      <div
-        style={{
-          width: 340,
-          background: "var(--bg-secondary)",
-          borderRadius: 16,
-          padding: 32,
-          border: "1px solid var(--border)",
-        }}
-      >
-        <div style={{ display: "flex", alignItems: "center", gap: 8, marginBottom: 16 }}>
-          <Lock size={18} color="var(--text-secondary)" />
-          <span style={{ fontSize: 14, fontWeight: 600 }}>{setupMode ? "设置主密码" : "输入密码解锁"}</span>
+      <div className={styles.card}>
+        <div className={styles.heading}>
+          <Lock size={18} aria-hidden />
+          <span className={styles.headingText}>{setupMode ? "设置主密码" : "输入密码解锁"}</span>
         </div>
         <input
           type="password"
           placeholder="输入密码"
+          aria-label="密码"
           value={password}
           onChange={(e) => setPassword(e.target.value)}
           onKeyDown={(e) => {
             if (e.key === "Enter" && !setupMode) void submit();
           }}
-          style={fieldStyle}
+          className={styles.field}
         />
         {setupMode && (
           <input
             type="password"
             placeholder="确认密码"
+            aria-label="确认密码"
             value={confirmation}
             onChange={(e) => setConfirmation(e.target.value)}
             onKeyDown={(e) => {
               if (e.key === "Enter") void submit();
             }}
-            style={fieldStyle}
+            className={styles.field}
           />
         )}
-        <button
-          type="button"
-          onClick={() => void submit()}
-          style={{
-            width: "100%",
-            padding: 12,
-            borderRadius: 8,
-            border: "none",
-            background: "var(--accent)",
-            color: "#fff",
-            fontSize: 14,
-            fontWeight: 600,
-            cursor: "pointer",
-          }}
-        >
+        <button type="button" onClick={() => void submit()} className={`${buttons.primary} ${styles.submit}`}>
           {setupMode ? "创建" : "解锁"}
         </button>
       </div>

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { AppShell } from "../../components/AppShell";
+import { AppShell } from "../../app/AppShell";
 import { installFakeCore, member } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
 import { autoLockLimitMinutes } from "./useAutoLock";

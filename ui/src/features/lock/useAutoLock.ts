@@ -1,8 +1,7 @@
 import { useEffect } from "react";
-import { callCommand } from "../../lib/command";
-import { runCommand } from "../../store/run-command";
+import { callCommand } from "../../lib/api/client";
+import { runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
-import type { AppSettings } from "../../types";
 
 /** Minutes used until the stored setting has been read. */
 export const DEFAULT_AUTO_LOCK_MINUTES = 5;
@@ -26,7 +25,7 @@ export function useAutoLock(): void {
   const minutes = usePageStore((s) => s.autoLockMinutes);
 
   useEffect(() => {
-    runCommand<AppSettings>("get_settings")
+    runCommand("get_settings")
       .then((settings) => usePageStore.getState().setAutoLockMinutes(settings.auto_lock_minutes))
       .catch(() => {});
   }, []);

@@ -1,7 +1,8 @@
 import type { FamilyMember } from "../../types";
 import { EditorDialog } from "../../components/EditorDialog";
 import { SelectField } from "../../components/SelectField";
-import { columnsStyle, editorFieldStyle } from "../../components/fieldStyles";
+import fields from "../../components/fields.module.css";
+import styles from "./MembersPage.module.css";
 import { genders, relationships } from "./memberLabels";
 
 /** The member editor; every field edits `member` at once through `onChange`. */
@@ -24,9 +25,9 @@ export function MemberEditor(props: {
         placeholder="姓名"
         value={member.name}
         onChange={(e) => onChange({ ...member, name: e.target.value })}
-        style={editorFieldStyle}
+        className={fields.field}
       />
-      <div style={columnsStyle(2)}>
+      <div className={fields.columns2}>
         <SelectField
           label="性别"
           options={genders}
@@ -40,13 +41,13 @@ export function MemberEditor(props: {
           onChange={(relationship) => onChange({ ...member, relationship })}
         />
       </div>
-      <label style={{ display: "block" }}>
-        <span style={{ display: "block", fontSize: 12, color: "var(--text-secondary)" }}>出生日期</span>
+      <label className={fields.labelled}>
+        <span className={styles.birthCaption}>出生日期</span>
         <input
           type="date"
           value={member.birth_date}
           onChange={(e) => onChange({ ...member, birth_date: e.target.value })}
-          style={editorFieldStyle}
+          className={fields.field}
         />
       </label>
     </EditorDialog>

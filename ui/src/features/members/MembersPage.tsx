@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { Star } from "lucide-react";
-import { runCommand } from "../../store/run-command";
+import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { newId, nowIso } from "../../lib/values";
 import { chooseCurrentMember } from "../../lib/members";
@@ -12,6 +12,7 @@ import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
 import { avatarOf, relationshipLabel } from "./memberLabels";
 import { MemberEditor } from "./MemberEditor";
+import styles from "./MembersPage.module.css";
 
 function blankMember(): FamilyMember {
   return {
@@ -27,14 +28,13 @@ function blankMember(): FamilyMember {
 
 /** Lists the family members; adds, edits and deletes them and chooses the default one. */
 export function MembersPage() {
-  const setError = usePageStore((s) => s.setError);
   const setCurrentMemberId = usePageStore((s) => s.setCurrentMemberId);
   const [members, setMembers] = useState<FamilyMember[]>([]);
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<FamilyMember>();
 
   const load = useCallback(async () => {
     try {
-      setMembers(await runCommand<FamilyMember[]>("get_all_members"));
+      setMembers(await runCommand("get_all_members"));
     } catch {
       // A failed load keeps the list as it was.
     }
@@ -60,7 +60,7 @@ export function MembersPage() {
         await runCommand("update_member", { member: draft.value });
       }
     } catch (err) {
-      setError(String(err));
+      reportFailure(err);
       return;
     }
     close();
@@ -72,7 +72,7 @@ export function MembersPage() {
     try {
       await runCommand("delete_member", { id: member.id });
     } catch (err) {
-      setError(String(err));
+      reportFailure(err);
       return;
     }
     // The current member must exist: when it was deleted, the default member
@@ -99,7 +99,7 @@ export function MembersPage() {
       }
       await runCommand("update_member", { member: { ...target, is_default: true } });
     } catch (err) {
-      setError(String(err));
+      reportFailure(err);
       return;
     }
     setCurrentMemberId(target.id);
@@ -121,49 +121,17 @@ export function MembersPage() {
               onEdit={() => startEditing(member)}
               onDelete={() => void remove(member)}
             >
-              <div
-                style={{
-                  width: 36,
-                  height: 36,
-                  borderRadius: "50%",
-                  background: "var(--accent-bg)",
-                  display: "flex",
-                  alignItems: "center",
-                  justifyContent: "center",
-                  fontSize: 16,
-                  flexShrink: 0,
-                }}
-              >
-                {avatarOf(member.gender)}
-              </div>
-              <div style={{ flex: 1, minWidth: 0 }}>
-                <div style={{ display: "flex", alignItems: "center", gap: 6 }}>
-                  <span style={{ fontSize: 14, fontWeight: 600 }}>{member.name}</span>
-                  {member.is_default && (
-                    <Star size={12} fill="var(--accent)" color="var(--accent)" aria-label="默认成员" />
-                  )}
-                  <span style={{ fontSize: 11, color: "var(--text-secondary)" }}>
-                    {relationshipLabel(member.relationship)}
-                  </span>
+              <div className={styles.avatar}>{avatarOf(member.gender)}</div>
+              <div className={styles.body}>
+                <div className={styles.firstLine}>
+                  <span className={styles.name}>{member.name}</span>
+                  {member.is_default && <Star size={12} className={styles.star} aria-label="默认成员" />}
+                  <span className={styles.relationship}>{relationshipLabel(member.relationship)}</span>
                 </div>
-                {member.birth_date !== "" && (
-                  <div style={{ fontSize: 12, color: "var(--text-secondary)", marginTop: 2 }}>
-                    出生: {member.birth_date}
-                  </div>
-                )}
+                {member.birth_date !== "" && <div className={styles.birth}>出生: {member.birth_date}</div>}
               </div>
               {!member.is_default && (
-                <button
-                  type="button"
-                  onClick={() => void makeDefault(member)}
-                  style={{
-                    fontSize: 11,
-                    color: "var(--text-tertiary)",
-                    border: "none",
-                    background: "none",
-                    cursor: "pointer",
-                  }}
-                >
+                <button type="button" onClick={() => void makeDefault(member)} className={styles.makeDefault}>
                   设为默认
                 </button>
               )}

@@ -1,7 +1,7 @@
 import type { MedicalRecord } from "../../types";
 import { EditorDialog } from "../../components/EditorDialog";
 import { SelectField } from "../../components/SelectField";
-import { columnsStyle, editorFieldStyle, editorTextAreaStyle } from "../../components/fieldStyles";
+import fields from "../../components/fields.module.css";
 import { recordTypes } from "./recordTypes";
 
 /** The record editor; every field edits `record` at once through `onChange`. */
@@ -25,9 +25,9 @@ export function RecordEditor(props: {
         placeholder="标题"
         value={record.title}
         onChange={(e) => onChange({ ...record, title: e.target.value })}
-        style={editorFieldStyle}
+        className={fields.field}
       />
-      <div style={columnsStyle(2)}>
+      <div className={fields.columns2}>
         <SelectField
           label="类型"
           options={recordTypes}
@@ -39,21 +39,21 @@ export function RecordEditor(props: {
           aria-label="日期"
           value={record.date}
           onChange={(e) => onChange({ ...record, date: e.target.value })}
-          style={editorFieldStyle}
+          className={fields.field}
         />
       </div>
-      <div style={columnsStyle(2)}>
+      <div className={fields.columns2}>
         <input
           placeholder="医院"
           value={record.hospital}
           onChange={(e) => onChange({ ...record, hospital: e.target.value })}
-          style={editorFieldStyle}
+          className={fields.field}
         />
         <input
           placeholder="医生"
           value={record.doctor}
           onChange={(e) => onChange({ ...record, doctor: e.target.value })}
-          style={editorFieldStyle}
+          className={fields.field}
         />
       </div>
       <textarea
@@ -61,7 +61,7 @@ export function RecordEditor(props: {
         rows={4}
         value={record.content}
         onChange={(e) => onChange({ ...record, content: e.target.value })}
-        style={editorTextAreaStyle}
+        className={fields.textarea}
       />
     </EditorDialog>
   );

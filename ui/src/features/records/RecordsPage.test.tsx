@@ -4,7 +4,7 @@ import { RecordsPage } from "./RecordsPage";
 import { installFakeCore, record } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
 import type { MedicalRecord } from "../../types";
-import { recordSecondLine, recordTypeStyle } from "./recordTypes";
+import { recordSecondLine, recordTypeLabel } from "./recordTypes";
 
 describe("records: row texts", () => {
   it.each([
@@ -17,14 +17,14 @@ describe("records: row texts", () => {
   });
 
   it.each([
-    ["checkup", "体检报告", "#45b7d1"],
-    ["allergy", "过敏记录", "#f9ca24"],
-    ["medication", "常用药", "#6c5ce7"],
-    ["vaccine", "疫苗接种", "#00b894"],
-    ["dental", "dental", "#999"],
-    ["", "", "#999"],
-  ])("type %j is labelled %j in %s", (type, label, color) => {
-    expect(recordTypeStyle(type)).toEqual({ label, color });
+    ["checkup", "体检报告"],
+    ["allergy", "过敏记录"],
+    ["medication", "常用药"],
+    ["vaccine", "疫苗接种"],
+    ["dental", "dental"],
+    ["", ""],
+  ])("type %j is labelled %j", (type, label) => {
+    expect(recordTypeLabel(type)).toBe(label);
   });
 });
 
@@ -42,14 +42,12 @@ async function renderRecords(list: MedicalRecord[]) {
 }
 
 describe("records page", () => {
-  it("draws the badge in the type's colour with alpha 20, unknown types in #999", async () => {
+  it("labels the badge with the type and marks it for the type's colour; an unknown type shows its raw text", async () => {
     await renderRecords([record({ hospital: "协和医院" }), record({ id: "r2", title: "牙科", record_type: "dental" })]);
     const [first] = screen.getAllByRole("listitem");
     const badge = within(first).getByText("体检报告");
-    expect(badge.style.color).toBe("rgb(69, 183, 209)");
-    // #45b7d1 with alpha digits 20 (32/255).
-    expect(badge.style.background).toBe("rgba(69, 183, 209, 0.125)");
-    expect(screen.getByText("dental").style.color).toBe("rgb(153, 153, 153)");
+    expect(badge.dataset.type).toBe("checkup");
+    expect(screen.getByText("dental").dataset.type).toBe("dental");
     expect(screen.getAllByRole("listitem").map((row) => row.textContent)).toEqual([
       "年度体检体检报告2025-03-01 · 协和医院",
       "牙科dental2025-03-01",

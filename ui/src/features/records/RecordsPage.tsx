@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { runCommand } from "../../store/run-command";
+import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { newId, nowIso, todayUtc } from "../../lib/values";
 import type { MedicalRecord } from "../../types";
@@ -8,8 +8,9 @@ import { PrimaryButton } from "../../components/PrimaryButton";
 import { List, ListRow } from "../../components/ListRow";
 import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
-import { badgeBackground, recordFilters, recordSecondLine, recordTypeStyle } from "./recordTypes";
+import { recordFilters, recordSecondLine, recordTypeLabel } from "./recordTypes";
 import { RecordEditor } from "./RecordEditor";
+import styles from "./RecordsPage.module.css";
 
 function blankRecord(memberId: string): MedicalRecord {
   return {
@@ -30,7 +31,6 @@ function blankRecord(memberId: string): MedicalRecord {
 /** The current member's medical records, filtered by type: listed, added, edited and deleted. */
 export function RecordsPage() {
   const currentMemberId = usePageStore((s) => s.currentMemberId);
-  const setError = usePageStore((s) => s.setError);
   const [records, setRecords] = useState<MedicalRecord[]>([]);
   const [filter, setFilter] = useState("");
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<MedicalRecord>();
@@ -41,7 +41,7 @@ export function RecordsPage() {
     const { memberId, filter: recordType } = wanted.current;
     if (memberId === "") return;
     try {
-      const list = await runCommand<MedicalRecord[]>("get_records", { memberId, recordType });
+      const list = await runCommand("get_records", { memberId, recordType });
       // Only the answer for what is still selected may replace the list.
       const now = wanted.current;
       if (now.memberId === memberId && now.filter === recordType) setRecords(list);
@@ -67,7 +67,7 @@ export function RecordsPage() {
         await runCommand("update_record", { record: { ...draft.value, updated_at: now } });
       }
     } catch (err) {
-      setError(String(err));
+      reportFailure(err);
       return;
     }
     close();
@@ -78,7 +78,7 @@ export function RecordsPage() {
     try {
       await runCommand("delete_record", { id: record.id });
     } catch (err) {
-      setError(String(err));
+      reportFailure(err);
       return;
     }
     await load();
@@ -91,67 +91,37 @@ export function RecordsPage() {
       title="健康档案"
       action={<PrimaryButton label="新增记录" onClick={() => startAdding(blankRecord(currentMemberId))} />}
     >
-      <div style={{ display: "flex", gap: 8, marginBottom: 16 }}>
-        {recordFilters.map((entry) => {
-          const chosen = entry.value === filter;
-          return (
-            <button
-              key={entry.value}
-              type="button"
-              aria-pressed={chosen}
-              onClick={() => setFilter(entry.value)}
-              style={{
-                padding: "6px 12px",
-                borderRadius: 6,
-                border: "1px solid var(--border)",
-                fontSize: 12,
-                background: chosen ? "var(--accent)" : "var(--bg-secondary)",
-                color: chosen ? "#fff" : "var(--text-secondary)",
-                cursor: "pointer",
-              }}
-            >
-              {entry.label}
-            </button>
-          );
-        })}
+      <div className={styles.filters}>
+        {recordFilters.map((entry) => (
+          <button
+            key={entry.value}
+            type="button"
+            aria-pressed={entry.value === filter}
+            onClick={() => setFilter(entry.value)}
+            className={styles.filter}
+          >
+            {entry.label}
+          </button>
+        ))}
       </div>
       {records.length === 0 ? (
         <EmptyLine text="暂无记录" />
       ) : (
         <List>
-          {records.map((record) => {
-            const type = recordTypeStyle(record.record_type);
-            return (
-              <ListRow
-                key={record.id}
-                onEdit={() => startEditing(record)}
-                onDelete={() => void remove(record)}
-              >
-                <div
-                  style={{ width: 4, height: 36, borderRadius: 2, background: type.color, flexShrink: 0 }}
-                />
-                <div style={{ flex: 1, minWidth: 0 }}>
-                  <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
-                    <span style={{ fontSize: 14, fontWeight: 600 }}>{record.title}</span>
-                    <span
-                      style={{
-                        fontSize: 11,
-                        color: type.color,
-                        background: badgeBackground(type.color),
-                        padding: "2px 6px",
-                        borderRadius: 4,
-                      }}
-                    >
-                      {type.label}
-                    </span>
-                  </div>
-                  <div style={{ fontSize: 12, color: "var(--text-secondary)", marginTop: 4 }}>
-                    {recordSecondLine(record)}
-                  </div>
+          {records.map((record) => (
+            <ListRow key={record.id} onEdit={() => startEditing(record)} onDelete={() => void remove(record)}>
+              <div className={styles.bar} data-type={record.record_type} />
+              <div className={styles.body}>
+                <div className={styles.firstLine}>
+                  <span className={styles.title}>{record.title}</span>
+                  <span className={styles.badge} data-type={record.record_type}>
+                    {recordTypeLabel(record.record_type)}
+                  </span>
                 </div>
-              </ListRow>
-            );
-          })}
+                <div className={styles.secondLine}>{recordSecondLine(record)}</div>
+              </div>
+            </ListRow>
+          ))}
         </List>
       )}
       {draft && (

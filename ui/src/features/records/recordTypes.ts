@@ -1,11 +1,15 @@
 import type { MedicalRecord } from "../../types";
 
-/** The four record types with their labels and colours, in the order offered. */
+/**
+ * The four record types with their labels, in the order offered. Each type's
+ * colour is a theme variable (--type-checkup…), picked by the data-type
+ * attribute of the element drawn in it.
+ */
 export const recordTypes = [
-  { value: "checkup", label: "体检报告", color: "#45b7d1" },
-  { value: "allergy", label: "过敏记录", color: "#f9ca24" },
-  { value: "medication", label: "常用药", color: "#6c5ce7" },
-  { value: "vaccine", label: "疫苗接种", color: "#00b894" },
+  { value: "checkup", label: "体检报告" },
+  { value: "allergy", label: "过敏记录" },
+  { value: "medication", label: "常用药" },
+  { value: "vaccine", label: "疫苗接种" },
 ] as const;
 
 /** The filter buttons: "全部" (every type) first, then the four types. */
@@ -14,15 +18,9 @@ export const recordFilters: readonly { value: string; label: string }[] = [
   ...recordTypes,
 ];
 
-/** How a record type is drawn; a type outside the four shows its raw text in "#999". */
-export function recordTypeStyle(type: string): { label: string; color: string } {
-  const known = recordTypes.find((entry) => entry.value === type);
-  return known ? { label: known.label, color: known.color } : { label: type, color: "#999" };
-}
-
-/** The badge background: the type's colour with the alpha digits "20" appended. */
-export function badgeBackground(color: string): string {
-  return `${color}20`;
+/** The label of a record type; a type outside the four shows its raw text. */
+export function recordTypeLabel(type: string): string {
+  return recordTypes.find((entry) => entry.value === type)?.label ?? type;
 }
 
 /** A row's second line: the date, then "· hospital" and "· doctor" when not empty. */

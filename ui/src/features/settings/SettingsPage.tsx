@@ -1,12 +1,14 @@
 import { useEffect, useRef, useState } from "react";
 import { Download, Shield, Trash2 } from "lucide-react";
-import { runCommand } from "../../store/run-command";
+import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { parseIntegerField } from "../../lib/numbers";
 import { todayUtc } from "../../lib/values";
 import { downloadText } from "../../lib/download";
 import { reloadPage } from "../../lib/reload";
 import type { AppSettings } from "../../types";
+import buttons from "../../components/buttons.module.css";
+import styles from "./SettingsPage.module.css";
 
 /** The name of a backup file saved today: health_backup_YYYY-MM-DD.json, UTC date. */
 export function backupFileName(): string {
@@ -19,26 +21,8 @@ export function minutesFromText(text: string): number {
   return minutes === null || minutes === 0 ? 5 : minutes;
 }
 
-const cardStyle: React.CSSProperties = {
-  padding: 16,
-  borderRadius: 12,
-  background: "var(--bg-secondary)",
-  border: "1px solid var(--border)",
-};
-
-const rowButton: React.CSSProperties = {
-  display: "flex",
-  alignItems: "center",
-  gap: 8,
-  padding: "10px 16px",
-  borderRadius: 8,
-  fontSize: 14,
-  cursor: "pointer",
-};
-
 /** Auto-lock minutes, the backup download and the wipe of all data. */
 export function SettingsPage() {
-  const setError = usePageStore((s) => s.setError);
   const [settings, setSettings] = useState<AppSettings>({ auto_lock_minutes: 5, default_member_id: "" });
   // The text being typed, shown only while its save is on its way; null shows the saved number.
   const [typed, setTyped] = useState<string | null>(null);
@@ -46,7 +30,7 @@ export function SettingsPage() {
   const saved = useRef(settings);
 
   useEffect(() => {
-    runCommand<AppSettings>("get_settings")
+    runCommand("get_settings")
       .then((answer) => {
         saved.current = answer;
         setSettings(answer);
@@ -74,7 +58,7 @@ export function SettingsPage() {
       usePageStore.getState().setAutoLockMinutes(next.auto_lock_minutes);
       setSettings(next);
     } catch (err) {
-      setError(String(err));
+      reportFailure(err);
     }
     if (latestTyped.current === text) {
       latestTyped.current = null;
@@ -84,10 +68,10 @@ export function SettingsPage() {
 
   async function exportBackup() {
     try {
-      const text = await runCommand<string>("export_data");
+      const text = await runCommand("export_data");
       downloadText(text, backupFileName(), "application/json");
     } catch (err) {
-      setError(String(err));
+      reportFailure(err);
     }
   }
 
@@ -96,22 +80,22 @@ export function SettingsPage() {
     try {
       await runCommand("wipe_all_data");
     } catch (err) {
-      setError(String(err));
+      reportFailure(err);
       return;
     }
     reloadPage();
   }
 
   return (
-    <div style={{ padding: 24, maxWidth: 500 }}>
-      <h2 style={{ fontSize: 20, fontWeight: 700, marginBottom: 20 }}>设置</h2>
-      <div style={{ display: "flex", flexDirection: "column", gap: 16 }}>
-        <div style={cardStyle}>
-          <div style={{ display: "flex", alignItems: "center", gap: 8, marginBottom: 10 }}>
-            <Shield size={16} color="var(--accent)" />
-            <span style={{ fontSize: 14, fontWeight: 600 }}>自动锁定</span>
+    <div className={styles.page}>
+      <h2 className={styles.heading}>设置</h2>
+      <div className={styles.cards}>
+        <div className={styles.card}>
+          <div className={styles.cardHeading}>
+            <Shield size={16} className={styles.cardHeadingIcon} aria-hidden />
+            <span className={styles.cardTitle}>自动锁定</span>
           </div>
-          <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
+          <div className={styles.row}>
             <input
               type="number"
               aria-label="自动锁定分钟"
@@ -119,44 +103,23 @@ export function SettingsPage() {
               max={60}
               value={typed ?? String(settings.auto_lock_minutes)}
               onChange={(e) => void changeMinutes(e.target)}
-              style={{
-                width: 70,
-                padding: 8,
-                borderRadius: 8,
-                border: "1px solid var(--border)",
-                background: "var(--bg-primary)",
-                color: "var(--text-primary)",
-                fontSize: 14,
-              }}
+              className={styles.minutes}
             />
-            <span style={{ fontSize: 13, color: "var(--text-secondary)" }}>分钟无操作后自动锁定</span>
+            <span className={styles.hint}>分钟无操作后自动锁定</span>
           </div>
         </div>
-        <div style={cardStyle}>
-          <button
-            type="button"
-            onClick={() => void exportBackup()}
-            style={{
-              ...rowButton,
-              border: "1px solid var(--border)",
-              background: "var(--bg-primary)",
-              color: "var(--text-primary)",
-            }}
-          >
-            <Download size={16} />
+        <div className={styles.card}>
+          <button type="button" onClick={() => void exportBackup()} className={`${buttons.secondary} ${styles.export}`}>
+            <Download size={16} aria-hidden />
             导出数据备份
           </button>
         </div>
-        <div style={{ ...cardStyle, border: "1px solid #ff3b3040" }}>
-          <button
-            type="button"
-            onClick={() => void wipe()}
-            style={{ ...rowButton, border: "none", background: "#ff3b30", color: "#fff", fontWeight: 600 }}
-          >
-            <Trash2 size={16} />
+        <div className={styles.dangerCard}>
+          <button type="button" onClick={() => void wipe()} className={`${buttons.danger} ${styles.wipe}`}>
+            <Trash2 size={16} aria-hidden />
             清除所有数据
           </button>
-          <div style={{ fontSize: 12, color: "#ff3b30", marginTop: 8 }}>此操作将删除所有健康记录和设置，不可恢复。</div>
+          <div className={styles.warning}>此操作将删除所有健康记录和设置，不可恢复。</div>
         </div>
       </div>
     </div>

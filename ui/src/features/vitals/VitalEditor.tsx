@@ -1,11 +1,11 @@
 import type { VitalSign } from "../../types";
 import { EditorDialog } from "../../components/EditorDialog";
 import { NumberField, type NumberKind } from "../../components/NumberField";
-import { columnsStyle, editorFieldStyle, editorTextAreaStyle } from "../../components/fieldStyles";
+import fields from "../../components/fields.module.css";
 
 type MeasurementKey = "height" | "weight" | "systolic" | "diastolic" | "heart_rate" | "blood_sugar";
 
-const fields: Record<MeasurementKey, { label: string; kind: NumberKind; step: number }> = {
+const measurementFields: Record<MeasurementKey, { label: string; kind: NumberKind; step: number }> = {
   height: { label: "身高(cm)", kind: "decimal", step: 0.1 },
   weight: { label: "体重(kg)", kind: "decimal", step: 0.1 },
   systolic: { label: "收缩压", kind: "integer", step: 1 },
@@ -25,9 +25,9 @@ export function VitalEditor(props: {
   const { vital, onChange } = props;
   const field = (key: MeasurementKey) => (
     <NumberField
-      label={fields[key].label}
-      kind={fields[key].kind}
-      step={fields[key].step}
+      label={measurementFields[key].label}
+      kind={measurementFields[key].kind}
+      step={measurementFields[key].step}
       value={vital[key]}
       onChange={(value) => onChange({ ...vital, [key]: value })}
     />
@@ -44,13 +44,13 @@ export function VitalEditor(props: {
         aria-label="日期"
         value={vital.date}
         onChange={(e) => onChange({ ...vital, date: e.target.value })}
-        style={editorFieldStyle}
+        className={fields.field}
       />
-      <div style={columnsStyle(2)}>
+      <div className={fields.columns2}>
         {field("height")}
         {field("weight")}
       </div>
-      <div style={columnsStyle(3)}>
+      <div className={fields.columns3}>
         {field("systolic")}
         {field("diastolic")}
         {field("heart_rate")}
@@ -61,7 +61,7 @@ export function VitalEditor(props: {
         rows={2}
         value={vital.notes}
         onChange={(e) => onChange({ ...vital, notes: e.target.value })}
-        style={editorTextAreaStyle}
+        className={fields.textarea}
       />
     </EditorDialog>
   );

@@ -2,6 +2,7 @@ import { memo } from "react";
 import type { VitalSign } from "../../types";
 import { ListRow } from "../../components/ListRow";
 import { vitalRowItems } from "./vitalRowItems";
+import styles from "./VitalRow.module.css";
 
 /** One measurement in the list: date, the measured values, the notes. */
 export const VitalRow = memo(function VitalRow(props: {
@@ -12,16 +13,14 @@ export const VitalRow = memo(function VitalRow(props: {
   const { vital } = props;
   return (
     <ListRow onEdit={() => props.onEdit(vital)} onDelete={() => props.onDelete(vital)}>
-      <div style={{ flex: 1, minWidth: 0 }}>
-        <div style={{ fontSize: 13, fontWeight: 600, marginBottom: 4 }}>{vital.date}</div>
-        <div style={{ display: "flex", flexWrap: "wrap", gap: 16, fontSize: 12, color: "var(--text-secondary)" }}>
+      <div className={styles.body}>
+        <div className={styles.date}>{vital.date}</div>
+        <div className={styles.values}>
           {vitalRowItems(vital).map((text) => (
             <span key={text}>{text}</span>
           ))}
         </div>
-        {vital.notes !== "" && (
-          <div style={{ fontSize: 12, color: "var(--text-tertiary)", marginTop: 4 }}>{vital.notes}</div>
-        )}
+        {vital.notes !== "" && <div className={styles.notes}>{vital.notes}</div>}
       </div>
     </ListRow>
   );

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { runCommand } from "../../store/run-command";
+import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { newId, nowIso, todayUtc } from "../../lib/values";
 import type { VitalSign } from "../../types";
@@ -29,7 +29,6 @@ function blankVital(memberId: string): VitalSign {
 /** The current member's measurements: listed newest first, recorded, edited and deleted. */
 export function VitalsPage() {
   const currentMemberId = usePageStore((s) => s.currentMemberId);
-  const setError = usePageStore((s) => s.setError);
   const [vitals, setVitals] = useState<VitalSign[]>([]);
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<VitalSign>();
   const frame = useRef<HTMLDivElement>(null);
@@ -37,7 +36,7 @@ export function VitalsPage() {
   const load = useCallback(async (memberId: string) => {
     if (memberId === "") return;
     try {
-      const list = await runCommand<VitalSign[]>("get_vitals", { memberId });
+      const list = await runCommand("get_vitals", { memberId });
       // Only the answer for the member still current may replace the list.
       if (usePageStore.getState().currentMemberId === memberId) setVitals(list);
     } catch {
@@ -54,12 +53,12 @@ export function VitalsPage() {
       try {
         await runCommand("delete_vital", { id: vital.id });
       } catch (err) {
-        setError(String(err));
+        reportFailure(err);
         return;
       }
       await load(usePageStore.getState().currentMemberId);
     },
-    [load, setError],
+    [load],
   );
   const onDelete = useCallback((vital: VitalSign) => void remove(vital), [remove]);
 
@@ -72,7 +71,7 @@ export function VitalsPage() {
         await runCommand("update_vital", { vital: draft.value });
       }
     } catch (err) {
-      setError(String(err));
+      reportFailure(err);
       return;
     }
     close();

@@ -1,41 +1,22 @@
-import { useEffect, type ComponentType } from "react";
+import { useEffect } from "react";
 import { listenForDownloadFailures } from "../lib/downloadOutcome";
 import { usePageStore } from "../store/page-store";
 import { LockScreen } from "../features/lock/LockScreen";
 import { useAutoLock } from "../features/lock/useAutoLock";
-import { Dashboard } from "../features/dashboard/Dashboard";
-import { VitalsPage } from "../features/vitals/VitalsPage";
-import { RecordsPage } from "../features/records/RecordsPage";
-import { MembersPage } from "../features/members/MembersPage";
-import { SettingsPage } from "../features/settings/SettingsPage";
+import { ErrorToast } from "../components/ErrorToast";
 import { Sidebar } from "./Sidebar";
-import { ErrorToast } from "./ErrorToast";
-
-const pages: Record<string, ComponentType> = {
-  dashboard: Dashboard,
-  vitals: VitalsPage,
-  records: RecordsPage,
-  members: MembersPage,
-  settings: SettingsPage,
-};
+import { pageEntry } from "./pages";
+import styles from "./AppShell.module.css";
 
 /** The main layout: sidebar and the selected page; an unknown page key shows the dashboard. */
 function MainLayout() {
   useAutoLock();
   const page = usePageStore((s) => s.page);
-  const Page = pages[page] ?? Dashboard;
+  const Page = pageEntry(page).view;
   return (
-    <div
-      style={{
-        display: "flex",
-        height: "100vh",
-        overflow: "hidden",
-        background: "var(--bg-primary)",
-        color: "var(--text-primary)",
-      }}
-    >
+    <div className={styles.layout}>
       <Sidebar />
-      <main style={{ flex: 1, minWidth: 0, overflowY: "auto" }}>
+      <main className={styles.main}>
         <Page key={page} />
       </main>
     </div>

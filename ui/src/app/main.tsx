@@ -1,7 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { AppShell } from "./components/AppShell";
-import "./styles.css";
+import { AppShell } from "./AppShell";
+import "../styles.css";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

@@ -1,0 +1,28 @@
+import { usePageStore } from "../store/page-store";
+import { pages } from "./pages";
+import styles from "./Sidebar.module.css";
+
+/** The column of page entries; the current page's entry is marked. */
+export function Sidebar() {
+  const page = usePageStore((s) => s.page);
+  const setPage = usePageStore((s) => s.setPage);
+  return (
+    <nav className={styles.sidebar}>
+      <div className={styles.title}>🏥 健康档案</div>
+      <div className={styles.entries}>
+        {pages.map(({ key, label, icon: Icon }) => (
+          <button
+            key={key}
+            type="button"
+            className={styles.entry}
+            aria-current={key === page ? "page" : undefined}
+            onClick={() => setPage(key)}
+          >
+            <Icon size={16} aria-hidden />
+            {label}
+          </button>
+        ))}
+      </div>
+    </nav>
+  );
+}

@@ -1,0 +1,54 @@
+// The command client every screen uses: callCommand plus the page-wide rules
+// for a locked core, kept here so no screen has to repeat them.
+import { usePageStore } from "../../store/page-store";
+import { CommandError, callCommand, errorText } from "./client";
+import type { ArgsParameter, CommandName, ResultOf } from "./commands";
+
+/** The core's answer to a data command while no data key is held. */
+export const LOCKED_TEXT = "应用已锁定";
+
+/**
+ * The failure of a call whose answer arrived after the page went back to the
+ * lock screen: the answer belongs to a session that is gone, so nothing is
+ * applied and nothing is shown.
+ */
+export class SessionEndedError extends Error {
+  constructor(command: string) {
+    super(`“${command}”的结果已作废：页面已回到锁定界面`);
+    this.name = "SessionEndedError";
+  }
+}
+
+/**
+ * Calls a command like callCommand. When the main layout is shown and the
+ * core answers "应用已锁定", the page returns to the lock screen (the core
+ * was locked behind its back) and the failure is passed on, so an action's
+ * toast says why. A call whose answer arrives after a return to the lock
+ * screen fails with SessionEndedError, whatever the core answered: it must
+ * not write into the new session's state.
+ */
+export async function runCommand<K extends CommandName>(cmd: K, ...rest: ArgsParameter<K>): Promise<ResultOf<K>> {
+  const session = usePageStore.getState().session;
+  let result: ResultOf<K>;
+  try {
+    result = await callCommand(cmd, ...rest);
+  } catch (err) {
+    const state = usePageStore.getState();
+    if (state.session !== session) throw new SessionEndedError(cmd);
+    if (err instanceof CommandError && err.message === LOCKED_TEXT && state.view === "main") {
+      state.returnToLockScreen();
+    }
+    throw err;
+  }
+  if (usePageStore.getState().session !== session) throw new SessionEndedError(cmd);
+  return result;
+}
+
+/**
+ * Shows a failed action's cause in the error toast; the failure of a call
+ * from a session that has ended shows nothing.
+ */
+export function reportFailure(err: unknown): void {
+  if (err instanceof SessionEndedError) return;
+  usePageStore.getState().setError(errorText(err));
+}
