@@ -28,11 +28,15 @@ bool is_blank(std::string_view line) {
     return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
+// An error text that is not valid UTF-8 (a message carrying stored bytes)
+// is written with U+FFFD in place of the bad bytes rather than ending the
+// process.
 std::string format_reply(const kinfolio::commands::Reply& reply) {
     if (reply.ok) {
         return "{\"ok\":" + reply.body + "}";
     }
-    return "{\"error\":" + nlohmann::json(reply.body).dump() + "}";
+    return "{\"error\":" +
+           nlohmann::json(reply.body).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
 }
 
 }  // namespace

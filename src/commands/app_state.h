@@ -14,8 +14,9 @@ struct AppState {
     LockState lock_state;
 };
 
-// The lock guard every data command runs first: fails with AppError::Locked
-// ("应用已锁定") unless a data key is held.
+// The lock check the dispatcher runs before every command the table marks
+// as needing the unlocked state: fails with AppError::Locked ("应用已锁定")
+// unless a data key is held.
 Result<void> require_unlocked(const AppState& state);
 
 }  // namespace kinfolio

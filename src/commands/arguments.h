@@ -1,11 +1,11 @@
 #pragma once
 
-#include <expected>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "errors/app_error.h"
 #include "models/records.h"
 #include "models/records_json.h"
 
@@ -13,25 +13,39 @@ namespace kinfolio::commands::arguments {
 
 // How one argument of a command is decoded from its key in the call's
 // arguments object. Each kind names the C++ type it yields and a reader
-// that either yields it or says what was wrong with the value.
+// that either yields it or says, in a short Chinese phrase, what was wrong
+// with the value (the dispatcher adds the key and the command).
+
+// The Chinese name of a JSON value's type, for "应为文本，收到的是数字".
+std::string_view json_type_name(const nlohmann::json& value);
+
+// The reason text of a reader's failure, whichever error form the reader uses.
+inline std::string reason_of(const std::string& message) { return message; }
+inline std::string reason_of(const AppError& error) { return error.payload(); }
 
 struct Text {
     using Value = std::string;
     std::string_view key;
     static std::expected<Value, std::string> read(const nlohmann::json& value) {
         if (!value.is_string()) {
-            return std::unexpected(std::string("expected a string, found ") + value.type_name());
+            return std::unexpected("应为文本，收到的是" + std::string(json_type_name(value)));
         }
         return value.get<std::string>();
     }
 };
 
 // A record argument, read by its reader from models/records_json.h.
-template <typename Decoded, std::expected<Decoded, std::string> (*Reader)(const nlohmann::json&)>
+template <typename Decoded, auto Reader>
 struct RecordOf {
     using Value = Decoded;
     std::string_view key;
-    static std::expected<Value, std::string> read(const nlohmann::json& value) { return Reader(value); }
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        auto decoded = Reader(value);
+        if (!decoded) {
+            return std::unexpected(reason_of(decoded.error()));
+        }
+        return std::move(*decoded);
+    }
 };
 
 using Member = RecordOf<FamilyMember, member_from_json>;

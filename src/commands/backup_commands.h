@@ -1,9 +1,7 @@
 #pragma once
 
-#include <expected>
-#include <string>
-
 #include "commands/app_state.h"
+#include "commands/replies.h"
 
 namespace kinfolio::commands {
 
@@ -13,9 +11,9 @@ namespace kinfolio::commands {
 // "vital_signs": [...]}, every object's keys in ascending byte order, two
 // spaces of indentation, no newline at the end. Members in list order (the
 // default first, then oldest first); each member's vital signs and records,
-// newest first, grouped in member order. Fails with "应用已锁定", the Storage
-// text, or the JSON writer's own message.
-std::expected<std::string, std::string> export_data(AppState& state);
+// newest first, grouped in member order. Fails with Storage, or Encoding when
+// a stored text is not valid UTF-8. The dispatcher checks the lock first.
+Result<JsonText> export_data(AppState& state);
 
 // Empties all five tables (the master-key row included) and then locks.
 // On a store failure the deletions already done stay and the lock state is

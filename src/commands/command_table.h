@@ -15,54 +15,64 @@
 
 namespace kinfolio::commands {
 
-// One row of the command table: the name and a runner that decodes the
-// arguments (in the row's order) and calls the command.
-struct CommandEntry {
-    std::string_view name;
-    std::function<Reply(AppState&, const nlohmann::json& args)> run;
+// Whether a command is served while the application is locked.
+enum class Access {
+    Open,      // served in any state (the master-password commands)
+    Unlocked,  // refused with "应用已锁定" while no data key is held
 };
 
-// The 21 commands, in a fixed order.
+// A call whose arguments have been decoded: running it runs the command.
+using Invocation = std::move_only_function<Reply(AppState&)>;
+
+// One row of the command table: the name, whether it needs the unlocked
+// state, and a decoder that reads the arguments (in the row's order) into
+// an Invocation, or fails with the argument error.
+struct CommandEntry {
+    std::string_view name;
+    Access access;
+    std::function<Result<Invocation>(const nlohmann::json& args)> decode;
+};
+
+// The commands, in a fixed order.
 std::span<const CommandEntry> command_table();
 
-// The text for an argument that is missing or does not decode.
-std::string argument_error_text(std::string_view command, std::string_view key, std::string_view reason);
-
-// Builds a table row from the command's name, its handler and its argument
-// kinds (see arguments.h). The handler receives the AppState and the decoded
-// values in the order given and returns a Reply. Decoding stops at the first
-// missing key or bad value, which answers with argument_error_text and never
-// reaches the handler (so argument errors win over the lock guard).
+// Builds a table row from the command's name, its access, its handler and
+// its argument kinds (see arguments.h). The handler receives the AppState
+// and the decoded values in the order given and returns a Reply. Decoding
+// stops at the first missing key or bad value, which is an
+// AppError::Argument naming the key and the command.
 template <typename Handler, typename... Kinds>
-CommandEntry make_command(std::string_view name, Handler handler, Kinds... kinds) {
-    return {name, [name, handler, kinds...](AppState& state, const nlohmann::json& args) -> Reply {
-                std::optional<Reply> failure;
-                [[maybe_unused]] auto decode = [&](const auto& kind) -> std::optional<typename std::decay_t<decltype(kind)>::Value> {
-                    if (failure) {
-                        return std::nullopt;
-                    }
-                    // find() gives end() for a value that is not an object.
-                    const auto found = args.find(kind.key);
-                    if (found == args.end()) {
-                        failure = Reply::failure(argument_error_text(name, kind.key, "missing key"));
-                        return std::nullopt;
-                    }
-                    auto value = kind.read(*found);
-                    if (!value) {
-                        failure = Reply::failure(argument_error_text(name, kind.key, value.error()));
-                        return std::nullopt;
-                    }
-                    return std::move(*value);
-                };
-                // Braced initialisation evaluates its elements left to right,
-                // so the keys are decoded in table order.
-                std::tuple<std::optional<typename Kinds::Value>...> values{decode(kinds)...};
-                if (failure) {
-                    return std::move(*failure);
-                }
-                return std::apply(
-                    [&](auto&... value) { return handler(state, std::move(*value)...); }, values);
-            }};
+CommandEntry make_command(std::string_view name, Access access, Handler handler, Kinds... kinds) {
+    auto decode = [name, handler, kinds...](const nlohmann::json& args) -> Result<Invocation> {
+        std::optional<AppError> failure;
+        [[maybe_unused]] auto read = [&](const auto& kind) -> std::optional<typename std::decay_t<decltype(kind)>::Value> {
+            if (failure) {
+                return std::nullopt;
+            }
+            // find() gives end() for a value that is not an object.
+            const auto found = args.find(kind.key);
+            if (found == args.end()) {
+                failure = AppError::argument(name, kind.key, "缺少此参数");
+                return std::nullopt;
+            }
+            auto value = kind.read(*found);
+            if (!value) {
+                failure = AppError::argument(name, kind.key, std::move(value.error()));
+                return std::nullopt;
+            }
+            return std::move(*value);
+        };
+        // Braced initialisation evaluates its elements left to right, so the
+        // keys are decoded in table order.
+        std::tuple<std::optional<typename Kinds::Value>...> values{read(kinds)...};
+        if (failure) {
+            return fail(std::move(*failure));
+        }
+        return Invocation([handler, values = std::move(values)](AppState& state) mutable {
+            return std::apply([&](auto&... value) { return handler(state, std::move(*value)...); }, values);
+        });
+    };
+    return {name, access, std::move(decode)};
 }
 
 }  // namespace kinfolio::commands

@@ -1,12 +1,12 @@
 #include "commands/dispatcher.h"
 
 #include <algorithm>
-#include <array>
+#include <exception>
+#include <new>
 
 #include "commands/arguments.h"
 #include "commands/backup_commands.h"
 #include "commands/command_table.h"
-#include "commands/data_commands.h"
 #include "commands/master_password_commands.h"
 #include "commands/replies.h"
 
@@ -19,111 +19,126 @@ using arguments::Settings;
 using arguments::Text;
 using arguments::Vital;
 
-std::array<CommandEntry, 21> build_table() {
-    return {
-        make_command("check_has_master_password", [](AppState& state) {
-            return Reply::success(check_has_master_password(state) ? "true" : "false");
-        }),
-        make_command("setup_master_password", [](AppState& state, std::string password) {
-            return reply_from(setup_master_password(state, password));
-        }, Text{"password"}),
-        make_command("unlock", [](AppState& state, std::string password) {
-            return reply_from(unlock(state, password));
-        }, Text{"password"}),
-        make_command("lock", [](AppState& state) {
-            lock(state);
-            return Reply::success("null");
-        }),
-        make_command("create_member", [](AppState& state, FamilyMember member) {
-            return reply_from(create_member(state, member));
-        }, Member{"member"}),
-        make_command("get_all_members", [](AppState& state) {
-            return reply_from(get_all_members(state));
-        }),
-        make_command("update_member", [](AppState& state, FamilyMember member) {
-            return reply_from(update_member(state, member));
-        }, Member{"member"}),
-        make_command("delete_member", [](AppState& state, std::string id) {
-            return reply_from(delete_member(state, id));
-        }, Text{"id"}),
-        make_command("create_vital", [](AppState& state, VitalSign vital) {
-            return reply_from(create_vital(state, vital));
-        }, Vital{"vital"}),
-        make_command("get_vitals", [](AppState& state, std::string member_id) {
-            return reply_from(get_vitals(state, member_id));
-        }, Text{"memberId"}),
-        make_command("update_vital", [](AppState& state, VitalSign vital) {
-            return reply_from(update_vital(state, vital));
-        }, Vital{"vital"}),
-        make_command("delete_vital", [](AppState& state, std::string id) {
-            return reply_from(delete_vital(state, id));
-        }, Text{"id"}),
-        make_command("create_record", [](AppState& state, MedicalRecord record) {
-            return reply_from(create_record(state, record));
-        }, Record{"record"}),
-        make_command("get_records", [](AppState& state, std::string member_id, std::string record_type) {
-            return reply_from(get_records(state, member_id, record_type));
-        }, Text{"memberId"}, Text{"recordType"}),
-        make_command("update_record", [](AppState& state, MedicalRecord record) {
-            return reply_from(update_record(state, record));
-        }, Record{"record"}),
-        make_command("delete_record", [](AppState& state, std::string id) {
-            return reply_from(delete_record(state, id));
-        }, Text{"id"}),
-        make_command("get_summary", [](AppState& state, std::string member_id) {
-            return reply_from(get_summary(state, member_id));
-        }, Text{"memberId"}),
-        make_command("get_settings", [](AppState& state) {
-            return reply_from(get_settings(state));
-        }),
-        make_command("save_settings", [](AppState& state, AppSettings settings) {
-            return reply_from(save_settings(state, settings));
-        }, Settings{"settings"}),
-        make_command("export_data", [](AppState& state) {
-            // The result is already JSON text: the document as one string.
-            auto document = export_data(state);
-            return document ? Reply::success(std::move(*document))
-                            : Reply::failure(std::move(document.error()));
-        }),
-        make_command("wipe_all_data", [](AppState& state) {
-            return reply_from(wipe_all_data(state));
-        }),
-    };
+constexpr Access kOpen = Access::Open;
+constexpr Access kUnlocked = Access::Unlocked;
+
+// The data commands are each one store operation: ids, timestamps and every
+// other field come from the page and go to the store unchanged.
+const CommandEntry kCommands[] = {
+    make_command("check_has_master_password", kOpen, [](AppState& state) {
+        return reply_from(check_has_master_password(state));
+    }),
+    make_command("setup_master_password", kOpen, [](AppState& state, std::string password) {
+        return reply_from(setup_master_password(state, password));
+    }, Text{"password"}),
+    make_command("unlock", kOpen, [](AppState& state, std::string password) {
+        return reply_from(unlock(state, password));
+    }, Text{"password"}),
+    make_command("lock", kOpen, [](AppState& state) {
+        lock(state);
+        return Reply::success("null");
+    }),
+    make_command("create_member", kUnlocked, [](AppState& state, FamilyMember member) {
+        return reply_from(state.database->create_member(member));
+    }, Member{"member"}),
+    make_command("get_all_members", kUnlocked, [](AppState& state) {
+        return reply_from(state.database->get_all_members());
+    }),
+    make_command("update_member", kUnlocked, [](AppState& state, FamilyMember member) {
+        return reply_from(state.database->update_member(member));
+    }, Member{"member"}),
+    make_command("delete_member", kUnlocked, [](AppState& state, std::string id) {
+        return reply_from(state.database->delete_member(id));
+    }, Text{"id"}),
+    make_command("create_vital", kUnlocked, [](AppState& state, VitalSign vital) {
+        return reply_from(state.database->create_vital(vital));
+    }, Vital{"vital"}),
+    make_command("get_vitals", kUnlocked, [](AppState& state, std::string member_id) {
+        return reply_from(state.database->get_vitals_by_member(member_id));
+    }, Text{"memberId"}),
+    make_command("update_vital", kUnlocked, [](AppState& state, VitalSign vital) {
+        return reply_from(state.database->update_vital(vital));
+    }, Vital{"vital"}),
+    make_command("delete_vital", kUnlocked, [](AppState& state, std::string id) {
+        return reply_from(state.database->delete_vital(id));
+    }, Text{"id"}),
+    make_command("create_record", kUnlocked, [](AppState& state, MedicalRecord record) {
+        return reply_from(state.database->create_record(record));
+    }, Record{"record"}),
+    make_command("get_records", kUnlocked, [](AppState& state, std::string member_id, std::string record_type) {
+        return reply_from(state.database->get_records_by_member(member_id, record_type));
+    }, Text{"memberId"}, Text{"recordType"}),
+    make_command("update_record", kUnlocked, [](AppState& state, MedicalRecord record) {
+        return reply_from(state.database->update_record(record));
+    }, Record{"record"}),
+    make_command("delete_record", kUnlocked, [](AppState& state, std::string id) {
+        return reply_from(state.database->delete_record(id));
+    }, Text{"id"}),
+    make_command("get_summary", kUnlocked, [](AppState& state, std::string member_id) {
+        return reply_from(state.database->get_summary(member_id));
+    }, Text{"memberId"}),
+    make_command("get_settings", kUnlocked, [](AppState& state) {
+        return reply_from(state.database->get_settings());
+    }),
+    make_command("save_settings", kUnlocked, [](AppState& state, AppSettings settings) {
+        return reply_from(state.database->save_settings(settings));
+    }, Settings{"settings"}),
+    make_command("export_data", kUnlocked, [](AppState& state) {
+        return reply_from(export_data(state));
+    }),
+    make_command("wipe_all_data", kUnlocked, [](AppState& state) {
+        return reply_from(wipe_all_data(state));
+    }),
+};
+
+// Decodes the arguments, then (for a guarded command) checks the lock once,
+// then runs the command: an argument error wins over the lock.
+Reply run_entry(AppState& state, const CommandEntry& entry, const nlohmann::json& args) {
+    auto invocation = entry.decode(args);
+    if (!invocation) {
+        return reply_from(invocation.error());
+    }
+    if (entry.access == Access::Unlocked) {
+        if (auto unlocked = require_unlocked(state); !unlocked) {
+            return reply_from(unlocked.error());
+        }
+    }
+    return (*invocation)(state);
 }
 
 }  // namespace
 
-std::span<const CommandEntry> command_table() {
-    static const auto table = build_table();
-    return table;
-}
+std::span<const CommandEntry> command_table() { return kCommands; }
 
-std::string argument_error_text(std::string_view command, std::string_view key, std::string_view reason) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-           std::string(reason);
-}
+std::string not_found_text(std::string_view name) { return AppError::unknown_command(name).display(); }
 
-std::string not_found_text(std::string_view name) {
-    return "command " + std::string(name) + " not found";
-}
-
+// The one boundary between the commands and their callers: whatever a
+// command throws (an allocation that cannot be met, a library's exception)
+// becomes an error reply, so no call ends the process.
 std::optional<Reply> dispatch(AppState& state, std::string_view name, const nlohmann::json& args) {
-    const auto table = command_table();
-    const auto entry = std::ranges::find(table, name, &CommandEntry::name);
-    if (entry == table.end()) {
+    const auto entry = std::ranges::find(kCommands, name, &CommandEntry::name);
+    if (entry == std::ranges::end(kCommands)) {
         return std::nullopt;
     }
-    return entry->run(state, args);
+    try {
+        return run_entry(state, *entry, args);
+    } catch (const std::bad_alloc&) {
+        return reply_from(AppError::internal("内存不足"));
+    } catch (const std::exception& exception) {
+        return reply_from(AppError::internal(exception.what()));
+    } catch (...) {
+        return reply_from(AppError::internal("未知异常"));
+    }
 }
 
 Reply handle_request(AppState& state, std::string_view request_json) {
     const nlohmann::json request = nlohmann::json::parse(request_json, nullptr, /*allow_exceptions=*/false);
     if (!request.is_object()) {
-        return Reply::failure("invalid request: expected a JSON object {\"cmd\": NAME, \"args\": {...}}");
+        return reply_from(AppError::bad_request("应为 JSON 对象 {\"cmd\": 命令名, \"args\": {...}}"));
     }
     const auto name = request.find("cmd");
     if (name == request.end() || !name->is_string()) {
-        return Reply::failure("invalid request: `cmd` must be a string");
+        return reply_from(AppError::bad_request("cmd 应为文本"));
     }
     static const nlohmann::json no_arguments = nlohmann::json::object();
     const auto args = request.find("args");

@@ -8,69 +8,48 @@
 #include "crypto/key_handling.h"
 
 namespace kinfolio::commands {
-namespace {
 
-std::unexpected<std::string> failure(const AppError& error) { return std::unexpected(error.display()); }
-
-}  // namespace
-
-bool check_has_master_password(AppState& state) { return state.database->has_master_password(); }
+Result<bool> check_has_master_password(AppState& state) { return state.database->has_master_password(); }
 
 // Nothing is stored before the whole row is ready, and the state unlocks
 // only after the row is saved.
-std::expected<void, std::string> setup_master_password(AppState& state, const std::string& password) {
-    if (state.database->has_master_password() && !state.lock_state.is_unlocked()) {
-        return failure(AppError::locked());
+Result<void> setup_master_password(AppState& state, const std::string& password) {
+    KF_TRY_ASSIGN(const bool has_password, check_has_master_password(state));
+    if (has_password && !state.lock_state.is_unlocked()) {
+        return fail(AppError::locked());
     }
 
-    const crypto::SecretBytes salt = crypto::random_bytes(crypto::kSaltLength);
-    const auto key_encryption_key = crypto::derive_key(password, salt.span());
-    if (!key_encryption_key) {
-        return failure(key_encryption_key.error());
-    }
-    const auto verifier = crypto::create_password_hash(password);
-    if (!verifier) {
-        return failure(verifier.error());
-    }
-    crypto::SecretBytes data_key = crypto::random_bytes(crypto::kKeyLength);
-    const auto wrapped_key = crypto::encrypt_data_key(data_key.span(), key_encryption_key->span());
-    if (!wrapped_key) {
-        return failure(wrapped_key.error());
-    }
+    const std::vector<uint8_t> salt = crypto::random_bytes(crypto::kSaltLength);
+    KF_TRY_ASSIGN(const crypto::SecretBytes key_encryption_key, crypto::derive_key(password, salt));
+    KF_TRY_ASSIGN(std::string verifier, crypto::create_password_hash(password));
+    crypto::SecretBytes data_key = crypto::random_secret(crypto::kKeyLength);
+    KF_TRY_ASSIGN(std::string wrapped_key, crypto::encrypt_data_key(data_key.span(), key_encryption_key.span()));
 
-    const MasterKeyRow row{crypto::base64::encode_padded(salt.span()), *verifier, *wrapped_key};
-    if (auto saved = state.database->save_master_key(row); !saved) {
-        return failure(saved.error());
-    }
+    const MasterKeyRow row{crypto::base64::encode_padded(salt), std::move(verifier), std::move(wrapped_key)};
+    KF_TRY(state.database->save_master_key(row));
     state.lock_state.unlock_with(std::move(data_key));
     return {};
 }
 
 // A failure at any step leaves the lock state as it was.
-std::expected<void, std::string> unlock(AppState& state, const std::string& password) {
+Result<void> unlock(AppState& state, const std::string& password) {
     const auto row = state.database->get_master_key();
     if (!row) {
-        return std::unexpected(std::string("未设置主密码"));
+        return fail(AppError::no_master_password());
     }
 
+    // An unreadable verifier counts as a mismatch: the person sees
+    // "密码错误" either way, and nothing about the stored row is revealed.
     const auto matches = crypto::verify_password(password, row->verifier);
     if (!matches || !*matches) {
-        return std::unexpected(std::string("密码错误"));
+        return fail(AppError::wrong_password());
     }
 
-    const auto salt = crypto::base64::decode_padded(row->salt);
-    if (!salt) {
-        return std::unexpected(salt.error());
-    }
-    const auto key_encryption_key = crypto::derive_key(password, *salt);
-    if (!key_encryption_key) {
-        return failure(key_encryption_key.error());
-    }
-    auto data_key = crypto::decrypt_data_key(row->encrypted_key, key_encryption_key->span());
-    if (!data_key) {
-        return failure(data_key.error());
-    }
-    state.lock_state.unlock_with(std::move(*data_key));
+    KF_TRY_ASSIGN(const std::vector<uint8_t> salt, crypto::base64::decode_padded(row->salt));
+    KF_TRY_ASSIGN(const crypto::SecretBytes key_encryption_key, crypto::derive_key(password, salt));
+    KF_TRY_ASSIGN(crypto::SecretBytes data_key,
+                  crypto::decrypt_data_key(row->encrypted_key, key_encryption_key.span()));
+    state.lock_state.unlock_with(std::move(data_key));
     return {};
 }
 

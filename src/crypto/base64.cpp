@@ -1,7 +1,7 @@
 // A strict RFC 4648 codec, written here because the decoder must refuse what
 // the common lenient ones accept (whitespace, missing or extra padding,
-// non-zero trailing bits) and must give a message of its own for each kind
-// of refusal. Output buffers are sized exactly before they are filled, so a
+// non-zero trailing bits) and must give a message of its own (in Chinese, for
+// the error texts the page shows) for each kind of refusal. Output buffers are sized exactly before they are filled, so a
 // decoded secret is never left behind in a buffer freed by reallocation.
 
 #include "crypto/base64.h"
@@ -63,9 +63,16 @@ std::string encode(std::span<const uint8_t> bytes, bool padded) {
     return text;
 }
 
-std::string invalid_symbol(std::string_view kind, std::size_t offset, char symbol) {
-    return std::string(kind) + " " + std::to_string(static_cast<uint8_t>(symbol)) + ", offset " +
-           std::to_string(offset) + ".";
+// Messages name the zero-based position and the byte value, so that a
+// stray symbol can be found in the stored text.
+AppError invalid_symbol(std::size_t offset, char symbol) {
+    return AppError::encoding("位置 " + std::to_string(offset) + " 的字符 (字节值 " +
+                              std::to_string(static_cast<uint8_t>(symbol)) + ") 不是 Base64 字符");
+}
+
+AppError invalid_last_symbol(std::size_t offset, char symbol) {
+    return AppError::encoding("位置 " + std::to_string(offset) + " 的最后一个字符 (字节值 " +
+                              std::to_string(static_cast<uint8_t>(symbol)) + ") 带有多余的非零位");
 }
 
 }  // namespace
@@ -74,9 +81,9 @@ std::string encode_padded(std::span<const uint8_t> bytes) { return encode(bytes,
 
 std::string encode_unpadded(std::span<const uint8_t> bytes) { return encode(bytes, false); }
 
-std::expected<std::vector<uint8_t>, std::string> decode_padded(std::string_view text) {
+Result<std::vector<uint8_t>> decode_padded(std::string_view text) {
     if (text.size() % 4 != 0) {
-        return std::unexpected("Invalid input length: " + std::to_string(text.size()));
+        return fail(AppError::encoding("长度 " + std::to_string(text.size()) + " 不是 4 的倍数"));
     }
     if (text.empty()) {
         return std::vector<uint8_t>{};
@@ -88,12 +95,12 @@ std::expected<std::vector<uint8_t>, std::string> decode_padded(std::string_view 
     if (text[text.size() - 1] == kPad) {
         padding = text[text.size() - 2] == kPad ? 2 : 1;
     } else if (text[text.size() - 2] == kPad) {
-        return std::unexpected(std::string("Invalid padding"));
+        return fail(AppError::encoding("填充符号 = 只能出现在末尾"));
     }
     const std::size_t symbols = text.size() - padding;
     for (std::size_t i = 0; i < symbols; ++i) {
         if (kDecodeTable[static_cast<uint8_t>(text[i])] == kInvalid) {
-            return std::unexpected(invalid_symbol("Invalid symbol", i, text[i]));
+            return fail(invalid_symbol(i, text[i]));
         }
     }
 
@@ -104,7 +111,7 @@ std::expected<std::vector<uint8_t>, std::string> decode_padded(std::string_view 
         const uint8_t value = kDecodeTable[static_cast<uint8_t>(text[last])];
         const uint8_t unused_bits = padding == 2 ? 0x0F : 0x03;
         if ((value & unused_bits) != 0) {
-            return std::unexpected(invalid_symbol("Invalid last symbol", last, text[last]));
+            return fail(invalid_last_symbol(last, text[last]));
         }
     }
 

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "crypto/secret_bytes.h"
 #include "errors/app_error.h"
@@ -41,7 +42,9 @@ Result<std::string> encrypt_data_key(std::span<const uint8_t> data_key,
 Result<SecretBytes> decrypt_data_key(std::string_view wrapped_key,
                                      std::span<const uint8_t> key_encryption_key);
 
-// `count` bytes from the operating system's random source.
-SecretBytes random_bytes(std::size_t count);
+// `count` bytes from the operating system's random source: plain bytes for
+// what is stored next to the data (salts, nonces), SecretBytes for keys.
+std::vector<uint8_t> random_bytes(std::size_t count);
+SecretBytes random_secret(std::size_t count);
 
 }  // namespace kinfolio::crypto

@@ -39,8 +39,8 @@ Result<std::string> encrypt_data_key(std::span<const uint8_t> data_key,
     const SecretBytes plaintext(as_bytes(encoded_key));
     OPENSSL_cleanse(encoded_key.data(), encoded_key.size());
 
-    const SecretBytes nonce = random_bytes(aes_gcm::kNonceLength);
-    auto sealed = aes_gcm::seal(key_encryption_key, nonce.span(), plaintext.span());
+    const std::vector<uint8_t> nonce = random_bytes(aes_gcm::kNonceLength);
+    auto sealed = aes_gcm::seal(key_encryption_key, nonce, plaintext.span());
     if (!sealed) {
         const bool keying = sealed.error().stage == aes_gcm::CipherError::Stage::Keying;
         return fail(AppError::crypto((keying ? "创建加密器失败: " : "加密失败: ") + sealed.error().message));
@@ -48,7 +48,7 @@ Result<std::string> encrypt_data_key(std::span<const uint8_t> data_key,
 
     std::vector<uint8_t> wrapped;
     wrapped.reserve(nonce.size() + sealed->size());
-    wrapped.insert(wrapped.end(), nonce.span().begin(), nonce.span().end());
+    wrapped.insert(wrapped.end(), nonce.begin(), nonce.end());
     wrapped.insert(wrapped.end(), sealed->begin(), sealed->end());
     return base64::encode_padded(wrapped);
 }
@@ -60,7 +60,7 @@ Result<SecretBytes> decrypt_data_key(std::string_view wrapped_key,
                                      std::span<const uint8_t> key_encryption_key) {
     const auto wrapped = base64::decode_padded(wrapped_key);
     if (!wrapped) {
-        return fail(AppError::crypto("Base64 解码失败: " + wrapped.error()));
+        return fail(AppError::crypto("Base64 解码失败: " + wrapped.error().payload()));
     }
     if (wrapped->size() < aes_gcm::kNonceLength) {
         return fail(AppError::crypto("加密数据格式错误"));
@@ -74,13 +74,13 @@ Result<SecretBytes> decrypt_data_key(std::string_view wrapped_key,
         return fail(AppError::crypto((keying ? "创建解密器失败: " : "解密失败: ") + plaintext.error().message));
     }
     if (const auto invalid = text::find_utf8_error(as_text(*plaintext))) {
-        return fail(AppError::crypto("UTF-8 解码失败: " + std::string(invalid->incomplete ? "incomplete" : "invalid") +
-                                     " utf-8 sequence at offset " + std::to_string(invalid->offset)));
+        return fail(AppError::crypto("UTF-8 解码失败: 位置 " + std::to_string(invalid->offset) + " 的字节序列" +
+                                     (invalid->incomplete ? "不完整" : "无效")));
     }
 
     auto data_key = base64::decode_padded(as_text(*plaintext));
     if (!data_key) {
-        return fail(AppError::crypto("数据密钥解码失败: " + data_key.error()));
+        return fail(AppError::crypto("数据密钥解码失败: " + data_key.error().payload()));
     }
     SecretBytes key = take_secret(*data_key);
     if (key.size() != kKeyLength) {

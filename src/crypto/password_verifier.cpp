@@ -27,7 +27,7 @@ std::optional<argon2_type> argon2_variant(std::string_view identifier) {
 }  // namespace
 
 Result<std::string> create_password_hash(std::string_view password) {
-    const SecretBytes salt = random_bytes(params::kVerifierSaltLength);
+    const std::vector<uint8_t> salt = random_bytes(params::kVerifierSaltLength);
     std::string encoded(argon2_encodedlen(params::kPasses, params::kMemoryKiB, params::kLanes,
                                           params::kVerifierSaltLength, params::kOutputLength, params::kType),
                         '\0');

@@ -10,16 +10,6 @@ SecretBytes::SecretBytes(std::span<const uint8_t> bytes) : bytes_(bytes.begin(),
 
 SecretBytes::~SecretBytes() { wipe(); }
 
-SecretBytes::SecretBytes(const SecretBytes& other) : bytes_(other.bytes_) {}
-
-SecretBytes& SecretBytes::operator=(const SecretBytes& other) {
-    if (this != &other) {
-        wipe();
-        bytes_ = other.bytes_;
-    }
-    return *this;
-}
-
 // Moving hands the buffer itself over, so no copy of the bytes is left behind
 // in `other`; it is wiped anyway in case the library ever copies instead.
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept : bytes_(std::move(other.bytes_)) {

@@ -9,7 +9,9 @@ namespace kinfolio::crypto {
 
 // Bytes that must not outlive their use: wiped (OPENSSL_cleanse) when
 // dropped or overwritten. Holds the data key, the key-encryption key and
-// copies of the password.
+// copies of the password. Move-only, so that no copy of a secret is made
+// by accident, and without a comparison (a secret is never compared with
+// ==, which would not run in constant time).
 class SecretBytes {
 public:
     SecretBytes() = default;
@@ -17,8 +19,8 @@ public:
     explicit SecretBytes(std::span<const uint8_t> bytes);
     ~SecretBytes();
 
-    SecretBytes(const SecretBytes& other);
-    SecretBytes& operator=(const SecretBytes& other);
+    SecretBytes(const SecretBytes&) = delete;
+    SecretBytes& operator=(const SecretBytes&) = delete;
     SecretBytes(SecretBytes&& other) noexcept;
     SecretBytes& operator=(SecretBytes&& other) noexcept;
 
@@ -27,8 +29,6 @@ public:
     std::size_t size() const { return bytes_.size(); }
     std::span<const uint8_t> span() const { return bytes_; }
     std::span<uint8_t> span() { return bytes_; }
-
-    bool operator==(const SecretBytes& other) const { return bytes_ == other.bytes_; }
 
 private:
     void wipe();

@@ -1,3 +1,5 @@
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -6,19 +8,19 @@
 #include <nlohmann/json.hpp>
 
 #include "command_fixture.h"
+#include "commands/command_table.h"
 
 namespace kinfolio::testing {
 namespace {
 
 using nlohmann::json;
 
-struct GuardedCall {
-    std::string name;
-    json args;
-};
+// The only commands served while locked.
+const std::set<std::string, std::less<>> kServedWhileLocked = {
+    "check_has_master_password", "setup_master_password", "unlock", "lock"};
 
-// Every command the lock guards, with arguments that decode.
-std::vector<GuardedCall> guarded_calls() {
+// Arguments that decode, for every command the lock guards.
+std::map<std::string, json, std::less<>> decodable_arguments() {
     const json member = member_json("m1", "Ann", true, "2024-01-01T00:00:00.000Z");
     return {
         {"create_member", {{"member", member}}},
@@ -41,6 +43,18 @@ std::vector<GuardedCall> guarded_calls() {
     };
 }
 
+TEST_F(CommandTest, TheLockColumnServesExactlyTheMasterPasswordCommandsWhileLocked) {
+    std::set<std::string, std::less<>> names;
+    for (const commands::CommandEntry& entry : commands::command_table()) {
+        EXPECT_TRUE(names.insert(std::string(entry.name)).second) << "twice: " << entry.name;
+        const bool open = entry.access == commands::Access::Open;
+        EXPECT_EQ(open, kServedWhileLocked.contains(entry.name)) << entry.name;
+    }
+    for (const auto& name : kServedWhileLocked) {
+        EXPECT_TRUE(names.contains(name)) << name;
+    }
+}
+
 TEST_F(CommandTest, EveryGuardedCommandIsRefusedWhileLockedAndChangesNothing) {
     set_up_password();
     ok("create_member", {{"member", member_json("m0", "Kept", false, "2023-01-01T00:00:00.000Z")}});
@@ -48,10 +62,14 @@ TEST_F(CommandTest, EveryGuardedCommandIsRefusedWhileLockedAndChangesNothing) {
     const std::string before = ok("export_data").get<std::string>();
     ok("lock");
 
-    const std::vector<GuardedCall> calls = guarded_calls();
-    ASSERT_EQ(calls.size(), 17u);
-    for (const GuardedCall& call : calls) {
-        EXPECT_EQ(error(call.name, call.args), "应用已锁定") << call.name;
+    const auto arguments = decodable_arguments();
+    for (const commands::CommandEntry& entry : commands::command_table()) {
+        if (entry.access == commands::Access::Open) {
+            continue;
+        }
+        const auto args = arguments.find(entry.name);
+        ASSERT_NE(args, arguments.end()) << "no test arguments for " << entry.name;
+        EXPECT_EQ(error(std::string(entry.name), args->second), "应用已锁定") << entry.name;
     }
 
     ok("unlock", {{"password", "secret"}});
@@ -66,25 +84,25 @@ TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"create_member", json::object(), "invalid args `member` for command `create_member`: missing key"},
+        {"create_member", json::object(), "命令 create_member 的参数 member 有误: 缺少此参数"},
         {"update_member", {{"member", "not an object"}},
-         "invalid args `member` for command `update_member`: invalid type for FamilyMember: expected an object"},
+         "命令 update_member 的参数 member 有误: invalid type for FamilyMember: expected an object"},
         {"get_vitals", {{"memberId", 7}},
-         "invalid args `memberId` for command `get_vitals`: expected a string, found number"},
+         "命令 get_vitals 的参数 memberId 有误: 应为文本，收到的是数字"},
         {"get_vitals", {{"memberId", nullptr}},
-         "invalid args `memberId` for command `get_vitals`: expected a string, found null"},
-        {"get_records", {{"memberId", "m1"}}, "invalid args `recordType` for command `get_records`: missing key"},
+         "命令 get_vitals 的参数 memberId 有误: 应为文本，收到的是空值 null"},
+        {"get_records", {{"memberId", "m1"}}, "命令 get_records 的参数 recordType 有误: 缺少此参数"},
         // Decoded in table order: the first key's error wins.
-        {"get_records", {{"recordType", 3}}, "invalid args `memberId` for command `get_records`: missing key"},
+        {"get_records", {{"recordType", 3}}, "命令 get_records 的参数 memberId 有误: 缺少此参数"},
         {"create_vital", {{"vital", {{"id", "v"}, {"member_id", "m"}, {"date", "d"}, {"notes", ""},
                                      {"created_at", "c"}, {"systolic", 120.5}}}},
-         "invalid args `vital` for command `create_vital`: invalid type for `systolic`: expected a 32-bit integer"},
+         "命令 create_vital 的参数 vital 有误: invalid type for `systolic`: expected a 32-bit integer"},
         {"save_settings", {{"settings", {{"auto_lock_minutes", "5"}, {"default_member_id", ""}}}},
-         "invalid args `settings` for command `save_settings`: invalid type for `auto_lock_minutes`: "
+         "命令 save_settings 的参数 settings 有误: invalid type for `auto_lock_minutes`: "
          "expected a 64-bit integer"},
-        {"unlock", {{"password", 1234}}, "invalid args `password` for command `unlock`: expected a string, found number"},
+        {"unlock", {{"password", 1234}}, "命令 unlock 的参数 password 有误: 应为文本，收到的是数字"},
         // Arguments that are not an object have no keys.
-        {"delete_record", json::array({"r1"}), "invalid args `id` for command `delete_record`: missing key"},
+        {"delete_record", json::array({"r1"}), "命令 delete_record 的参数 id 有误: 缺少此参数"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error(c.name, c.args), c.text) << c.name;
@@ -97,7 +115,7 @@ TEST_F(CommandTest, NamesMatchExactlyAndUnknownOnesAreNotTaken) {
     }
     const commands::Reply reply = commands::handle_request(*state_, R"({"cmd": "frobnicate", "args": {}})");
     EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(reply.body, "command frobnicate not found");
+    EXPECT_EQ(reply.body, "没有名为 frobnicate 的命令");
 }
 
 TEST_F(CommandTest, UnguardedCommandsAreServedWhileLocked) {
@@ -174,8 +192,8 @@ TEST_F(CommandTest, WipeEmptiesEverythingAndLocks) {
 }
 
 TEST_F(CommandTest, MalformedRequestsAreAnsweredNotThrown) {
-    const std::string not_an_object = R"(invalid request: expected a JSON object {"cmd": NAME, "args": {...}})";
-    const std::string no_name = "invalid request: `cmd` must be a string";
+    const std::string not_an_object = R"(请求格式有误: 应为 JSON 对象 {"cmd": 命令名, "args": {...}})";
+    const std::string no_name = "请求格式有误: cmd 应为文本";
     const std::pair<const char*, std::string> cases[] = {
         {"", not_an_object},
         {"not json", not_an_object},

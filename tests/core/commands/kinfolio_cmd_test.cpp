@@ -61,7 +61,7 @@ TEST(KinfolioCmdTest, AnswersOneLinePerRequestThroughThePipe) {
     std::getline(lines, line);
     EXPECT_EQ(line.rfind(R"({"error":)", 0), 0u) << line;
     std::getline(lines, line);
-    EXPECT_EQ(line, R"({"error":"command nope not found"})");
+    EXPECT_EQ(line, R"({"error":"没有名为 nope 的命令"})");
     std::getline(lines, line);
     EXPECT_EQ(line, R"({"ok":null})");
     std::getline(lines, line);

@@ -28,8 +28,14 @@ protected:
 
     static bool unlocked(const AppState& state) { return require_unlocked(state).has_value(); }
 
-    static std::string error_of(const std::expected<void, std::string>& result) {
-        return result.has_value() ? std::string("(succeeded)") : result.error();
+    static std::string error_of(const Result<void>& result) {
+        return result.has_value() ? std::string("(succeeded)") : result.error().display();
+    }
+
+    static bool has_password(AppState& state) {
+        const Result<bool> answer = check_has_master_password(state);
+        EXPECT_TRUE(answer.has_value());
+        return answer.value_or(false);
     }
 
     // Runs one statement on a second connection to the same file.
@@ -49,12 +55,12 @@ protected:
 
 TEST_F(MasterPasswordCommandsTest, FirstStartSetupRestartUnlockReplaceAndLock) {
     auto state = start();
-    EXPECT_FALSE(check_has_master_password(*state));
+    EXPECT_FALSE(has_password(*state));
     EXPECT_EQ(error_of(unlock(*state, "first")), "未设置主密码");
     EXPECT_FALSE(unlocked(*state));
 
     ASSERT_TRUE(setup_master_password(*state, "first").has_value());
-    EXPECT_TRUE(check_has_master_password(*state));
+    EXPECT_TRUE(has_password(*state));
     EXPECT_TRUE(unlocked(*state));
     const auto first_row = state->database->get_master_key();
     ASSERT_TRUE(first_row.has_value());
@@ -68,7 +74,7 @@ TEST_F(MasterPasswordCommandsTest, FirstStartSetupRestartUnlockReplaceAndLock) {
     // A restart begins locked although the row exists.
     state.reset();
     state = start();
-    EXPECT_TRUE(check_has_master_password(*state));
+    EXPECT_TRUE(has_password(*state));
     EXPECT_FALSE(unlocked(*state));
     EXPECT_EQ(error_of(unlock(*state, "First")), "密码错误");
     EXPECT_EQ(require_unlocked(*state).error().display(), "应用已锁定");
@@ -120,7 +126,7 @@ TEST_F(MasterPasswordCommandsTest, DamagedRowFailsUnlockWithTheTextOfTheFailingS
     };
     const std::vector<Case> cases = {
         {"verifier not PHC", {good.salt, "not a PHC string", good.encrypted_key}, "密码错误"},
-        {"salt not Base64", {"!!!!", good.verifier, good.encrypted_key}, "Invalid symbol 33, offset 0."},
+        {"salt not Base64", {"!!!!", good.verifier, good.encrypted_key}, "编码错误: 位置 0 的字符 (字节值 33) 不是 Base64 字符"},
         {"salt too short", {short_salt, good.verifier, good.encrypted_key}, "加密错误: 密钥派生失败: "},
         {"other salt", {other_salt, good.verifier, good.encrypted_key}, "加密错误: 解密失败: "},
         {"changed wrapped key", {good.salt, good.verifier, changed_key}, "加密错误: "},
@@ -147,7 +153,7 @@ TEST_F(MasterPasswordCommandsTest, RefusedStoreLeavesTheApplicationLockedAndWith
 
     EXPECT_EQ(error_of(setup_master_password(*state, "secret")), "数据库错误: refused");
     EXPECT_FALSE(unlocked(*state));
-    EXPECT_FALSE(check_has_master_password(*state));
+    EXPECT_FALSE(has_password(*state));
 }
 
 }  // namespace

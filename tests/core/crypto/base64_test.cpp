@@ -29,7 +29,7 @@ TEST(Base64Test, EncodesAndDecodesTheRfc4648Vectors) {
         EXPECT_EQ(base64::encode_padded(bytes_of(v.plain)), v.padded);
         EXPECT_EQ(base64::encode_unpadded(bytes_of(v.plain)), v.unpadded);
         const auto decoded = base64::decode_padded(v.padded);
-        ASSERT_TRUE(decoded.has_value()) << decoded.error();
+        ASSERT_TRUE(decoded.has_value()) << decoded.error().display();
         EXPECT_EQ(*decoded, bytes_of(v.plain));
     }
 }
@@ -45,26 +45,27 @@ TEST(Base64Test, EveryByteValueRoundTrips) {
 
 TEST(Base64Test, DecoderRejectsEverythingButCanonicalPaddedText) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Zg", "Invalid input length: 2"},           // padding missing
-        {"Zg=", "Invalid input length: 3"},
-        {"Zm9vY", "Invalid input length: 5"},
-        {"Zm-v", "Invalid symbol 45, offset 2."},    // URL-safe alphabet
-        {"Zm_v", "Invalid symbol 95, offset 2."},
-        {"Zm9\n", "Invalid symbol 10, offset 3."},   // no whitespace
-        {"Zm 9", "Invalid symbol 32, offset 2."},
-        {"\xc3\xa9Zg", "Invalid symbol 195, offset 0."},
-        {"Zg==Zm9v", "Invalid symbol 61, offset 2."},  // padding only at the end
-        {"Z===", "Invalid symbol 61, offset 1."},
-        {"====", "Invalid symbol 61, offset 0."},
-        {"Zm=v", "Invalid padding"},
-        {"Zh==", "Invalid last symbol 104, offset 1."},  // trailing bits 0001
-        {"Zm9=", "Invalid last symbol 57, offset 2."},   // trailing bits 01
+        {"Zg", "长度 2 不是 4 的倍数"},  // padding missing
+        {"Zg=", "长度 3 不是 4 的倍数"},
+        {"Zm9vY", "长度 5 不是 4 的倍数"},
+        {"Zm-v", "位置 2 的字符 (字节值 45) 不是 Base64 字符"},  // URL-safe alphabet
+        {"Zm_v", "位置 2 的字符 (字节值 95) 不是 Base64 字符"},
+        {"Zm9\n", "位置 3 的字符 (字节值 10) 不是 Base64 字符"},  // no whitespace
+        {"Zm 9", "位置 2 的字符 (字节值 32) 不是 Base64 字符"},
+        {"\xc3\xa9Zg", "位置 0 的字符 (字节值 195) 不是 Base64 字符"},
+        {"Zg==Zm9v", "位置 2 的字符 (字节值 61) 不是 Base64 字符"},  // padding only at the end
+        {"Z===", "位置 1 的字符 (字节值 61) 不是 Base64 字符"},
+        {"====", "位置 0 的字符 (字节值 61) 不是 Base64 字符"},
+        {"Zm=v", "填充符号 = 只能出现在末尾"},
+        {"Zh==", "位置 1 的最后一个字符 (字节值 104) 带有多余的非零位"},  // trailing bits 0001
+        {"Zm9=", "位置 2 的最后一个字符 (字节值 57) 带有多余的非零位"},   // trailing bits 01
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
         const auto decoded = base64::decode_padded(text);
         ASSERT_FALSE(decoded.has_value());
-        EXPECT_EQ(decoded.error(), message);
+        EXPECT_EQ(decoded.error().kind(), AppError::Kind::Encoding);
+        EXPECT_EQ(decoded.error().payload(), message);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <variant>
@@ -30,10 +31,10 @@ std::span<const uint8_t> bytes_of(std::string_view text) {
 // A wrapped-key text whose sealed plaintext is `plaintext` rather than the
 // Base64 of a 32-byte key, for the checks that follow authentication.
 std::string wrap_plaintext(std::string_view plaintext, std::span<const uint8_t> key_encryption_key) {
-    const SecretBytes nonce = random_bytes(aes_gcm::kNonceLength);
-    const auto sealed = aes_gcm::seal(key_encryption_key, nonce.span(), bytes_of(plaintext));
+    const std::vector<uint8_t> nonce = random_bytes(aes_gcm::kNonceLength);
+    const auto sealed = aes_gcm::seal(key_encryption_key, nonce, bytes_of(plaintext));
     EXPECT_TRUE(sealed.has_value());
-    std::vector<uint8_t> wrapped(nonce.span().begin(), nonce.span().end());
+    std::vector<uint8_t> wrapped(nonce.begin(), nonce.end());
     wrapped.insert(wrapped.end(), sealed->begin(), sealed->end());
     return base64::encode_padded(wrapped);
 }
@@ -129,8 +130,8 @@ TEST(PasswordVerifierTest, UnreadableVerifiersAreErrorsAndUnrunnableOnesAreFalse
 }
 
 TEST(KeyWrappingTest, EachWrapUsesAFreshNonceAndBothUnwrap) {
-    const SecretBytes key_encryption_key = random_bytes(kKeyLength);
-    const SecretBytes data_key = random_bytes(kKeyLength);
+    const SecretBytes key_encryption_key = random_secret(kKeyLength);
+    const SecretBytes data_key = random_secret(kKeyLength);
 
     const auto first = encrypt_data_key(data_key.span(), key_encryption_key.span());
     const auto second = encrypt_data_key(data_key.span(), key_encryption_key.span());
@@ -141,7 +142,7 @@ TEST(KeyWrappingTest, EachWrapUsesAFreshNonceAndBothUnwrap) {
     for (const auto& wrapped : {*first, *second}) {
         const auto unwrapped = decrypt_data_key(wrapped, key_encryption_key.span());
         ASSERT_TRUE(unwrapped.has_value()) << unwrapped.error().display();
-        EXPECT_EQ(*unwrapped, data_key);
+        EXPECT_TRUE(std::ranges::equal(unwrapped->span(), data_key.span()));
     }
 
     // The sealed plaintext is the 44-character Base64 text of the key.
@@ -156,17 +157,17 @@ TEST(KeyWrappingTest, EachWrapUsesAFreshNonceAndBothUnwrap) {
 }
 
 TEST(KeyWrappingTest, WrappingUnderAKeyOfTheWrongLengthFails) {
-    const SecretBytes data_key = random_bytes(kKeyLength);
-    const auto wrapped = encrypt_data_key(data_key.span(), random_bytes(31).span());
+    const SecretBytes data_key = random_secret(kKeyLength);
+    const auto wrapped = encrypt_data_key(data_key.span(), random_secret(31).span());
     ASSERT_FALSE(wrapped.has_value());
     EXPECT_TRUE(wrapped.error().payload().starts_with("创建加密器失败: ")) << wrapped.error().payload();
 }
 
 TEST(KeyWrappingTest, UnwrapFailuresAreReportedInCheckOrder) {
-    const SecretBytes kek = random_bytes(kKeyLength);
-    const SecretBytes other_kek = random_bytes(kKeyLength);
-    const SecretBytes short_kek = random_bytes(31);
-    const auto good = encrypt_data_key(random_bytes(kKeyLength).span(), kek.span());
+    const SecretBytes kek = random_secret(kKeyLength);
+    const SecretBytes other_kek = random_secret(kKeyLength);
+    const SecretBytes short_kek = random_secret(31);
+    const auto good = encrypt_data_key(random_secret(kKeyLength).span(), kek.span());
     ASSERT_TRUE(good.has_value());
 
     std::string dash = *good;
@@ -197,7 +198,7 @@ TEST(KeyWrappingTest, UnwrapFailuresAreReportedInCheckOrder) {
         {"changed byte", flipped, kek, "解密失败: "},
         {"not UTF-8", wrap_plaintext("\xff\xfe" + base64_of_zeros(32).substr(2), kek.span()), kek, "UTF-8 解码失败: "},
         {"not Base64", wrap_plaintext(base64_of_zeros(31) + "-", kek.span()), kek, "数据密钥解码失败: "},
-        {"unpadded", wrap_plaintext(base64::encode_unpadded(random_bytes(32).span()), kek.span()), kek,
+        {"unpadded", wrap_plaintext(base64::encode_unpadded(random_secret(32).span()), kek.span()), kek,
          "数据密钥解码失败: "},
         {"31-byte key", wrap_plaintext(base64_of_zeros(31), kek.span()), kek, "数据密钥长度错误"},
         {"33-byte key", wrap_plaintext(base64_of_zeros(33), kek.span()), kek, "数据密钥长度错误"},
