@@ -1,0 +1,262 @@
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import type uPlot from "uplot";
+import "uplot/dist/uPlot.min.css";
+import { bandTable, isFlagged, type Tone } from "./bands";
+import { readChartColours, watchColourScheme, type ChartColours } from "./chartColours";
+import { contextLabels } from "./reading";
+import { rounded, type ChartData, type KindSpec } from "./series";
+import styles from "./TrendChart.module.css";
+
+/** Width assumed until the chart's element has been laid out. */
+const FALLBACK_WIDTH = 600;
+
+type UPlotClass = typeof uPlot;
+
+/**
+ * uPlot is loaded on first use: it reads the display's pixel ratio when it
+ * is loaded, which needs a real window. Where it cannot load (or a canvas
+ * cannot be drawn) the chart stays empty and its text summary still says
+ * what it would show.
+ */
+function loadUPlot(): Promise<UPlotClass> {
+  return import("uplot").then((module) => module.default);
+}
+
+function toneColour(tone: Tone, colours: ChartColours): string {
+  if (tone === "normal") return colours.normal;
+  if (tone === "elevated") return colours.elevated;
+  return colours.high;
+}
+
+/** Shades the chart's background with the bands of the kind's table. */
+function drawBands(u: uPlot, spec: KindSpec, colours: ChartColours) {
+  const ctx = u.ctx;
+  const { left, top, width, height } = u.bbox;
+  ctx.save();
+  if (spec.shade) {
+    const bands = bandTable[spec.shade];
+    bands.forEach((band, i) => {
+      const next = bands[i + 1];
+      const lower = band.from ?? band.above ?? -Infinity;
+      const upper = next ? (next.from ?? next.above ?? Infinity) : Infinity;
+      const yLow = Number.isFinite(lower) ? u.valToPos(lower, "y", true) : top + height;
+      const yHigh = Number.isFinite(upper) ? u.valToPos(upper, "y", true) : top;
+      const y0 = Math.max(top, Math.min(yLow, yHigh));
+      const y1 = Math.min(top + height, Math.max(yLow, yHigh));
+      if (y1 <= y0) return;
+      ctx.fillStyle = toneColour(band.tone, colours);
+      ctx.fillRect(left, y0, width, y1 - y0);
+    });
+  }
+  ctx.strokeStyle = colours.limit;
+  ctx.lineWidth = uPlotPixelRatio(u);
+  ctx.setLineDash([4 * uPlotPixelRatio(u), 4 * uPlotPixelRatio(u)]);
+  for (const limit of spec.limits) {
+    const y = Math.round(u.valToPos(limit.value, "y", true));
+    if (y < top || y > top + height) continue;
+    ctx.beginPath();
+    ctx.moveTo(left, y);
+    ctx.lineTo(left + width, y);
+    ctx.stroke();
+  }
+  ctx.restore();
+}
+
+function uPlotPixelRatio(u: uPlot): number {
+  return u.ctx.canvas.width / Math.max(1, u.width);
+}
+
+/** Rings the points whose value is out of range. */
+function drawFlags(u: uPlot, data: ChartData, colours: ChartColours) {
+  const ctx = u.ctx;
+  const ratio = uPlotPixelRatio(u);
+  ctx.save();
+  ctx.strokeStyle = colours.flag;
+  ctx.lineWidth = 2 * ratio;
+  const main = data.lines[0];
+  for (let i = 0; i < data.xs.length; i++) {
+    if (!isFlagged(data.flags[i]) || main[i] === null) continue;
+    const x = u.valToPos(data.xs[i], "x", true);
+    const y = u.valToPos(main[i]!, "y", true);
+    ctx.beginPath();
+    ctx.arc(x, y, 5 * ratio, 0, 2 * Math.PI);
+    ctx.stroke();
+  }
+  ctx.restore();
+}
+
+const pad2 = (n: number) => String(n).padStart(2, "0");
+
+/** Tick labels of the time axis: months when ticks are a month or more apart, else month and day. */
+function timeTicks(splits: number[], step: number): string[] {
+  return splits.map((seconds) => {
+    const d = new Date(seconds * 1000);
+    if (step >= 28 * 86400) return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}`;
+    if (step >= 86400) return `${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
+    return `${pad2(d.getHours())}:${pad2(d.getMinutes())}`;
+  });
+}
+
+function chartOptions(
+  spec: KindSpec,
+  data: ChartData,
+  colours: ChartColours,
+  width: number,
+  height: number,
+  onCursor: (u: uPlot) => void,
+): uPlot.Options {
+  const hasSecond = data.lines.length > 1;
+  const secondOwnScale = spec.kind === "weight";
+  const range = (_u: uPlot, min: number | null, max: number | null): uPlot.Range.MinMax => {
+    const lo = min ?? spec.view?.[0] ?? 0;
+    const hi = max ?? spec.view?.[1] ?? 1;
+    const viewLo = spec.view ? Math.min(spec.view[0], lo) : lo;
+    const viewHi = spec.view ? Math.max(spec.view[1], hi) : hi;
+    const padding = Math.max((viewHi - viewLo) * 0.08, 0.5);
+    return [viewLo - (spec.view ? 0 : padding), viewHi + (spec.view ? 0 : padding)];
+  };
+  const axisStyle = { stroke: colours.axis, grid: { stroke: colours.grid, width: 1 }, ticks: { stroke: colours.grid } };
+  const series: uPlot.Series[] = [
+    {},
+    { label: spec.lines[0].label, stroke: colours.lines[0], width: 2, scale: "y", spanGaps: true },
+  ];
+  if (hasSecond) {
+    series.push({
+      label: spec.lines[1]?.label ?? "BMI",
+      stroke: colours.lines[1],
+      width: 2,
+      dash: [6, 4],
+      scale: secondOwnScale ? "second" : "y",
+      spanGaps: true,
+    });
+  }
+  const axes: uPlot.Axis[] = [
+    { ...axisStyle, values: (_u, splits, _i, step) => timeTicks(splits, step) },
+    { ...axisStyle, scale: "y", size: 44 },
+  ];
+  if (hasSecond && secondOwnScale) axes.push({ ...axisStyle, scale: "second", side: 1, size: 40, grid: { show: false } });
+  return {
+    width,
+    height,
+    legend: { show: false },
+    cursor: { lock: true, points: { size: 8 }, drag: { x: false, y: false } },
+    scales: { x: { time: true }, y: { range }, second: { range: (_u, min, max) => [(min ?? 18) - 1, (max ?? 25) + 1] } },
+    series,
+    axes,
+    hooks: {
+      drawClear: [(u) => drawBands(u, spec, colours)],
+      draw: [(u) => drawFlags(u, data, colours)],
+      setCursor: [onCursor],
+    },
+  };
+}
+
+interface Hover {
+  index: number;
+  left: number;
+  top: number;
+}
+
+/**
+ * One measurement kind drawn over time on a canvas (uPlot): the band table
+ * shading the background, out-of-range points ringed, a second line dashed.
+ * Pointing at (or tapping) a point shows its date, time, values and note; a
+ * click pins it. `summary` is the chart's text alternative for screen readers.
+ */
+export function TrendChart(props: { spec: KindSpec; data: ChartData; height: number; summary: string; interactive?: boolean }) {
+  const { spec, data, height } = props;
+  const interactive = props.interactive ?? true;
+  const rootRef = useRef<HTMLDivElement>(null);
+  const hostRef = useRef<HTMLDivElement>(null);
+  const chartRef = useRef<uPlot | null>(null);
+  const [hover, setHover] = useState<Hover | null>(null);
+  const [scheme, setScheme] = useState(0);
+
+  useEffect(() => watchColourScheme(() => setScheme((n) => n + 1)), []);
+
+  useLayoutEffect(() => {
+    const host = hostRef.current;
+    const root = rootRef.current;
+    if (!host || !root || data.xs.length === 0) return;
+    let cancelled = false;
+    setHover(null);
+    const onCursor = (u: uPlot) => {
+      const index = u.cursor.idx;
+      if (!interactive || index === null || index === undefined || u.cursor.left === undefined || u.cursor.left < 0) {
+        setHover(null);
+        return;
+      }
+      setHover({ index, left: u.cursor.left + u.over.offsetLeft, top: (u.cursor.top ?? 0) + u.over.offsetTop });
+    };
+    void loadUPlot()
+      .then((UPlot) => {
+        if (cancelled) return;
+        const width = host.clientWidth || FALLBACK_WIDTH;
+        const options = chartOptions(spec, data, readChartColours(root), width, height, onCursor);
+        chartRef.current = new UPlot(options, [data.xs, ...data.lines] as uPlot.AlignedData, host);
+      })
+      .catch(() => {
+        // No drawing surface here (a test's document): the text summary stands in.
+      });
+    return () => {
+      cancelled = true;
+      chartRef.current?.destroy();
+      chartRef.current = null;
+    };
+  }, [spec, data, height, scheme, interactive]);
+
+  useEffect(() => {
+    const host = hostRef.current;
+    if (!host || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => {
+      const chart = chartRef.current;
+      if (chart && host.clientWidth > 0 && host.clientWidth !== chart.width) chart.setSize({ width: host.clientWidth, height });
+    });
+    observer.observe(host);
+    return () => observer.disconnect();
+  }, [height]);
+
+  const reading = hover ? data.readings[hover.index] : undefined;
+  const hostWidth = hostRef.current?.clientWidth ?? FALLBACK_WIDTH;
+  return (
+    <div ref={rootRef} className={styles.chart} role="img" aria-label={props.summary}>
+      {data.xs.length === 0 ? (
+        <div className={styles.empty} style={{ height }}>
+          这段时间没有{spec.label}记录
+        </div>
+      ) : (
+        <div ref={hostRef} className={styles.canvasHost} style={{ height }} data-testid="trend-canvas" />
+      )}
+      {hover && reading && (
+        <div
+          className={styles.tooltip}
+          role="tooltip"
+          style={{
+            top: Math.max(0, hover.top - 10),
+            left: hover.left > hostWidth - 180 ? undefined : hover.left + 14,
+            right: hover.left > hostWidth - 180 ? hostWidth - hover.left + 14 : undefined,
+          }}
+        >
+          <div className={styles.tooltipDate}>
+            {reading.date}
+            {reading.time ? ` ${reading.time}` : ""}
+            {reading.context && contextLabels[reading.context] ? ` · ${contextLabels[reading.context]}` : ""}
+          </div>
+          {spec.lines.map((line, i) => {
+            const value = data.lines[i]?.[hover.index];
+            return value === null || value === undefined ? null : (
+              <div key={line.label}>
+                {line.label}：{rounded(value, 2)} {spec.unit}
+              </div>
+            );
+          })}
+          {data.lines.length > spec.lines.length && data.lines[spec.lines.length][hover.index] !== null && (
+            <div>BMI：{data.lines[spec.lines.length][hover.index]}</div>
+          )}
+          {isFlagged(data.flags[hover.index]) && <div>{data.flags[hover.index]!.word}</div>}
+          {reading.notes !== "" && <div className={styles.tooltipNote}>{reading.notes}</div>}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,199 @@
+// What a chart shows: the measurement kinds behind its tabs, the periods,
+// the points of a period in time order and the figures of its text summary.
+import { measured, measurementFlag, type Flag, type Quantity } from "./bands";
+import type { Reading } from "./reading";
+
+export type ChartKind = "blood_pressure" | "heart_rate" | "blood_sugar" | "weight" | "temperature" | "oxygen_saturation";
+
+/** One line of a chart: its label and how it reads its value off a reading. */
+export interface LineSpec {
+  label: string;
+  value: (reading: Reading) => number | null;
+}
+
+export interface KindSpec {
+  kind: ChartKind;
+  /** The tab's text. */
+  label: string;
+  unit: string;
+  /** The main line first; weight's second line (BMI) has a scale of its own. */
+  lines: LineSpec[];
+  /** The table whose bands shade the chart's background, if any. */
+  shade: Quantity | null;
+  /** Further limits drawn as dashed lines, with their meaning. */
+  limits: { value: number; label: string }[];
+  /** The value range the chart always shows, so its bands are in view; null fits the data. */
+  view: [number, number] | null;
+}
+
+const value = (key: "systolic" | "diastolic" | "heart_rate" | "blood_sugar" | "weight" | "temperature" | "oxygen_saturation") =>
+  (reading: Reading) => {
+    const v = reading[key];
+    return measured(v) ? v : null;
+  };
+
+export const kindSpecs: readonly KindSpec[] = [
+  {
+    kind: "blood_pressure",
+    label: "血压",
+    unit: "mmHg",
+    lines: [
+      { label: "收缩压", value: value("systolic") },
+      { label: "舒张压", value: value("diastolic") },
+    ],
+    shade: "systolic",
+    limits: [
+      { value: 80, label: "舒张压 80" },
+      { value: 90, label: "舒张压 90" },
+    ],
+    view: [60, 160],
+  },
+  { kind: "heart_rate", label: "心率", unit: "次/分", lines: [{ label: "心率", value: value("heart_rate") }], shade: "heart_rate", limits: [], view: [50, 110] },
+  {
+    kind: "blood_sugar",
+    label: "血糖",
+    unit: "mmol/L",
+    lines: [{ label: "血糖", value: value("blood_sugar") }],
+    shade: "blood_sugar_fasting",
+    limits: [{ value: 7.8, label: "餐后 7.8" }],
+    view: [3, 9],
+  },
+  { kind: "weight", label: "体重", unit: "kg", lines: [{ label: "体重", value: value("weight") }], shade: null, limits: [], view: null },
+  { kind: "temperature", label: "体温", unit: "°C", lines: [{ label: "体温", value: value("temperature") }], shade: "temperature", limits: [], view: [35.5, 38.5] },
+  {
+    kind: "oxygen_saturation",
+    label: "血氧",
+    unit: "%",
+    lines: [{ label: "血氧", value: value("oxygen_saturation") }],
+    shade: "oxygen_saturation",
+    limits: [],
+    view: [90, 100],
+  },
+];
+
+export function kindSpec(kind: ChartKind): KindSpec {
+  return kindSpecs.find((spec) => spec.kind === kind)!;
+}
+
+/** The periods a chart can show; `days` null is everything recorded. */
+export const periods: readonly { days: number | null; label: string }[] = [
+  { days: 7, label: "7天" },
+  { days: 30, label: "30天" },
+  { days: 90, label: "90天" },
+  { days: 365, label: "1年" },
+  { days: null, label: "全部" },
+];
+
+/** The date `days` calendar days before `date` (both YYYY-MM-DD). */
+export function daysBefore(date: string, days: number): string {
+  const [y, m, d] = date.split("-").map(Number);
+  const shifted = new Date(Date.UTC(y, m - 1, d - days));
+  return shifted.toISOString().slice(0, 10);
+}
+
+/** The first date of a period of `days` days ending with `today`, or "" for all. */
+export function periodStart(today: string, days: number | null): string {
+  return days === null ? "" : daysBefore(today, days - 1);
+}
+
+/** Minutes after midnight of a reading's time; an untimed reading stands at noon of its day. */
+function minuteOfDay(reading: Reading): number {
+  const time = reading.time ?? "";
+  if (!/^\d\d:\d\d$/.test(time)) return 12 * 60;
+  return Number(time.slice(0, 2)) * 60 + Number(time.slice(3));
+}
+
+/** A reading's moment as Unix seconds of the local date and time (what the chart's time axis reads). */
+export function readingSeconds(reading: Reading): number {
+  const [y, m, d] = reading.date.split("-").map(Number);
+  const minutes = minuteOfDay(reading);
+  return new Date(y, m - 1, d, Math.floor(minutes / 60), minutes % 60).getTime() / 1000;
+}
+
+/** Body-mass index from a weight in kg and a height in cm, to one decimal. */
+export function bmi(weight: number, height: number): number {
+  return Math.round((weight / (height / 100) ** 2) * 10) / 10;
+}
+
+export interface ChartData {
+  /** The readings that have a value on the main line, oldest first. */
+  readings: Reading[];
+  /** Unix seconds of each reading. */
+  xs: number[];
+  /** One array per line, aligned with `xs`; null where a reading lacks that line's value. */
+  lines: (number | null)[][];
+  /** The flag of each reading's measurement, aligned with `xs` (null for weight). */
+  flags: (Flag | null)[];
+}
+
+/**
+ * The points of `kind` from `readings` (in any order) dated on or after
+ * `start` (YYYY-MM-DD, "" for all), oldest first. Weight gains a BMI line
+ * when a height is known: each reading uses its own height, else the latest
+ * earlier one, else the first one measured.
+ */
+export function chartData(readings: readonly Reading[], kind: ChartKind, start: string): ChartData {
+  const spec = kindSpec(kind);
+  const main = spec.lines[0].value;
+  const inOrder = [...readings].sort((a, b) => readingSeconds(a) - readingSeconds(b));
+  const picked: Reading[] = [];
+  for (const reading of inOrder) if (reading.date >= start && main(reading) !== null) picked.push(reading);
+
+  const lines = spec.lines.map((line) => picked.map(line.value));
+  if (kind === "weight") {
+    let height: number | null = inOrder.find((r) => measured(r.height))?.height ?? null;
+    const heightAt = new Map<Reading, number | null>();
+    for (const reading of inOrder) {
+      if (measured(reading.height)) height = reading.height;
+      heightAt.set(reading, height);
+    }
+    if (height !== null) {
+      lines.push(
+        picked.map((reading) => {
+          const h = heightAt.get(reading) ?? null;
+          return h === null ? null : bmi(main(reading)!, h);
+        }),
+      );
+    }
+  }
+  const flagged = kind === "weight" ? null : kind;
+  return {
+    readings: picked,
+    xs: picked.map(readingSeconds),
+    lines,
+    flags: picked.map((reading) => (flagged ? measurementFlag(reading, flagged) : null)),
+  };
+}
+
+/** The figures of a line over a period: latest, lowest, highest, mean and how many readings. */
+export interface LineStats {
+  latest: number;
+  min: number;
+  max: number;
+  mean: number;
+  count: number;
+}
+
+export function lineStats(values: readonly (number | null)[]): LineStats | null {
+  let count = 0;
+  let sum = 0;
+  let min = Infinity;
+  let max = -Infinity;
+  let latest = NaN;
+  for (const v of values) {
+    if (v === null) continue;
+    count++;
+    sum += v;
+    if (v < min) min = v;
+    if (v > max) max = v;
+    latest = v;
+  }
+  return count === 0 ? null : { latest, min, max, mean: sum / count, count };
+}
+
+/** A number rounded to `digits` decimals in its shortest form (5.65 → "5.7", 120 → "120"). */
+export function rounded(value: number, digits = 1): string {
+  const factor = 10 ** digits;
+  return String(Math.round(value * factor) / factor);
+}
+
