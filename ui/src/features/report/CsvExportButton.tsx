@@ -1,0 +1,35 @@
+import { Download } from "lucide-react";
+import { downloadText } from "../../lib/download";
+import { useFileOutcome } from "./useFileOutcome";
+import styles from "./CsvExportButton.module.css";
+
+/**
+ * "导出 CSV": builds the file with `make` and hands it to the shell like the
+ * backup (download folder, never over an existing file), then shows where
+ * it went or why it failed.
+ */
+export function CsvExportButton(props: { make: () => Promise<{ fileName: string; text: string }>; label?: string }) {
+  const { message, expect, fail } = useFileOutcome();
+  async function run() {
+    try {
+      const { fileName, text } = await props.make();
+      expect();
+      downloadText(text, fileName, "text/csv;charset=utf-8");
+    } catch (err) {
+      fail(`无法导出 CSV：${String(err)}`);
+    }
+  }
+  return (
+    <span className={styles.wrap}>
+      <button type="button" className={styles.button} onClick={() => void run()}>
+        <Download size={14} />
+        {props.label ?? "导出 CSV"}
+      </button>
+      {message !== "" && (
+        <span className={styles.status} role="status">
+          {message}
+        </span>
+      )}
+    </span>
+  );
+}
