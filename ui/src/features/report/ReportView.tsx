@@ -1,0 +1,150 @@
+import { useEffect, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { ArrowLeft, FileDown, Printer } from "lucide-react";
+import { runCommand } from "../../store/run-command";
+import type { FamilyMember, MedicalRecord, VitalSign } from "../../types";
+import { localToday } from "../trends/series";
+import { EmergencyCard } from "./EmergencyCard";
+import { SummarySheet } from "./SummarySheet";
+import { pdfFileName, shellActions } from "./shellActions";
+import { useFileOutcome } from "./useFileOutcome";
+import type { Profile } from "./reportData";
+import styles from "./Report.module.css";
+
+export type ReportKind = "summary" | "card";
+
+/** While a print view is open the body carries this class: printing then shows the sheet alone. */
+const PRINTING_CLASS = "report-printing";
+
+interface Loaded {
+  member: Profile;
+  records: MedicalRecord[];
+  readings: VitalSign[];
+}
+
+async function load(memberId: string): Promise<Loaded | null> {
+  const [members, records, readings] = await Promise.all([
+    runCommand<FamilyMember[]>("get_all_members"),
+    runCommand<MedicalRecord[]>("get_records", { memberId, recordType: "" }),
+    runCommand<VitalSign[]>("get_vitals", { memberId }),
+  ]);
+  const member = members.find((m) => m.id === memberId);
+  return member ? { member, records, readings } : null;
+}
+
+/**
+ * The print view of one member ("就诊摘要" or "紧急信息卡") over the whole
+ * window: a toolbar to go back, choose the period or card size, print or
+ * save as PDF, and below it the sheet as it will print.
+ */
+export function ReportView(props: { memberId: string; kind: ReportKind; onClose: () => void }) {
+  const { memberId, kind, onClose } = props;
+  const [loaded, setLoaded] = useState<Loaded | null | "failed">(null);
+  const [days, setDays] = useState(30);
+  const [wallet, setWallet] = useState(false);
+  const { message, expect, fail } = useFileOutcome();
+  const [printMessage, setPrintMessage] = useState("");
+  const closeButton = useRef<HTMLButtonElement>(null);
+  const today = localToday();
+
+  useEffect(() => {
+    let current = true;
+    load(memberId)
+      .then((answer) => current && setLoaded(answer ?? "failed"))
+      .catch(() => current && setLoaded("failed"));
+    return () => {
+      current = false;
+    };
+  }, [memberId]);
+
+  useEffect(() => {
+    document.body.classList.add(PRINTING_CLASS);
+    closeButton.current?.focus();
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") onClose();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      document.body.classList.remove(PRINTING_CLASS);
+      window.removeEventListener("keydown", onKey);
+    };
+  }, [onClose]);
+
+  const title = kind === "summary" ? "就诊摘要" : "紧急信息卡";
+  const shell = shellActions();
+  const ready = loaded !== null && loaded !== "failed";
+
+  async function print() {
+    if (!shell) return setPrintMessage("此窗口不支持打印");
+    setPrintMessage("");
+    try {
+      await shell.print();
+    } catch (err) {
+      setPrintMessage(`无法打印：${err instanceof Error ? err.message : String(err)}`);
+    }
+  }
+
+  async function savePdf() {
+    if (!shell || !ready) return fail("此窗口不支持保存为 PDF");
+    expect();
+    try {
+      await shell.savePdf(pdfFileName(title, loaded.member.name, today));
+    } catch (err) {
+      fail(`无法保存 PDF：${err instanceof Error ? err.message : String(err)}`);
+    }
+  }
+
+  return createPortal(
+    <div className={styles.layer} role="dialog" aria-modal="true" aria-label={title}>
+      <div className={styles.toolbar}>
+        <button ref={closeButton} type="button" className={styles.toolButton} onClick={onClose}>
+          <ArrowLeft size={14} />
+          返回
+        </button>
+        <span className={styles.toolbarTitle}>{title}{ready ? ` · ${loaded.member.name}` : ""}</span>
+        {kind === "summary" ? (
+          <label>
+            体征统计{" "}
+            <select className={styles.toolSelect} value={days} onChange={(e) => setDays(Number(e.target.value))}>
+              <option value={30}>近 30 天</option>
+              <option value={90}>近 90 天</option>
+              <option value={365}>近 365 天</option>
+            </select>
+          </label>
+        ) : (
+          <label>
+            尺寸{" "}
+            <select className={styles.toolSelect} value={wallet ? "wallet" : "page"} onChange={(e) => setWallet(e.target.value === "wallet")}>
+              <option value="page">整页</option>
+              <option value="wallet">钱包卡片</option>
+            </select>
+          </label>
+        )}
+        <button type="button" className={styles.toolButton} disabled={!ready} onClick={() => void print()}>
+          <Printer size={14} />
+          打印
+        </button>
+        <button type="button" className={styles.toolPrimary} disabled={!ready} onClick={() => void savePdf()}>
+          <FileDown size={14} />
+          保存为 PDF
+        </button>
+        {(message || printMessage) && (
+          <span className={styles.status} role="status">
+            {printMessage || message}
+          </span>
+        )}
+      </div>
+      <div className={styles.scroller}>
+        {loaded === null && <p className={styles.paper}>正在载入…</p>}
+        {loaded === "failed" && <p className={styles.paper}>无法载入该成员的资料</p>}
+        {ready &&
+          (kind === "summary" ? (
+            <SummarySheet member={loaded.member} records={loaded.records} readings={loaded.readings} today={today} days={days} />
+          ) : (
+            <EmergencyCard member={loaded.member} records={loaded.records} today={today} wallet={wallet} />
+          ))}
+      </div>
+    </div>,
+    document.body,
+  );
+}

@@ -1,0 +1,18 @@
+// The shell's print actions (window.kinfolioShell): the system print dialog
+// for the page as it stands, and the page printed to a PDF in the download
+// folder. Absent where the page runs outside the app (a test, a browser).
+
+export interface ShellActions {
+  print(): Promise<void>;
+  savePdf(fileName: string): Promise<void>;
+}
+
+export function shellActions(): ShellActions | null {
+  const shell = (window as { kinfolioShell?: ShellActions }).kinfolioShell;
+  return shell && typeof shell.print === "function" && typeof shell.savePdf === "function" ? shell : null;
+}
+
+/** The PDF's file name: what it is, whose, and the date it was made. */
+export function pdfFileName(what: string, memberName: string, today: string): string {
+  return `${what}-${memberName.replace(/[/\\:*?"<>|\s]+/g, "_")}-${today}.pdf`;
+}
