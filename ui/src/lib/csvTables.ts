@@ -3,7 +3,7 @@
 import type { CsvCell } from "./csv";
 import { toCsv } from "./csv";
 import type { MedicalRecord, VitalSign } from "../types";
-import { recordTypeStyle } from "../features/records/recordTypes";
+import { recordTypeLabel } from "../features/records/recordTypes";
 import { contextLabels, type Reading } from "../features/trends/reading";
 
 export const vitalsCsvHeader = [
@@ -49,7 +49,7 @@ export const recordsCsvHeader = ["日期", "类型", "标题", "医院", "医生
 export function recordsCsv(records: readonly MedicalRecord[]): string {
   return toCsv(
     recordsCsvHeader,
-    records.map((r) => [r.date, recordTypeStyle(r.record_type).label, r.title, r.hospital, r.doctor, r.content]),
+    records.map((r) => [r.date, recordTypeLabel(r.record_type), r.title, r.hospital, r.doctor, r.content]),
   );
 }
 

@@ -4,7 +4,7 @@ import { Dashboard } from "./Dashboard";
 import { installFakeCore, member, vital } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
 import type { FamilyMember, HealthSummary } from "../../types";
-import { latestVitalItems } from "./summaryItems";
+import type { VitalSign } from "../../types";
 
 function summary(fields: Partial<HealthSummary> = {}): HealthSummary {
   return {
@@ -18,8 +18,8 @@ function summary(fields: Partial<HealthSummary> = {}): HealthSummary {
   };
 }
 
-async function renderDashboard(members: FamilyMember[], answer: HealthSummary = summary()) {
-  const core = installFakeCore({ get_all_members: () => members, get_summary: () => answer });
+async function renderDashboard(members: FamilyMember[], answer: HealthSummary = summary(), vitals: VitalSign[] = []) {
+  const core = installFakeCore({ get_all_members: () => members, get_summary: () => answer, get_vitals: () => vitals });
   render(<Dashboard />);
   await act(async () => {});
   return core;
@@ -69,11 +69,11 @@ describe("dashboard: current member", () => {
 });
 
 describe("dashboard: summary", () => {
-  it("shows the cards, the latest measurement and the medication banner", async () => {
-    await renderDashboard(
-      [member({ id: "a" })],
-      summary({ medications_count: 2, latest_vitals: vital({ date: "2025-02-03", height: 170.5, weight: 65 }) }),
-    );
+  it("shows the cards, the latest value of each measurement and the medication banner", async () => {
+    await renderDashboard([member({ id: "a" })], summary({ medications_count: 2 }), [
+      vital({ id: "new", date: "2025-02-05", systolic: 150, diastolic: 95 }),
+      vital({ id: "old", date: "2025-02-03", height: 170.5, weight: 65, systolic: 118, diastolic: 76 }),
+    ]);
     for (const [label, value] of [
       ["家庭成员", "2"],
       ["体征记录", "4"],
@@ -82,25 +82,17 @@ describe("dashboard: summary", () => {
     ]) {
       expect(screen.getByText(label).previousSibling?.textContent).toBe(value);
     }
-    expect(screen.getByText("最近体征 (2025-02-03)")).toBeTruthy();
-    expect(screen.getByText("170.5 cm")).toBeTruthy();
+    const panel = screen.getByRole("region", { name: "最近体征" });
+    const items = Array.from(panel.querySelectorAll("[data-measurement]")).map((item) => item.textContent);
+    // The newest blood pressure, flagged in words; the weight and height of two days before are still the latest.
+    expect(items).toEqual(["血压150/95mmHg高2025-02-05", "体重65kg2025-02-03", "身高170.5cm2025-02-03"]);
     expect(screen.getByText("当前有").parentElement?.textContent).toBe("当前有2种常用药记录");
   });
 
-  it("without a latest measurement or medications shows the cards only", async () => {
+  it("without measurements or medications shows the cards only", async () => {
     await renderDashboard([member({ id: "a" })]);
     expect(screen.getByText("过敏项")).toBeTruthy();
     expect(screen.queryByText(/最近体征/)).toBeNull();
     expect(screen.queryByText("当前有")).toBeNull();
-  });
-
-  it.each([
-    [{ height: 170.5, weight: 65 }, [["身高", "170.5 cm"], ["体重", "65 kg"]]],
-    [{ systolic: 120, diastolic: 80 }, [["血压", "120/80"]]],
-    [{ systolic: 120 }, [["血压", "120/"]]],
-    [{ diastolic: 80 }, []],
-    [{ height: 0, heart_rate: 72, blood_sugar: 5.6 }, [["心率", "72 bpm"], ["血糖", "5.6 mmol/L"]]],
-  ])("latest measurement %j shows %j", (fields, items) => {
-    expect(latestVitalItems(vital(fields)).map((i) => [i.label, i.value])).toEqual(items);
   });
 });

@@ -6,7 +6,9 @@ import { formatNumber } from "../../lib/numbers";
 import type { FamilyMember, HealthSummary } from "../../types";
 import { chooseCurrentMember } from "../../lib/members";
 import { SelectField } from "../../components/SelectField";
-import { latestVitalItems } from "./summaryItems";
+import { LatestVitalsPanel } from "../trends/LatestVitalsPanel";
+import { ReportButtons } from "../report/ReportButtons";
+import { ActionRow } from "../report/ActionRow";
 import styles from "./Dashboard.module.css";
 
 interface SummaryCard {
@@ -59,20 +61,22 @@ export function Dashboard() {
     };
   }, [currentMemberId]);
 
-  const latest = summary?.latest_vitals ?? null;
   return (
     <div className={styles.page}>
       <div className={styles.header}>
         <h2 className={styles.heading}>健康总览</h2>
-        {members.length > 1 && (
-          <SelectField
-            label="成员"
-            options={members.map((member) => ({ value: member.id, label: member.name }))}
-            value={currentMemberId}
-            onChange={setCurrentMemberId}
-            className={styles.memberSelect}
-          />
-        )}
+        <ActionRow>
+          <ReportButtons memberId={currentMemberId} />
+          {members.length > 1 && (
+            <SelectField
+              label="成员"
+              options={members.map((member) => ({ value: member.id, label: member.name }))}
+              value={currentMemberId}
+              onChange={setCurrentMemberId}
+              className={styles.memberSelect}
+            />
+          )}
+        </ActionRow>
       </div>
       {summary === null ? (
         <div className={styles.noData}>暂无数据，请先添加家庭成员</div>
@@ -87,19 +91,7 @@ export function Dashboard() {
               </div>
             ))}
           </div>
-          {latest && (
-            <div className={styles.panel}>
-              <h3 className={styles.panelHeading}>最近体征 ({latest.date})</h3>
-              <div className={styles.items}>
-                {latestVitalItems(latest).map((item) => (
-                  <div key={item.label}>
-                    <div className={styles.itemLabel}>{item.label}</div>
-                    <div className={styles.itemValue}>{item.value}</div>
-                  </div>
-                ))}
-              </div>
-            </div>
-          )}
+          <LatestVitalsPanel memberId={currentMemberId} />
           {summary.medications_count > 0 && (
             <div className={styles.banner}>
               <Pill size={16} className={styles.bannerIcon} />

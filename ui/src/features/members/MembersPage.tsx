@@ -6,6 +6,8 @@ import { newId, nowIso } from "../../lib/values";
 import { chooseCurrentMember } from "../../lib/members";
 import type { FamilyMember } from "../../types";
 import { PageFrame } from "../../components/PageFrame";
+import { ReportButtons } from "../report/ReportButtons";
+import { ActionRow } from "../report/ActionRow";
 import { PrimaryButton } from "../../components/PrimaryButton";
 import { List, ListRow } from "../../components/ListRow";
 import { EmptyLine } from "../../components/EmptyLine";
@@ -29,6 +31,7 @@ function blankMember(): FamilyMember {
 /** Lists the family members; adds, edits and deletes them and chooses the default one. */
 export function MembersPage() {
   const setCurrentMemberId = usePageStore((s) => s.setCurrentMemberId);
+  const currentMemberId = usePageStore((s) => s.currentMemberId);
   const [members, setMembers] = useState<FamilyMember[]>([]);
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<FamilyMember>();
 
@@ -109,7 +112,12 @@ export function MembersPage() {
   return (
     <PageFrame
       title="家庭成员"
-      action={<PrimaryButton label="添加成员" onClick={() => startAdding(blankMember())} />}
+      action={
+        <ActionRow>
+          <ReportButtons memberId={currentMemberId} />
+          <PrimaryButton label="添加成员" onClick={() => startAdding(blankMember())} />
+        </ActionRow>
+      }
     >
       {members.length === 0 ? (
         <EmptyLine text="请添加至少一位家庭成员" />

@@ -4,6 +4,10 @@ import { usePageStore } from "../../store/page-store";
 import { newId, nowIso, todayUtc } from "../../lib/values";
 import type { MedicalRecord } from "../../types";
 import { NoMemberNotice, PageFrame } from "../../components/PageFrame";
+import { ActionRow } from "../report/ActionRow";
+import { CsvExportButton } from "../report/CsvExportButton";
+import { csvFileName, recordsCsv } from "../../lib/csvTables";
+import { localToday } from "../trends/series";
 import { PrimaryButton } from "../../components/PrimaryButton";
 import { List, ListRow } from "../../components/ListRow";
 import { EmptyLine } from "../../components/EmptyLine";
@@ -84,12 +88,24 @@ export function RecordsPage() {
     await load();
   }
 
+  /** The records as listed (the chosen type, or all) as CSV. */
+  async function exportCsv() {
+    const members = await runCommand("get_all_members");
+    const name = members.find((m) => m.id === currentMemberId)?.name ?? "";
+    return { fileName: csvFileName("健康档案", name, localToday()), text: recordsCsv(records) };
+  }
+
   if (currentMemberId === "") return <NoMemberNotice />;
 
   return (
     <PageFrame
       title="健康档案"
-      action={<PrimaryButton label="新增记录" onClick={() => startAdding(blankRecord(currentMemberId))} />}
+      action={
+        <ActionRow>
+          <CsvExportButton make={exportCsv} />
+          <PrimaryButton label="新增记录" onClick={() => startAdding(blankRecord(currentMemberId))} />
+        </ActionRow>
+      }
     >
       <div className={styles.filters}>
         {recordFilters.map((entry) => (

@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { ArrowLeft, FileDown, Printer } from "lucide-react";
-import { runCommand } from "../../store/run-command";
-import type { FamilyMember, MedicalRecord, VitalSign } from "../../types";
+import { runCommand } from "../../lib/api/run-command";
+import type { MedicalRecord, VitalSign } from "../../types";
 import { localToday } from "../trends/series";
 import { EmergencyCard } from "./EmergencyCard";
 import { SummarySheet } from "./SummarySheet";
@@ -24,9 +24,9 @@ interface Loaded {
 
 async function load(memberId: string): Promise<Loaded | null> {
   const [members, records, readings] = await Promise.all([
-    runCommand<FamilyMember[]>("get_all_members"),
-    runCommand<MedicalRecord[]>("get_records", { memberId, recordType: "" }),
-    runCommand<VitalSign[]>("get_vitals", { memberId }),
+    runCommand("get_all_members"),
+    runCommand("get_records", { memberId, recordType: "" }),
+    runCommand("get_vitals", { memberId }),
   ]);
   const member = members.find((m) => m.id === memberId);
   return member ? { member, records, readings } : null;

@@ -45,7 +45,7 @@ export function SummarySheet(props: {
   return (
     <article className={styles.paper} aria-label="就诊摘要">
       <h1 className={styles.title}>就诊摘要 · {member.name}</h1>
-      <p className={styles.made}>生成日期：{today}　体征统计：近 {days} 天（{start} 至 {today}）</p>
+      <p className={styles.made}>生成日期：{today}；体征统计：近 {days} 天（{start} 至 {today}）</p>
       <div className={styles.facts}>
         <span className={styles.fact}><span className={styles.factLabel}>性别：</span>{genderText(member.gender) || "—"}</span>
         <span className={styles.fact}><span className={styles.factLabel}>年龄：</span>{data.age === null ? "—" : `${data.age} 岁`}</span>
@@ -81,7 +81,7 @@ export function SummarySheet(props: {
         <h2 className={styles.sectionTitle}>最近体检</h2>
         {checkup ? (
           <div>
-            <div><strong>{checkup.title}</strong>　{checkup.date}{checkup.hospital && `　${checkup.hospital}`}{checkup.doctor && `　${checkup.doctor}`}</div>
+            <div><strong>{checkup.title}</strong> · {checkup.date}{checkup.hospital && ` · ${checkup.hospital}`}{checkup.doctor && ` · ${checkup.doctor}`}</div>
             {checkup.content && <div className={styles.content}>{checkup.content}</div>}
           </div>
         ) : (

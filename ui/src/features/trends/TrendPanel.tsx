@@ -4,7 +4,16 @@ import { chartSummary } from "./summaryText";
 import type { Reading } from "./reading";
 import { TrendChart } from "./TrendChart";
 import { ChartLegend } from "./ChartLegend";
+import { CsvExportButton } from "../report/CsvExportButton";
+import { runCommand } from "../../lib/api/run-command";
+import { csvFileName, vitalsCsv } from "../../lib/csvTables";
 import styles from "./TrendPanel.module.css";
+
+/** The name of member `memberId`, for a file name; "" when it cannot be found. */
+async function memberName(memberId: string): Promise<string> {
+  const members = await runCommand("get_all_members");
+  return members.find((m) => m.id === memberId)?.name ?? "";
+}
 
 const CHART_HEIGHT = 220;
 
@@ -16,10 +25,11 @@ function firstKindWithData(readings: readonly Reading[]): ChartKind {
 
 /**
  * The vitals page's chart: one measurement kind at a time (tabs), over a
- * chosen period ending today, with its legend and its figures in words.
+ * chosen period ending today, with its legend and its figures in words,
+ * and the export of the period's measurements (every kind) as CSV.
  */
-export function TrendPanel(props: { readings: readonly Reading[]; today: string }) {
-  const { readings, today } = props;
+export function TrendPanel(props: { readings: readonly Reading[]; today: string; memberId: string }) {
+  const { readings, today, memberId } = props;
   const [chosenKind, setKind] = useState<ChartKind | null>(null);
   const [days, setDays] = useState<number | null>(30);
   const kind = chosenKind ?? firstKindWithData(readings);
@@ -61,7 +71,17 @@ export function TrendPanel(props: { readings: readonly Reading[]; today: string 
       </div>
       <TrendChart spec={spec} data={data} height={CHART_HEIGHT} summary={summary} />
       <ChartLegend spec={spec} data={data} />
-      <p className={styles.summary}>{summary}</p>
+      <div className={styles.footer}>
+        <p className={styles.summary}>{summary}</p>
+        <CsvExportButton
+          label={days === null ? "导出 CSV" : `导出 CSV（近${period.label}）`}
+          make={async () => {
+            const start = periodStart(today, days);
+            const rows = readings.filter((r) => r.date >= start);
+            return { fileName: csvFileName("体征记录", await memberName(memberId), today), text: vitalsCsv(rows) };
+          }}
+        />
+      </div>
     </section>
   );
 }

@@ -161,3 +161,10 @@ export function measurementFlag(vital: Reading, measurement: FlaggedMeasurement)
 export function isFlagged(flag: Flag | null): flag is Flag {
   return flag !== null && flag.tone !== "normal";
 }
+
+const flaggedMeasurements: readonly string[] = ["blood_pressure", "heart_rate", "blood_sugar", "temperature", "oxygen_saturation"];
+
+/** The flag of a measurement as the lists name it ("height", "blood_pressure", …); null for one without bands. */
+export function listedFlag(vital: Reading, measurement: string): Flag | null {
+  return flaggedMeasurements.includes(measurement) ? measurementFlag(vital, measurement as FlaggedMeasurement) : null;
+}

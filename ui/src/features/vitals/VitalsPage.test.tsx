@@ -58,7 +58,7 @@ describe("vitals page", () => {
   it("draws each row's date, values and notes", async () => {
     await renderVitals([vital({ systolic: 120, notes: "饭后" }), vital({ id: "v2", date: "2025-02-01" })]);
     const rows = screen.getAllByRole("listitem");
-    expect(rows.map((row) => row.textContent)).toEqual(["2025-03-01血压: 120/饭后", "2025-02-01"]);
+    expect(rows.map((row) => row.textContent)).toEqual(["2025-03-01血压: 120/偏高饭后", "2025-02-01"]);
   });
 
   it("draws a window's worth of a long list, newest first, not every row", async () => {

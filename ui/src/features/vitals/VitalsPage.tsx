@@ -9,6 +9,8 @@ import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
 import { VitalList } from "./VitalList";
 import { VitalEditor } from "./VitalEditor";
+import { TrendPanel } from "../trends/TrendPanel";
+import { localToday } from "../trends/series";
 
 function blankVital(memberId: string): VitalSign {
   return {
@@ -86,6 +88,7 @@ export function VitalsPage() {
       scrollRef={frame}
       action={<PrimaryButton label="记录体征" onClick={() => startAdding(blankVital(currentMemberId))} />}
     >
+      {vitals.length > 0 && <TrendPanel readings={vitals} today={localToday()} memberId={currentMemberId} />}
       {vitals.length === 0 ? (
         <EmptyLine text="暂无体征记录" />
       ) : (
