@@ -1,6 +1,7 @@
 // Times the vitals page drawing 3,650 measurements (ten years, daily) in a
 // real WebKitGTK view: from the click on "体征记录" to the second frame after
-// the first rows exist. The built page (ui/dist) is served on localhost with
+// the first rows and the chart exist; then the chart's redraw after a click
+// on the period "全部" (all 3,650 points) and on the tab "心率". The built page (ui/dist) is served on localhost with
 // a stand-in core that answers every command from memory, and MiniBrowser is
 // driven through WebKitWebDriver with the end-to-end suite's selenium client.
 //
@@ -24,7 +25,8 @@ const runs = 7;
 
 // The stand-in core, run in the page before the page's own script.
 const bridge = `(() => {
-  const start = Date.UTC(2015, 0, 1), vitals = [];
+  // Ten years of daily readings up to today, so every period of the chart has points.
+  const start = Date.now() - (${count} - 1) * 86400000, vitals = [];
   for (let day = 0; day < ${count}; day++) vitals.push({
     id: "v" + day, member_id: "m1",
     date: new Date(start + (${count} - 1 - day) * 86400000).toISOString().slice(0, 10),
@@ -80,6 +82,8 @@ try {
     })
     .build();
   const times = [];
+  const periodTimes = [];
+  const tabTimes = [];
   for (let run = 0; run < runs; run++) {
     await driver.get(`http://127.0.0.1:${pagePort}/`);
     await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
@@ -93,15 +97,34 @@ try {
       [...document.querySelectorAll("button")].find((b) => b.textContent === "体征记录").click();
       const poll = () => {
         const rows = document.querySelectorAll("[role=listitem]").length;
-        if (rows === 0) return setTimeout(poll, 0);
+        if (rows === 0 || !document.querySelector("[data-testid=trend-canvas] canvas")) return setTimeout(poll, 0);
         requestAnimationFrame(() => requestAnimationFrame(() => done([performance.now() - start, rows])));
       };
       poll();`);
     times.push(ms);
-    console.log(`run ${run + 1}: ${ms.toFixed(0)} ms, ${rows} rows in the document`);
+    // A redraw of the chart: a click on a period or a tab until the new canvas is painted.
+    const redraw = (selector, label) =>
+      driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+        const before = document.querySelector("[data-testid=trend-canvas] canvas");
+        const start = performance.now();
+        [...document.querySelectorAll(${JSON.stringify(selector)})].find((b) => b.textContent === ${JSON.stringify(label)}).click();
+        const poll = () => {
+          const now = document.querySelector("[data-testid=trend-canvas] canvas");
+          if (!now || now === before) return setTimeout(poll, 0);
+          requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - start)));
+        };
+        poll();`);
+    const periodMs = await redraw("button[aria-pressed]", "全部");
+    const tabMs = await redraw("[role=tab]", "心率");
+    periodTimes.push(periodMs);
+    tabTimes.push(tabMs);
+    console.log(
+      `run ${run + 1}: ${ms.toFixed(0)} ms, ${rows} rows in the document; period "全部" ${periodMs.toFixed(0)} ms, tab "心率" ${tabMs.toFixed(0)} ms`,
+    );
   }
-  times.sort((a, b) => a - b);
-  console.log(`${count} measurements: median ${times[Math.floor(runs / 2)].toFixed(0)} ms over ${runs} runs`);
+  const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(runs / 2)].toFixed(0);
+  console.log(`${count} measurements: chart and list median ${median(times)} ms over ${runs} runs`);
+  console.log(`redraw: period "全部" median ${median(periodTimes)} ms, tab "心率" median ${median(tabTimes)} ms`);
 } finally {
   if (driver) await driver.quit().catch(() => {});
   webdriver.kill();

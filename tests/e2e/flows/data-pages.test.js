@@ -113,13 +113,11 @@ describe("data pages", () => {
 
     await waitForRows(driver, (rows) => rows.length === 1, "one measurement");
     const row = await driver.findElement(By.css("[role=listitem]"));
-    // The row's items, each in its own element: absent values leave no trace.
-    const items = await row.findElements(By.css("span"));
-    assert.deepEqual(await Promise.all(items.map((item) => item.getText())), [
-      "体重: 65.25kg",
-      "血压: 120/",
-      "心率: 72bpm",
-    ]);
+    // The row's items, each in its own element: absent values leave no trace;
+    // a systolic 120 is flagged in words.
+    const items = await row.findElements(By.xpath(".//span[not(ancestor::span)]"));
+    const texts = await Promise.all(items.map(async (item) => (await item.getText()).replace(/\s+/g, "")));
+    assert.deepEqual(texts, ["体重:65.25kg", "血压:120/偏高", "心率:72bpm"]);
     assert.match(await row.getText(), /晨起$/);
 
     const { value: vitals } = await invoke(driver, "get_vitals", { memberId: member.id });
@@ -213,19 +211,18 @@ describe("data pages", () => {
     const selector = await driver.findElement(By.css('select[aria-label="成员"]'));
     assert.equal(await selector.getAttribute("value"), current.id);
 
-    const heading = await driver.wait(
-      until.elementLocated(By.xpath(`//h3[normalize-space(.)="最近体征 (${vitals[0].date})"]`)),
-      uiTimeoutMs,
-    );
-    // Each item: its label above its value.
-    const items = await heading.findElements(By.xpath("./following-sibling::div[1]/div"));
+    // The latest value of each measurement: label, value with unit and flag, date.
+    const panel = await driver.wait(until.elementLocated(By.css('section[aria-label="最近体征"]')), uiTimeoutMs);
+    const items = await panel.findElements(By.css("[data-measurement]"));
     const latest = await Promise.all(
-      items.map(async (item) => Promise.all((await item.findElements(By.xpath("./div"))).map((d) => d.getText()))),
+      items.map(async (item) =>
+        Promise.all((await item.findElements(By.xpath("./div"))).map(async (d) => (await d.getText()).replace(/\s+/g, ""))),
+      ),
     );
     assert.deepEqual(latest, [
-      ["体重", "65.25 kg"],
-      ["血压", "120/"],
-      ["心率", "72 bpm"],
+      ["血压", "120/mmHg偏高", vitals[0].date],
+      ["心率", "72次/分", vitals[0].date],
+      ["体重", "65.25kg", vitals[0].date],
     ]);
 
     const banner = await driver.findElement(By.xpath('//span[text()="当前有"]/..'));

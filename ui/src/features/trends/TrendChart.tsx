@@ -13,12 +13,28 @@ const FALLBACK_WIDTH = 600;
 type UPlotClass = typeof uPlot;
 
 /**
+ * uPlot builds a number format for `navigator.language` when it is loaded.
+ * Under the POSIX locale (LANG=C, as on many build and CI machines) WebKitGTK
+ * reports "C", which is no locale tag, and the format throws: the chart
+ * would never draw. Such a language reads as the page's own (zh-CN) instead.
+ */
+function ensureUsableLanguage(): void {
+  try {
+    Intl.getCanonicalLocales(navigator.language);
+  } catch {
+    const pageLanguage = document.documentElement.lang || "zh-CN";
+    Object.defineProperty(navigator, "language", { configurable: true, get: () => pageLanguage });
+  }
+}
+
+/**
  * uPlot is loaded on first use: it reads the display's pixel ratio when it
  * is loaded, which needs a real window. Where it cannot load (or a canvas
  * cannot be drawn) the chart stays empty and its text summary still says
  * what it would show.
  */
 function loadUPlot(): Promise<UPlotClass> {
+  ensureUsableLanguage();
   return import("uplot").then((module) => module.default);
 }
 

@@ -1,5 +1,5 @@
 import { measured, measurementFlag, type Flag } from "./bands";
-import { chartData, periodStart, readingSeconds, rounded, type ChartData, type ChartKind } from "./series";
+import { chartData, oldestFirst, periodStart, rounded, type ChartData, type ChartKind } from "./series";
 import type { Reading } from "./reading";
 
 /** A measurement the dashboard shows the latest value of. */
@@ -47,7 +47,9 @@ function valueText(reading: Reading, key: LatestSpec["key"]): string {
  * two days before the newest blood pressure is still the latest weight.
  */
 export function latestItems(readings: readonly Reading[], today: string): LatestItem[] {
-  const newestFirst = [...readings].sort((a, b) => readingSeconds(b) - readingSeconds(a));
+  const newestFirst = oldestFirst(readings)
+    .reverse()
+    .map(({ reading }) => reading);
   const start = periodStart(today, 30);
   const items: LatestItem[] = [];
   for (const spec of latestSpecs) {

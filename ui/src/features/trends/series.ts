@@ -115,6 +115,11 @@ export function bmi(weight: number, height: number): number {
   return Math.round((weight / (height / 100) ** 2) * 10) / 10;
 }
 
+/** The readings with their moments, oldest first (each moment worked out once: sorting 3,650 readings compares ~40,000 pairs). */
+export function oldestFirst(readings: readonly Reading[]): { reading: Reading; seconds: number }[] {
+  return readings.map((reading) => ({ reading, seconds: readingSeconds(reading) })).sort((a, b) => a.seconds - b.seconds);
+}
+
 export interface ChartData {
   /** The readings that have a value on the main line, oldest first. */
   readings: Reading[];
@@ -135,15 +140,21 @@ export interface ChartData {
 export function chartData(readings: readonly Reading[], kind: ChartKind, start: string): ChartData {
   const spec = kindSpec(kind);
   const main = spec.lines[0].value;
-  const inOrder = [...readings].sort((a, b) => readingSeconds(a) - readingSeconds(b));
+  const inOrder = oldestFirst(readings);
   const picked: Reading[] = [];
-  for (const reading of inOrder) if (reading.date >= start && main(reading) !== null) picked.push(reading);
+  const xs: number[] = [];
+  for (const { reading, seconds } of inOrder) {
+    if (reading.date >= start && main(reading) !== null) {
+      picked.push(reading);
+      xs.push(seconds);
+    }
+  }
 
   const lines = spec.lines.map((line) => picked.map(line.value));
   if (kind === "weight") {
-    let height: number | null = inOrder.find((r) => measured(r.height))?.height ?? null;
+    let height: number | null = inOrder.find(({ reading }) => measured(reading.height))?.reading.height ?? null;
     const heightAt = new Map<Reading, number | null>();
-    for (const reading of inOrder) {
+    for (const { reading } of inOrder) {
       if (measured(reading.height)) height = reading.height;
       heightAt.set(reading, height);
     }
@@ -159,7 +170,7 @@ export function chartData(readings: readonly Reading[], kind: ChartKind, start: 
   const flagged = kind === "weight" ? null : kind;
   return {
     readings: picked,
-    xs: picked.map(readingSeconds),
+    xs,
     lines,
     flags: picked.map((reading) => (flagged ? measurementFlag(reading, flagged) : null)),
   };
