@@ -32,6 +32,26 @@ async function load(memberId: string): Promise<Loaded | null> {
   return member ? { member, records, readings } : null;
 }
 
+/** A row of toggle buttons, one pressed: the toolbar's choice of period or card size. */
+function Choice<T>(props: { label: string; options: { value: T; text: string }[]; value: T; onChange: (value: T) => void }) {
+  return (
+    <div className={styles.choice} role="group" aria-label={props.label}>
+      <span>{props.label}</span>
+      {props.options.map((option) => (
+        <button
+          key={option.text}
+          type="button"
+          aria-pressed={option.value === props.value}
+          className={option.value === props.value ? `${styles.toolButton} ${styles.pressed}` : styles.toolButton}
+          onClick={() => props.onChange(option.value)}
+        >
+          {option.text}
+        </button>
+      ))}
+    </div>
+  );
+}
+
 /**
  * The print view of one member ("就诊摘要" or "紧急信息卡") over the whole
  * window: a toolbar to go back, choose the period or card size, print or
@@ -103,22 +123,26 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
         </button>
         <span className={styles.toolbarTitle}>{title}{ready ? ` · ${loaded.member.name}` : ""}</span>
         {kind === "summary" ? (
-          <label>
-            体征统计{" "}
-            <select className={styles.toolSelect} value={days} onChange={(e) => setDays(Number(e.target.value))}>
-              <option value={30}>近 30 天</option>
-              <option value={90}>近 90 天</option>
-              <option value={365}>近 365 天</option>
-            </select>
-          </label>
+          <Choice
+            label="体征统计"
+            options={[
+              { value: 30, text: "近 30 天" },
+              { value: 90, text: "近 90 天" },
+              { value: 365, text: "近 365 天" },
+            ]}
+            value={days}
+            onChange={setDays}
+          />
         ) : (
-          <label>
-            尺寸{" "}
-            <select className={styles.toolSelect} value={wallet ? "wallet" : "page"} onChange={(e) => setWallet(e.target.value === "wallet")}>
-              <option value="page">整页</option>
-              <option value="wallet">钱包卡片</option>
-            </select>
-          </label>
+          <Choice
+            label="尺寸"
+            options={[
+              { value: false, text: "整页" },
+              { value: true, text: "钱包卡片" },
+            ]}
+            value={wallet}
+            onChange={setWallet}
+          />
         )}
         <button type="button" className={styles.toolButton} disabled={!ready} onClick={() => void print()}>
           <Printer size={14} />

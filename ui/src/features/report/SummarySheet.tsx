@@ -127,7 +127,7 @@ export function SummarySheet(props: {
             points.xs.length === 0 ? null : (
               <div key={spec.kind} className={styles.chartBox}>
                 <div className={styles.chartTitle}>{spec.label}（{spec.unit}）</div>
-                <TrendChart spec={spec} data={points} height={CHART_HEIGHT} interactive={false} summary={chartSummary(spec, points, `近${days}天`)} />
+                <TrendChart spec={spec} data={points} height={CHART_HEIGHT} interactive={false} ink summary={chartSummary(spec, points, `近${days}天`)} />
               </div>
             ),
           )}

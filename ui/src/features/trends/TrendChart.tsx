@@ -147,7 +147,7 @@ function chartOptions(
     });
   }
   const axes: uPlot.Axis[] = [
-    { ...axisStyle, values: (_u, splits, _i, step) => timeTicks(splits, step) },
+    { ...axisStyle, values: (_u, splits, _axis, _space, step) => timeTicks(splits, step) },
     { ...axisStyle, scale: "y", size: 44 },
   ];
   if (hasSecond && secondOwnScale) axes.push({ ...axisStyle, scale: "second", side: 1, size: 40, grid: { show: false } });
@@ -179,7 +179,15 @@ interface Hover {
  * Pointing at (or tapping) a point shows its date, time, values and note; a
  * click pins it. `summary` is the chart's text alternative for screen readers.
  */
-export function TrendChart(props: { spec: KindSpec; data: ChartData; height: number; summary: string; interactive?: boolean }) {
+export function TrendChart(props: {
+  spec: KindSpec;
+  data: ChartData;
+  height: number;
+  summary: string;
+  interactive?: boolean;
+  /** Drawn in ink for paper rather than in the theme's colours. */
+  ink?: boolean;
+}) {
   const { spec, data, height } = props;
   const interactive = props.interactive ?? true;
   const rootRef = useRef<HTMLDivElement>(null);
@@ -235,7 +243,7 @@ export function TrendChart(props: { spec: KindSpec; data: ChartData; height: num
   const reading = hover ? data.readings[hover.index] : undefined;
   const hostWidth = hostRef.current?.clientWidth ?? FALLBACK_WIDTH;
   return (
-    <div ref={rootRef} className={styles.chart} role="img" aria-label={props.summary}>
+    <div ref={rootRef} className={props.ink ? `${styles.chart} ${styles.ink}` : styles.chart} role="img" aria-label={props.summary}>
       {data.xs.length === 0 ? (
         <div className={styles.empty} style={{ height }}>
           这段时间没有{spec.label}记录
