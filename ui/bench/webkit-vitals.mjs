@@ -62,7 +62,14 @@ const server = http.createServer((request, response) => {
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const pagePort = server.address().port;
 const driverPort = pagePort + 1;
-const webdriver = spawn("WebKitWebDriver", [`--port=${driverPort}`], { stdio: "ignore" });
+// Without a GPU the app draws the page without compositing (see the shell's
+// GPU probes); MiniBrowser would composite over Mesa's software rasteriser,
+// which costs every canvas an extra ~300 ms per frame. Set the variable to
+// 0 to measure with compositing.
+const webdriver = spawn("WebKitWebDriver", [`--port=${driverPort}`], {
+  stdio: "ignore",
+  env: { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: process.env.WEBKIT_DISABLE_COMPOSITING_MODE ?? "1" },
+});
 
 let driver;
 try {

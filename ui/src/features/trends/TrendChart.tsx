@@ -82,22 +82,31 @@ function uPlotPixelRatio(u: uPlot): number {
   return u.ctx.canvas.width / Math.max(1, u.width);
 }
 
+/** The fewest CSS pixels per reading at which out-of-range points are ringed. */
+const MIN_RING_SPACING = 4;
+
 /** Rings the points whose value is out of range. */
 function drawFlags(u: uPlot, data: ChartData, colours: ChartColours) {
   const ctx = u.ctx;
   const ratio = uPlotPixelRatio(u);
+  // Rings say which points are out of range only where points stand apart;
+  // in a year or more of daily readings they would merge into a smear.
+  if (data.xs.length * MIN_RING_SPACING > u.bbox.width / ratio) return;
+  const main = data.lines[0];
   ctx.save();
   ctx.strokeStyle = colours.flag;
   ctx.lineWidth = 2 * ratio;
-  const main = data.lines[0];
+  const radius = 5 * ratio;
+  // One path for every ring: thousands of separate strokes are slow on a software-drawn canvas.
+  ctx.beginPath();
   for (let i = 0; i < data.xs.length; i++) {
     if (!isFlagged(data.flags[i]) || main[i] === null) continue;
     const x = u.valToPos(data.xs[i], "x", true);
     const y = u.valToPos(main[i]!, "y", true);
-    ctx.beginPath();
-    ctx.arc(x, y, 5 * ratio, 0, 2 * Math.PI);
-    ctx.stroke();
+    ctx.moveTo(x + radius, y);
+    ctx.arc(x, y, radius, 0, 2 * Math.PI);
   }
+  ctx.stroke();
   ctx.restore();
 }
 

@@ -1,5 +1,5 @@
 import { useMemo, useState } from "react";
-import { chartData, kindSpec, kindSpecs, periods, periodStart, type ChartKind } from "./series";
+import { chartData, kindSpec, kindSpecs, OrderedReadings, periods, periodStart, type ChartKind } from "./series";
 import { chartSummary } from "./summaryText";
 import type { Reading } from "./reading";
 import { TrendChart } from "./TrendChart";
@@ -35,7 +35,8 @@ export function TrendPanel(props: { readings: readonly Reading[]; today: string;
   const kind = chosenKind ?? firstKindWithData(readings);
   const spec = kindSpec(kind);
   const period = periods.find((p) => p.days === days)!;
-  const data = useMemo(() => chartData(readings, kind, periodStart(today, days)), [readings, kind, today, days]);
+  const ordered = useMemo(() => new OrderedReadings(readings), [readings]);
+  const data = useMemo(() => chartData(ordered, kind, periodStart(today, days)), [ordered, kind, today, days]);
   const summary = chartSummary(spec, data, days === null ? "全部记录" : `近${period.label}`);
 
   return (

@@ -120,6 +120,14 @@ export function oldestFirst(readings: readonly Reading[]): { reading: Reading; s
   return readings.map((reading) => ({ reading, seconds: readingSeconds(reading) })).sort((a, b) => a.seconds - b.seconds);
 }
 
+/** Readings put in time order once, for charts drawn again and again from the same list. */
+export class OrderedReadings {
+  readonly list: { reading: Reading; seconds: number }[];
+  constructor(readings: readonly Reading[]) {
+    this.list = oldestFirst(readings);
+  }
+}
+
 export interface ChartData {
   /** The readings that have a value on the main line, oldest first. */
   readings: Reading[];
@@ -137,10 +145,10 @@ export interface ChartData {
  * when a height is known: each reading uses its own height, else the latest
  * earlier one, else the first one measured.
  */
-export function chartData(readings: readonly Reading[], kind: ChartKind, start: string): ChartData {
+export function chartData(readings: readonly Reading[] | OrderedReadings, kind: ChartKind, start: string): ChartData {
   const spec = kindSpec(kind);
   const main = spec.lines[0].value;
-  const inOrder = oldestFirst(readings);
+  const inOrder = readings instanceof OrderedReadings ? readings.list : oldestFirst(readings);
   const picked: Reading[] = [];
   const xs: number[] = [];
   for (const { reading, seconds } of inOrder) {
