@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "db/record_sql.h"
+#include "db/sqlite_transaction.h"
+
 namespace kinfolio::bench {
 namespace {
 
@@ -58,66 +61,75 @@ std::string BenchDatabase::call(const std::string& name, const nlohmann::json& a
     return std::move(reply->body);
 }
 
+FamilyMember bench_member(int index) {
+    return {"member-" + std::to_string(index), "成员" + std::to_string(index), "female", "1980-04-01", "self",
+            index == 0, "2024-01-01T08:00:00.000Z"};
+}
+
+VitalSign bench_vital(const std::string& id, const std::string& member_id, const std::string& date) {
+    VitalSign vital{id, member_id, date, 165.5, 58.25, 118, 76, 70, 5.4, "早餐后", "2024-01-01T08:00:00.000Z"};
+    return vital;
+}
+
+MedicalRecord bench_record(const std::string& id, const std::string& member_id, const std::string& date) {
+    return {id, member_id, "checkup", "年度体检", date, "第一医院", "王医生", "血常规正常，建议复查。", "[]",
+            "2024-01-01T08:00:00.000Z", "2024-01-01T08:00:00.000Z"};
+}
+
+namespace {
+
+// Inserts `record` with the store's own statement and binds.
+template <typename Record>
+void insert(sqlite::Statement& statement, const Record& record) {
+    if (!record_sql::bind_insert(statement, record) || statement.step() != sqlite::StepResult::Done) {
+        die("populating the benchmark database failed");
+    }
+    statement.reset();
+}
+
+std::string date_of(int day) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2000 + day / 336, 1 + (day / 28) % 12, 1 + day % 28);
+    return date;
+}
+
+}  // namespace
+
 void BenchDatabase::populate(const Population& population) {
     const auto [members, vitals_each, records_each] = population;
-    exec(raw_, "BEGIN");
-    sqlite3_stmt* member = nullptr;
-    sqlite3_stmt* vital = nullptr;
-    sqlite3_stmt* record = nullptr;
-    sqlite3_prepare_v2(raw_,
-                       "INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, "
-                       "created_at) VALUES (?1, ?2, 'female', '1980-04-01', 'self', ?3, ?4)",
-                       -1, &member, nullptr);
-    sqlite3_prepare_v2(raw_,
-                       "INSERT INTO vital_signs (id, member_id, date, height, weight, systolic, diastolic, "
-                       "heart_rate, blood_sugar, notes, created_at) VALUES (?1, ?2, ?3, 165.5, 58.25, 118, 76, "
-                       "70, 5.4, '早餐后', '2024-01-01T08:00:00.000Z')",
-                       -1, &vital, nullptr);
-    sqlite3_prepare_v2(raw_,
-                       "INSERT INTO medical_records (id, member_id, record_type, title, date, hospital, doctor, "
-                       "content, attachments, created_at, updated_at) VALUES (?1, ?2, 'checkup', '年度体检', ?3, "
-                       "'第一医院', '王医生', '血常规正常，建议复查。', '[]', '2024-01-01T08:00:00.000Z', "
-                       "'2024-01-01T08:00:00.000Z')",
-                       -1, &record, nullptr);
+    auto connection = sqlite::Connection::open(path_, SQLITE_OPEN_READWRITE);
+    if (!connection) {
+        die(connection.error());
+    }
+    auto transaction = sqlite::Transaction::begin(*connection, sqlite::Transaction::Mode::Write);
+    auto member = connection->prepare(record_sql::insert<FamilyMember>());
+    auto vital = connection->prepare(record_sql::insert<VitalSign>());
+    auto record = connection->prepare(record_sql::insert<MedicalRecord>());
+    if (!transaction || !member || !vital || !record) {
+        die("cannot prepare the benchmark inserts");
+    }
     char id[64];
-    char date[16];
     for (int m = 0; m < members; ++m) {
-        const std::string member_id = "member-" + std::to_string(m);
-        sqlite3_bind_text(member, 1, member_id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(member, 2, ("成员" + std::to_string(m)).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(member, 3, m == 0 ? 1 : 0);
-        sqlite3_bind_text(member, 4, "2024-01-01T08:00:00.000Z", -1, SQLITE_STATIC);
-        sqlite3_step(member);
-        sqlite3_reset(member);
+        const FamilyMember row = bench_member(m);
+        insert(*member, row);
         for (int v = 0; v < vitals_each; ++v) {
             std::snprintf(id, sizeof id, "%08x-1111-4111-8111-%012d", m, v);
-            std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2000 + v / 336, 1 + (v / 28) % 12, 1 + v % 28);
-            sqlite3_bind_text(vital, 1, id, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(vital, 2, member_id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(vital, 3, date, -1, SQLITE_TRANSIENT);
-            sqlite3_step(vital);
-            sqlite3_reset(vital);
+            insert(*vital, bench_vital(id, row.id, date_of(v)));
         }
         for (int r = 0; r < records_each; ++r) {
             std::snprintf(id, sizeof id, "%08x-2222-4222-8222-%012d", m, r);
-            std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2000 + r / 336, 1 + (r / 28) % 12, 1 + r % 28);
-            sqlite3_bind_text(record, 1, id, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(record, 2, member_id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(record, 3, date, -1, SQLITE_TRANSIENT);
-            sqlite3_step(record);
-            sqlite3_reset(record);
+            insert(*record, bench_record(id, row.id, date_of(r)));
         }
     }
-    sqlite3_finalize(member);
-    sqlite3_finalize(vital);
-    sqlite3_finalize(record);
-    exec(raw_, "COMMIT");
+    if (!transaction->commit()) {
+        die("cannot commit the benchmark rows");
+    }
 }
 
-std::size_t step_all_rows(sqlite3* connection, const char* sql, const std::string& parameter) {
+std::size_t step_all_rows(sqlite3* connection, const std::string& sql, const std::string& parameter) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        die(std::string("prepare: ") + sql);
+    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        die("prepare: " + sql);
     }
     if (!parameter.empty()) {
         sqlite3_bind_text(statement, 1, parameter.c_str(), -1, SQLITE_STATIC);

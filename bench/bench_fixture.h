@@ -7,6 +7,7 @@
 
 #include "commands/app_state.h"
 #include "commands/dispatcher.h"
+#include "models/records.h"
 
 struct sqlite3;
 
@@ -48,20 +49,14 @@ private:
     sqlite3* raw_ = nullptr;
 };
 
-// The raw baselines' queries: the columns and order the stores read.
-inline constexpr const char* kMembersQuery =
-    "SELECT id, name, gender, birth_date, relationship, is_default, created_at FROM family_members "
-    "ORDER BY is_default DESC, created_at";
-inline constexpr const char* kVitalsOfMemberQuery =
-    "SELECT id, member_id, date, height, weight, systolic, diastolic, heart_rate, blood_sugar, notes, "
-    "created_at FROM vital_signs WHERE member_id=?1 ORDER BY date DESC";
-inline constexpr const char* kRecordsOfMemberQuery =
-    "SELECT id, member_id, record_type, title, date, hospital, doctor, content, attachments, created_at, "
-    "updated_at FROM medical_records WHERE member_id=?1 ORDER BY date DESC";
+// Rows as the benchmarks store them: fixed values, the given ids and date.
+FamilyMember bench_member(int index);
+VitalSign bench_vital(const std::string& id, const std::string& member_id, const std::string& date);
+MedicalRecord bench_record(const std::string& id, const std::string& member_id, const std::string& date);
 
 // Steps every row of `sql` (with ?1 bound to `parameter` when not empty),
 // reading every column by its storage class; returns a checksum so the work
 // cannot be optimised away.
-std::size_t step_all_rows(sqlite3* connection, const char* sql, const std::string& parameter);
+std::size_t step_all_rows(sqlite3* connection, const std::string& sql, const std::string& parameter);
 
 }  // namespace kinfolio::bench

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench_fixture.h"
+#include "db/record_queries.h"
 
 namespace kinfolio::bench {
 namespace {
@@ -31,11 +32,11 @@ BENCHMARK(BM_Export100k)->Unit(benchmark::kMillisecond);
 void BM_Export100kRawStep(benchmark::State& state) {
     BenchDatabase& database = export_database();
     for (auto _ : state) {
-        std::size_t checksum = step_all_rows(database.raw(), kMembersQuery, "");
+        std::size_t checksum = step_all_rows(database.raw(), record_queries::members(), "");
         for (int member = 0; member < kMembers; ++member) {
             const std::string id = "member-" + std::to_string(member);
-            checksum += step_all_rows(database.raw(), kVitalsOfMemberQuery, id);
-            checksum += step_all_rows(database.raw(), kRecordsOfMemberQuery, id);
+            checksum += step_all_rows(database.raw(), record_queries::vitals_of_member(), id);
+            checksum += step_all_rows(database.raw(), record_queries::records_of_member(), id);
         }
         benchmark::DoNotOptimize(checksum);
     }

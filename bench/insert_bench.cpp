@@ -8,19 +8,22 @@
 #include <string>
 
 #include "bench_fixture.h"
+#include "db/record_sql.h"
+#include "models/json_text.h"
 
 namespace kinfolio::bench {
 namespace {
+
+VitalSign next_vital(long& next) {
+    return bench_vital("d-" + std::to_string(next++), "member-0", "2024-05-01");
+}
 
 void BM_CreateVital(benchmark::State& state) {
     BenchDatabase database({.members = 1});
     long next = 0;
     for (auto _ : state) {
         const std::string request =
-            R"({"cmd": "create_vital", "args": {"vital": {"id": "d-)" + std::to_string(next++) +
-            R"(", "member_id": "member-0", "date": "2024-05-01", "height": 165.5, "weight": 58.25, )"
-            R"("systolic": 118, "diastolic": 76, "heart_rate": 70, "blood_sugar": 5.4, "notes": "早餐后", )"
-            R"("created_at": "2024-05-01T08:00:00.000Z"}}})";
+            R"({"cmd": "create_vital", "args": {"vital": )" + json_text::to_text(next_vital(next)) + "}}";
         const commands::Reply reply = commands::handle_request(database.state(), request);
         if (!reply.ok) {
             state.SkipWithError(reply.body.c_str());
@@ -31,35 +34,28 @@ void BM_CreateVital(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateVital)->Unit(benchmark::kMicrosecond);
 
+// The same statement and binds as the store, prepared once and reused.
 void BM_RawPreparedInsert(benchmark::State& state) {
     BenchDatabase database({.members = 1});
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_exec(database.raw(), "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(database.raw(),
-                       "INSERT INTO vital_signs (id, member_id, date, height, weight, systolic, diastolic, "
-                       "heart_rate, blood_sugar, notes, created_at) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)",
-                       -1, &insert, nullptr);
+    auto connection = sqlite::Connection::open(database.path(), SQLITE_OPEN_READWRITE);
+    if (!connection || !connection->execute_batch("PRAGMA foreign_keys=ON")) {
+        state.SkipWithError("cannot open the raw connection");
+        return;
+    }
+    auto insert = connection->prepare(record_sql::insert<VitalSign>());
+    if (!insert) {
+        state.SkipWithError(insert.error().c_str());
+        return;
+    }
     long next = 0;
     for (auto _ : state) {
-        const std::string id = "r-" + std::to_string(next++);
-        sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, "member-0", -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, "2024-05-01", -1, SQLITE_STATIC);
-        sqlite3_bind_double(insert, 4, 165.5);
-        sqlite3_bind_double(insert, 5, 58.25);
-        sqlite3_bind_int(insert, 6, 118);
-        sqlite3_bind_int(insert, 7, 76);
-        sqlite3_bind_int(insert, 8, 70);
-        sqlite3_bind_double(insert, 9, 5.4);
-        sqlite3_bind_text(insert, 10, "早餐后", -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 11, "2024-05-01T08:00:00.000Z", -1, SQLITE_STATIC);
-        if (sqlite3_step(insert) != SQLITE_DONE) {
-            state.SkipWithError(sqlite3_errmsg(database.raw()));
+        const VitalSign vital = next_vital(next);
+        if (!record_sql::bind_insert(*insert, vital) || insert->step() != sqlite::StepResult::Done) {
+            state.SkipWithError(connection->last_error().c_str());
             break;
         }
-        sqlite3_reset(insert);
+        insert->reset();
     }
-    sqlite3_finalize(insert);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RawPreparedInsert)->Unit(benchmark::kMicrosecond);

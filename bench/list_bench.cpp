@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench_fixture.h"
+#include "db/record_queries.h"
 
 namespace kinfolio::bench {
 namespace {
@@ -32,7 +33,7 @@ BENCHMARK(BM_GetVitals10k)->Unit(benchmark::kMillisecond);
 void BM_GetVitals10kRawStep(benchmark::State& state) {
     BenchDatabase& database = list_database();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(step_all_rows(database.raw(), kVitalsOfMemberQuery, "member-0"));
+        benchmark::DoNotOptimize(step_all_rows(database.raw(), record_queries::vitals_of_member(), "member-0"));
     }
 }
 BENCHMARK(BM_GetVitals10kRawStep)->Unit(benchmark::kMillisecond);

@@ -11,13 +11,16 @@ namespace kinfolio::commands {
 // "vital_signs": [...]}, every object's keys in ascending byte order, two
 // spaces of indentation, no newline at the end. Members in list order (the
 // default first, then oldest first); each member's vital signs and records,
-// newest first, grouped in member order. Fails with Storage, or Encoding when
-// a stored text is not valid UTF-8. The dispatcher checks the lock first.
+// newest first, grouped in member order. The rows are read as one snapshot
+// (Database::read_backup); when they cannot all be read the export fails
+// with Storage saying so, and no document is made. The dispatcher checks the
+// lock first.
 Result<JsonText> export_data(AppState& state);
 
-// Empties all five tables (the master-key row included) and then locks.
-// On a store failure the deletions already done stay and the lock state is
-// unchanged.
+// Empties all five tables (the master-key row included) in one transaction
+// and then locks. On a store failure nothing is deleted, or (a failed WAL
+// checkpoint after the deletion) the rows are gone but the answer is still
+// a failure; the lock state is unchanged either way.
 Result<void> wipe_all_data(AppState& state);
 
 }  // namespace kinfolio::commands

@@ -14,6 +14,140 @@ namespace {
 
 // How long a statement waits for a lock held by another process.
 constexpr int kBusyTimeoutMilliseconds = 5000;
+constexpr int kCommonFlags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;  // no SQLite mutex: Database has its own
+
+// Whether a failed call means "readable, but not writable here".
+bool is_write_failure(int extended_code) {
+    switch (extended_code & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+OpenError failure(const sqlite::Connection& connection, const char* message) {
+    return OpenError{message, connection.last_error(), is_write_failure(connection.last_error_code())};
+}
+
+// A file URI for `path`: every byte but unreserved ones and "/" percent-encoded.
+std::string file_uri(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || c == '/' || c == '.' || c == '-' || c == '_' || c == '~';
+        if (plain) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xF];
+        }
+    }
+    return uri;
+}
+
+std::expected<sqlite::Connection, OpenError> connect(const std::string& name, int flags) {
+    auto connection = sqlite::Connection::open(name, flags | kCommonFlags);
+    if (!connection) {
+        return std::unexpected(OpenError{"无法打开数据库", std::move(connection.error())});
+    }
+    connection->use_extended_result_codes();
+    if (auto timeout = connection->set_busy_timeout(kBusyTimeoutMilliseconds); !timeout) {
+        return std::unexpected(OpenError{"无法打开数据库", std::move(timeout.error())});
+    }
+    return std::move(*connection);
+}
+
+std::optional<int64_t> user_version(sqlite::Connection& connection) {
+    return sqlite::count(connection, "PRAGMA user_version");
+}
+
+OpenError newer_version(int64_t version) {
+    return OpenError{"数据库文件由更新版本的应用创建（格式版本 " + std::to_string(version) + "，本版本最高支持 " +
+                         std::to_string(schema::kCurrentVersion) + "），请升级应用后再打开；文件未作任何改动",
+                     ""};
+}
+
+// Runs every migration step above the file's version in one transaction
+// (a second process opening the same file at the same moment waits for the
+// write lock, then finds the file already up to date).
+std::expected<void, OpenError> migrate(sqlite::Connection& connection) {
+    auto transaction = sqlite::Transaction::begin(connection, sqlite::Transaction::Mode::Write);
+    if (!transaction) {
+        return std::unexpected(failure(connection, "初始化表失败"));
+    }
+    const auto version = user_version(connection);
+    if (!version) {
+        return std::unexpected(failure(connection, "无法读取数据库版本"));
+    }
+    if (*version > schema::kCurrentVersion) {
+        return std::unexpected(newer_version(*version));
+    }
+    if (*version == schema::kCurrentVersion) {
+        return {};  // nothing to do; the transaction rolls back
+    }
+    for (const schema::Migration& step : schema::kMigrations) {
+        if (step.version > *version) {
+            if (auto done = connection.execute_batch(step.sql); !done) {
+                return std::unexpected(failure(connection, "初始化表失败"));
+            }
+        }
+    }
+    const std::string set_version = "PRAGMA user_version=" + std::to_string(schema::kCurrentVersion);
+    if (!connection.execute_batch(set_version) || !transaction->commit()) {
+        return std::unexpected(failure(connection, "初始化表失败"));
+    }
+    return {};
+}
+
+std::expected<sqlite::Connection, OpenError> open_read_write(const std::string& path) {
+    auto connection = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!connection) {
+        return connection;
+    }
+    if (!connection->execute_batch(schema::kConnectionPragmas)) {
+        return std::unexpected(failure(*connection, "无法设置数据库日志模式"));
+    }
+    if (auto migrated = migrate(*connection); !migrated) {
+        return std::unexpected(std::move(migrated.error()));
+    }
+    return connection;
+}
+
+std::expected<sqlite::Connection, OpenError> open_read_only(const std::string& path) {
+    auto connection = connect(path, SQLITE_OPEN_READONLY);
+    std::optional<int64_t> version;
+    if (connection) {
+        version = user_version(*connection);
+    }
+    if (!version) {
+        // Even a reader needs the WAL's shared-memory file; where that cannot
+        // be made, read the file as it stands.
+        connection = connect(file_uri(path) + "?immutable=1", SQLITE_OPEN_READONLY);
+        if (!connection) {
+            return connection;
+        }
+        version = user_version(*connection);
+        if (!version) {
+            return std::unexpected(failure(*connection, "无法读取数据库"));
+        }
+    }
+    if (*version > schema::kCurrentVersion) {
+        return std::unexpected(newer_version(*version));
+    }
+    if (*version < schema::kCurrentVersion) {
+        return std::unexpected(OpenError{"数据库文件需要升级到新的格式，但现在无法写入（磁盘已满或文件不可写）", ""});
+    }
+    (void)connection->execute_batch("PRAGMA query_only=ON");
+    return connection;
+}
 
 }  // namespace
 
@@ -27,32 +161,28 @@ std::string OpenError::describe() const {
     return message + ": " + cause;
 }
 
-std::expected<std::unique_ptr<Database>, OpenError> Database::open(const std::string& path) {
-    // No SQLite mutex: the Database's own mutex serialises every use.
-    constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    auto connection = sqlite::Connection::open(path, kFlags);
+std::expected<std::unique_ptr<Database>, OpenError> Database::open(const std::string& path, Access access) {
+    const bool read_only = access == Access::ReadOnly;
+    auto connection = read_only ? open_read_only(path) : open_read_write(path);
     if (!connection) {
-        return std::unexpected(OpenError{"无法打开数据库", std::move(connection.error())});
+        return std::unexpected(std::move(connection.error()));
     }
-    connection->use_extended_result_codes();
-    if (auto timeout = connection->set_busy_timeout(kBusyTimeoutMilliseconds); !timeout) {
-        return std::unexpected(OpenError{"无法打开数据库", std::move(timeout.error())});
-    }
-    if (auto pragmas = connection->execute_batch(schema::kConnectionPragmas); !pragmas) {
-        return std::unexpected(OpenError{"无法设置数据库日志模式", std::move(pragmas.error())});
-    }
+    return std::unique_ptr<Database>(new Database(std::move(*connection), read_only));
+}
 
-    std::unique_ptr<Database> database(new Database(std::move(*connection)));
-    {
-        std::lock_guard lock(database->mutex_);
-        if (auto created = database->connection_.execute_batch(schema::kCreateSchema); !created) {
-            return std::unexpected(OpenError{"初始化表失败", std::move(created.error())});
-        }
+std::expected<std::unique_ptr<Database>, OpenError> Database::open_with_read_only_fallback(const std::string& path) {
+    auto database = open(path, Access::ReadWrite);
+    if (database || !database.error().read_only_may_work) {
+        return database;
+    }
+    if (auto read_only = open(path, Access::ReadOnly)) {
+        return read_only;
     }
     return database;
 }
 
-Database::Database(sqlite::Connection connection) : connection_(std::move(connection)) {}
+Database::Database(sqlite::Connection connection, bool read_only)
+    : connection_(std::move(connection)), read_only_(read_only) {}
 
 Database::~Database() = default;
 
@@ -72,29 +202,32 @@ std::optional<MasterKeyRow> Database::get_master_key() const {
 }
 
 Result<void> Database::save_master_key(const MasterKeyRow& row) {
-    std::lock_guard lock(mutex_);
-    return sqlite::execute(connection_,
-                           "INSERT OR REPLACE INTO master_key (id, salt, verifier, encrypted_key) "
-                           "VALUES (1, ?1, ?2, ?3)",
-                           row.salt, row.verifier, row.encrypted_key);
-}
-
-int64_t Database::stored_bytes() const {
-    std::lock_guard lock(mutex_);
-    const int64_t pages = sqlite::count(connection_, "PRAGMA page_count").value_or(0);
-    const int64_t page_size = sqlite::count(connection_, "PRAGMA page_size").value_or(0);
-    return pages * page_size;
+    return write([&](sqlite::Connection& connection) {
+        return sqlite::execute(connection,
+                               "INSERT OR REPLACE INTO master_key (id, salt, verifier, encrypted_key) "
+                               "VALUES (1, ?1, ?2, ?3)",
+                               row.salt, row.verifier, row.encrypted_key);
+    });
 }
 
 Result<void> Database::wipe_all() {
-    // Children before their members; each statement commits on its own and
-    // the sequence stops at the first failure.
+    // Children before their members.
     static constexpr std::array<const char*, 5> kDeletes = {
         "DELETE FROM vital_signs",  "DELETE FROM medical_records", "DELETE FROM family_members",
         "DELETE FROM settings",     "DELETE FROM master_key",
     };
-    std::lock_guard lock(mutex_);
-    return sqlite::execute_each(connection_, kDeletes);
+    return write([&](sqlite::Connection& connection) -> Result<void> {
+        auto deleted = sqlite::in_write_transaction(connection, [&] { return sqlite::execute_each(connection, kDeletes); });
+        if (!deleted) {
+            return deleted;
+        }
+        // The WAL still holds earlier copies of every page; fold it into the
+        // file (whose deleted content secure_delete has zeroed) and cut it to nothing.
+        if (auto checkpointed = connection.checkpoint_truncate(); !checkpointed) {
+            return fail(AppError::storage(std::move(checkpointed.error())));
+        }
+        return {};
+    });
 }
 
 }  // namespace kinfolio

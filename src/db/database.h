@@ -17,6 +17,10 @@ namespace kinfolio {
 struct OpenError {
     std::string message;
     std::string cause;
+    // The file could be read but not written (a full disk, a read-only file
+    // or folder, an I/O error while preparing it for writing): opening it
+    // with Access::ReadOnly may still let the data be seen and exported.
+    bool read_only_may_work = false;
 
     // "message: cause", or whichever of the two is present.
     std::string describe() const;
@@ -29,27 +33,64 @@ struct MasterKeyRow {
     std::string encrypted_key;
 };
 
+// Every row of the file, read as one consistent snapshot for the backup:
+// members in list order; each member's vital signs and records newest first,
+// grouped in member order.
+struct BackupRows {
+    std::vector<FamilyMember> members;
+    std::vector<VitalSign> vital_signs;
+    std::vector<MedicalRecord> medical_records;
+};
+
 // One SQLite connection behind one mutex. Every operation takes the mutex
 // for its whole duration (all of its statements) and releases it on every
 // path; no operation calls another while holding it. Statements are prepared
-// per call and every value is bound through a numbered parameter.
+// per call and every value is bound through a numbered parameter; an
+// operation of several statements runs them in one transaction.
 //
-// Writes, and list statements that cannot be prepared, report
-// AppError::Storage with the message SQLite gives for the failing call.
-// Otherwise reads never fail: a list ends with the rows read so far when a
-// step fails, unreadable rows are left out; the master-key reads, the
-// summary and the settings absorb every failure into their fallbacks
-// (false, absent, 0, 5 and "").
+// Writes, and lists whose statement cannot be prepared or whose stepping
+// fails part-way, report AppError::Storage with the message SQLite gives for
+// the failing call. A list leaves out rows it cannot read (a column whose
+// stored type does not fit its field); the backup does not (read_backup).
+// The master-key reads, the summary and the settings absorb every failure
+// into their fallbacks (false, absent, 0, the defaults).
 class Database {
 public:
-    // Opens (or creates) the file at `path` read-write with URI names, no
-    // SQLite mutex, extended result codes and a 5000 ms busy timeout; runs
-    // "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;" and then the schema.
-    static std::expected<std::unique_ptr<Database>, OpenError> open(const std::string& path);
+    enum class Access {
+        ReadWrite,  // creates the file when missing, brings its schema up to date
+        ReadOnly,   // never writes; every write answers kReadOnlyText
+    };
+
+    // What a write answers on a database opened read-only.
+    static constexpr const char* kReadOnlyText = "数据库当前只能读取，无法保存更改（磁盘已满或文件不可写）";
+
+    // Opens the file at `path` with URI names, no SQLite mutex, extended
+    // result codes and a 5000 ms busy timeout.
+    //
+    // ReadWrite: creates the file when missing; runs
+    // schema::kConnectionPragmas, then every migration step above the file's
+    // `PRAGMA user_version` in one transaction.
+    // ReadOnly: opens an existing file only, falling back to SQLite's
+    // "immutable" mode when even a reader's shared-memory file cannot be
+    // made (then changes in a WAL file not yet checkpointed are not seen).
+    // Its schema must be this build's version (an older file needs writing
+    // to upgrade).
+    //
+    // Both refuse, leaving the file untouched, a file whose user_version is
+    // above schema::kCurrentVersion (made by a newer version of the app).
+    static std::expected<std::unique_ptr<Database>, OpenError> open(const std::string& path,
+                                                                    Access access = Access::ReadWrite);
+
+    // ReadWrite, and when that fails with read_only_may_work, ReadOnly.
+    // On success read_only() tells which one it is; on failure the error is
+    // the read-write attempt's.
+    static std::expected<std::unique_ptr<Database>, OpenError> open_with_read_only_fallback(const std::string& path);
 
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
+
+    bool read_only() const { return read_only_; }
 
     // Master-key row.
     bool has_master_password() const;
@@ -60,17 +101,18 @@ public:
     Result<void> create_member(const FamilyMember& member);
     Result<std::vector<FamilyMember>> get_all_members() const;
     Result<void> update_member(const FamilyMember& member);
-    // Deletes the member's vital signs, then its records, then the member;
-    // each statement commits on its own and the sequence stops at a failure.
+    // Deletes the member's vital signs, its records and the member, in one
+    // transaction: all of it or nothing.
     Result<void> delete_member(const std::string& id);
 
-    // Vital signs.
+    // Vital signs. Listed newest first: by date, then by time of day on the
+    // same date (a reading without a time after the timed ones of its day).
     Result<void> create_vital(const VitalSign& vital);
     Result<std::vector<VitalSign>> get_vitals_by_member(const std::string& member_id) const;
     Result<void> update_vital(const VitalSign& vital);
     Result<void> delete_vital(const std::string& id);
 
-    // Medical records. An empty `record_type` lists every type.
+    // Medical records, newest first by date. An empty `record_type` lists every type.
     Result<void> create_record(const MedicalRecord& record);
     Result<std::vector<MedicalRecord>> get_records_by_member(const std::string& member_id,
                                                              const std::string& record_type) const;
@@ -82,22 +124,37 @@ public:
     AppSettings get_settings() const;
     Result<void> save_settings(const AppSettings& settings);
 
-    // Empties all five tables (vital signs, records, members, settings,
-    // master key, in that order), stopping at the first failing statement.
+    // Every row, inside one read transaction. Fails (Storage, saying how many
+    // rows of which kind could not be read) unless every stored row was read:
+    // a backup must never leave data out silently.
+    Result<BackupRows> read_backup() const;
+
+    // Empties all five tables in one transaction (all or nothing), with
+    // deleted content overwritten, then checkpoints the WAL into the file and
+    // truncates it: once this returns success, nothing of the wiped data is
+    // left in kinfolio.db, -wal or -shm. A failed checkpoint is a failure
+    // (the rows are gone, but copies may remain in the WAL).
     Result<void> wipe_all();
 
-    // The size of the stored data in bytes (page count times page size), or 0
-    // when it cannot be read. Only a sizing hint: the backup reserves its text
-    // from it, so that a large document is not copied each time it grows.
-    int64_t stored_bytes() const;
-
 private:
-    explicit Database(sqlite::Connection connection);
+    Database(sqlite::Connection connection, bool read_only);
+
+    // Runs `operation(connection_)` under the mutex, or answers
+    // Storage(kReadOnlyText) on a read-only database.
+    template <typename Operation>
+    Result<void> write(Operation operation) {
+        if (read_only_) {
+            return fail(AppError::storage(kReadOnlyText));
+        }
+        std::lock_guard lock(mutex_);
+        return operation(connection_);
+    }
 
     // Guards every use of connection_ (opened without SQLite's own mutex).
     mutable std::mutex mutex_;
     // Touched only while mutex_ is held; closed when the Database is destroyed.
     mutable sqlite::Connection connection_;
+    bool read_only_;
 };
 
 }  // namespace kinfolio

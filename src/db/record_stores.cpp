@@ -3,146 +3,163 @@
 #include <array>
 
 #include "db/database.h"
-#include "db/record_rows.h"
+#include "db/record_queries.h"
+#include "db/record_sql.h"
+#include "db/sqlite_transaction.h"
 #include "db/statement_runner.h"
 
 namespace kinfolio {
 
 namespace {
 
-constexpr const char* kSelectVitals =
-    "SELECT id, member_id, date, height, weight, systolic, diastolic, heart_rate, blood_sugar, notes, "
-    "created_at FROM vital_signs WHERE member_id=?1 ORDER BY date DESC";
+template <typename Record>
+Result<void> insert(sqlite::Connection& connection, const Record& record) {
+    return sqlite::execute_bound(connection, record_sql::insert<Record>(),
+                                 [&](sqlite::Statement& statement) { return record_sql::bind_insert(statement, record); });
+}
 
-constexpr const char* kSelectRecords =
-    "SELECT id, member_id, record_type, title, date, hospital, doctor, content, attachments, created_at, "
-    "updated_at FROM medical_records WHERE member_id=?1 ORDER BY date DESC";
+template <typename Record>
+Result<void> update(sqlite::Connection& connection, const Record& record) {
+    return sqlite::execute_bound(connection, record_sql::update<Record>(),
+                                 [&](sqlite::Statement& statement) { return record_sql::bind_update(statement, record); });
+}
 
-constexpr const char* kSelectRecordsOfType =
-    "SELECT id, member_id, record_type, title, date, hospital, doctor, content, attachments, created_at, "
-    "updated_at FROM medical_records WHERE member_id=?1 AND record_type=?2 ORDER BY date DESC";
+template <typename Record, typename... Values>
+Result<std::vector<Record>> list(sqlite::Connection& connection, const std::string& sql, const Values&... values) {
+    return sqlite::list<Record>(connection, sql, record_sql::read_row<Record>, values...);
+}
 
-// Sizing queries for the lists above (same rows, counted through the
-// member index before the rows are read).
-constexpr const char* kCountVitals = "SELECT COUNT(*) FROM vital_signs WHERE member_id=?1";
-constexpr const char* kCountRecords = "SELECT COUNT(*) FROM medical_records WHERE member_id=?1";
-constexpr const char* kCountRecordsOfType =
-    "SELECT COUNT(*) FROM medical_records WHERE member_id=?1 AND record_type=?2";
+// Fails unless `read` rows were read of the `stored` the table holds.
+Result<void> expect_every_row(int64_t read, std::optional<int64_t> stored, const char* what) {
+    if (stored && *stored == read) {
+        return {};
+    }
+    const std::string count = stored ? std::to_string(*stored) : "若干";
+    return fail(AppError::storage("无法读取全部" + std::string(what) + "（共 " + count + " 条，只读出 " +
+                                  std::to_string(read) + " 条），未生成备份"));
+}
 
 }  // namespace
 
 // Members.
 
 Result<void> Database::create_member(const FamilyMember& member) {
-    std::lock_guard lock(mutex_);
-    return sqlite::execute(connection_,
-                           "INSERT INTO family_members (id, name, gender, birth_date, relationship, "
-                           "is_default, created_at) VALUES (?1,?2,?3,?4,?5,?6,?7)",
-                           member.id, member.name, member.gender, member.birth_date, member.relationship,
-                           member.is_default, member.created_at);
+    return write([&](sqlite::Connection& connection) { return insert(connection, member); });
 }
 
 Result<std::vector<FamilyMember>> Database::get_all_members() const {
     std::lock_guard lock(mutex_);
-    return sqlite::list<FamilyMember>(connection_,
-                                      "SELECT id, name, gender, birth_date, relationship, is_default, "
-                                      "created_at FROM family_members ORDER BY is_default DESC, created_at",
-                                      rows::read_member, 0);
+    return list<FamilyMember>(connection_, record_queries::members());
 }
 
 Result<void> Database::update_member(const FamilyMember& member) {
-    std::lock_guard lock(mutex_);
-    return sqlite::execute(connection_,
-                           "UPDATE family_members SET name=?2, gender=?3, birth_date=?4, relationship=?5, "
-                           "is_default=?6 WHERE id=?1",
-                           member.id, member.name, member.gender, member.birth_date, member.relationship,
-                           member.is_default);
+    return write([&](sqlite::Connection& connection) { return update(connection, member); });
 }
 
 Result<void> Database::delete_member(const std::string& id) {
     // Child rows first: the foreign keys are enforced and do not cascade.
-    // No enclosing transaction; what an earlier statement deleted stays
-    // deleted when a later one fails.
     static constexpr std::array<const char*, 3> kDeletes = {
         "DELETE FROM vital_signs WHERE member_id=?1",
         "DELETE FROM medical_records WHERE member_id=?1",
         "DELETE FROM family_members WHERE id=?1",
     };
-    std::lock_guard lock(mutex_);
-    return sqlite::execute_each(connection_, kDeletes, id);
+    return write([&](sqlite::Connection& connection) {
+        return sqlite::in_write_transaction(connection, [&] { return sqlite::execute_each(connection, kDeletes, id); });
+    });
 }
 
 // Vital signs.
 
 Result<void> Database::create_vital(const VitalSign& vital) {
-    std::lock_guard lock(mutex_);
-    return sqlite::execute(connection_,
-                           "INSERT INTO vital_signs (id, member_id, date, height, weight, systolic, diastolic, "
-                           "heart_rate, blood_sugar, notes, created_at) "
-                           "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)",
-                           vital.id, vital.member_id, vital.date, vital.height, vital.weight, vital.systolic,
-                           vital.diastolic, vital.heart_rate, vital.blood_sugar, vital.notes, vital.created_at);
+    return write([&](sqlite::Connection& connection) { return insert(connection, vital); });
 }
 
 Result<std::vector<VitalSign>> Database::get_vitals_by_member(const std::string& member_id) const {
     std::lock_guard lock(mutex_);
-    const std::size_t expected = sqlite::count_hint(connection_, kCountVitals, member_id);
-    return sqlite::list<VitalSign>(connection_, kSelectVitals, rows::read_vital, expected, member_id);
+    return list<VitalSign>(connection_, record_queries::vitals_of_member(), member_id);
 }
 
 Result<void> Database::update_vital(const VitalSign& vital) {
     // member_id and created_at never change after creation.
-    std::lock_guard lock(mutex_);
-    return sqlite::execute(connection_,
-                           "UPDATE vital_signs SET date=?2, height=?3, weight=?4, systolic=?5, diastolic=?6, "
-                           "heart_rate=?7, blood_sugar=?8, notes=?9 WHERE id=?1",
-                           vital.id, vital.date, vital.height, vital.weight, vital.systolic, vital.diastolic,
-                           vital.heart_rate, vital.blood_sugar, vital.notes);
+    return write([&](sqlite::Connection& connection) { return update(connection, vital); });
 }
 
 Result<void> Database::delete_vital(const std::string& id) {
-    std::lock_guard lock(mutex_);
-    return sqlite::execute(connection_, "DELETE FROM vital_signs WHERE id=?1", id);
+    return write([&](sqlite::Connection& connection) { return sqlite::execute(connection, "DELETE FROM vital_signs WHERE id=?1", id); });
 }
 
 // Medical records.
 
 Result<void> Database::create_record(const MedicalRecord& record) {
-    std::lock_guard lock(mutex_);
-    return sqlite::execute(connection_,
-                           "INSERT INTO medical_records (id, member_id, record_type, title, date, hospital, "
-                           "doctor, content, attachments, created_at, updated_at) "
-                           "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)",
-                           record.id, record.member_id, record.record_type, record.title, record.date,
-                           record.hospital, record.doctor, record.content, record.attachments,
-                           record.created_at, record.updated_at);
+    return write([&](sqlite::Connection& connection) { return insert(connection, record); });
 }
 
 Result<std::vector<MedicalRecord>> Database::get_records_by_member(const std::string& member_id,
                                                                    const std::string& record_type) const {
     std::lock_guard lock(mutex_);
     if (record_type.empty()) {
-        const std::size_t expected = sqlite::count_hint(connection_, kCountRecords, member_id);
-        return sqlite::list<MedicalRecord>(connection_, kSelectRecords, rows::read_record, expected, member_id);
+        return list<MedicalRecord>(connection_, record_queries::records_of_member(), member_id);
     }
-    const std::size_t expected = sqlite::count_hint(connection_, kCountRecordsOfType, member_id, record_type);
-    return sqlite::list<MedicalRecord>(connection_, kSelectRecordsOfType, rows::read_record, expected, member_id,
-                                       record_type);
+    return list<MedicalRecord>(connection_, record_queries::records_of_member_of_type(), member_id, record_type);
 }
 
 Result<void> Database::update_record(const MedicalRecord& record) {
     // member_id and created_at never change; updated_at comes from the caller.
-    std::lock_guard lock(mutex_);
-    return sqlite::execute(connection_,
-                           "UPDATE medical_records SET record_type=?2, title=?3, date=?4, hospital=?5, "
-                           "doctor=?6, content=?7, attachments=?8, updated_at=?9 WHERE id=?1",
-                           record.id, record.record_type, record.title, record.date, record.hospital,
-                           record.doctor, record.content, record.attachments, record.updated_at);
+    return write([&](sqlite::Connection& connection) { return update(connection, record); });
 }
 
 Result<void> Database::delete_record(const std::string& id) {
+    return write([&](sqlite::Connection& connection) { return sqlite::execute(connection, "DELETE FROM medical_records WHERE id=?1", id); });
+}
+
+// The backup.
+
+Result<BackupRows> Database::read_backup() const {
     std::lock_guard lock(mutex_);
-    return sqlite::execute(connection_, "DELETE FROM medical_records WHERE id=?1", id);
+    auto transaction = sqlite::Transaction::begin(connection_, sqlite::Transaction::Mode::Read);
+    if (!transaction) {
+        return fail(AppError::storage(std::move(transaction.error())));
+    }
+    BackupRows rows;
+    auto members = list<FamilyMember>(connection_, record_queries::members());
+    if (!members) {
+        return fail(std::move(members.error()));
+    }
+    rows.members = std::move(*members);
+    for (const FamilyMember& member : rows.members) {
+        auto vitals = list<VitalSign>(connection_, record_queries::vitals_of_member(), member.id);
+        if (!vitals) {
+            return fail(std::move(vitals.error()));
+        }
+        rows.vital_signs.insert(rows.vital_signs.end(), std::make_move_iterator(vitals->begin()),
+                                std::make_move_iterator(vitals->end()));
+        auto records = list<MedicalRecord>(connection_, record_queries::records_of_member(), member.id);
+        if (!records) {
+            return fail(std::move(records.error()));
+        }
+        rows.medical_records.insert(rows.medical_records.end(), std::make_move_iterator(records->begin()),
+                                    std::make_move_iterator(records->end()));
+    }
+    // A row left out of a list (unreadable, or not reached through a member)
+    // shows as a difference from the number of rows stored.
+    const auto stored = [&](std::string_view table) {
+        return sqlite::count(connection_, "SELECT COUNT(*) FROM " + std::string(table));
+    };
+    const struct {
+        std::size_t read;
+        std::string_view table;
+        const char* what;
+    } kinds[] = {
+        {rows.members.size(), Description<FamilyMember>::table, "家庭成员"},
+        {rows.vital_signs.size(), Description<VitalSign>::table, "体征记录"},
+        {rows.medical_records.size(), Description<MedicalRecord>::table, "病历记录"},
+    };
+    for (const auto& kind : kinds) {
+        if (auto all = expect_every_row(static_cast<int64_t>(kind.read), stored(kind.table), kind.what); !all) {
+            return fail(std::move(all.error()));
+        }
+    }
+    return rows;
 }
 
 }  // namespace kinfolio

@@ -1,15 +1,32 @@
 #pragma once
 
+#include <iterator>
+
 namespace kinfolio::schema {
 
-// Connection settings run once right after opening; the row the journal-mode
-// pragma returns is ignored.
-inline constexpr const char* kConnectionPragmas = "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;";
+// Connection settings run once right after opening a file read-write; the
+// row the journal-mode pragma returns is ignored. Deleted content is
+// overwritten (secure_delete, whatever the SQLite build's default), so
+// removed health data does not linger in free pages of the file.
+inline constexpr const char* kConnectionPragmas =
+    "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA secure_delete=ON;";
 
-// The whole schema, run on every start. Every statement is of the
-// "IF NOT EXISTS" form, so an existing file is left untouched. The foreign
-// keys name no ON DELETE action: a member's rows are deleted child-first.
-inline constexpr const char* kCreateSchema =
+// One step of the schema's history: the statements that bring a file from
+// the version before to `version`. The steps are run in order, inside one
+// transaction, for every version above the file's `PRAGMA user_version`,
+// which is then set to the last one. A step, once released, never changes:
+// a new column is a new step.
+struct Migration {
+    int version;
+    const char* sql;
+};
+
+// Version 1: the first schema. Files made before versions were recorded
+// carry user_version 0 and already hold these tables: every statement is of
+// the "IF NOT EXISTS" form, so for them the step changes nothing. The
+// foreign keys name no ON DELETE action: a member's rows are deleted
+// child-first.
+inline constexpr const char* kVersion1 =
     "CREATE TABLE IF NOT EXISTS master_key ("
     "id INTEGER PRIMARY KEY CHECK(id = 1), "
     "salt TEXT NOT NULL, "
@@ -61,5 +78,12 @@ inline constexpr const char* kCreateSchema =
     "CREATE TABLE IF NOT EXISTS settings ("
     "key TEXT PRIMARY KEY, "
     "value TEXT NOT NULL);";
+
+inline constexpr Migration kMigrations[] = {
+    {1, kVersion1},
+};
+
+// The version this build writes; a file above it is refused.
+inline constexpr int kCurrentVersion = kMigrations[std::size(kMigrations) - 1].version;
 
 }  // namespace kinfolio::schema

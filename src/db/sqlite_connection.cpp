@@ -55,6 +55,14 @@ std::expected<void, std::string> Connection::execute_batch(const std::string& sq
     return {};
 }
 
+std::expected<void, std::string> Connection::checkpoint_truncate() {
+    const int rc = sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        return std::unexpected(last_error());
+    }
+    return {};
+}
+
 std::expected<Statement, std::string> Connection::prepare(std::string_view sql) {
     sqlite3_stmt* handle = nullptr;
     const int rc = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &handle, nullptr);
@@ -67,6 +75,10 @@ std::expected<Statement, std::string> Connection::prepare(std::string_view sql) 
 
 std::string Connection::last_error() const {
     return sqlite3_errmsg(handle_);
+}
+
+int Connection::last_error_code() const {
+    return sqlite3_extended_errcode(handle_);
 }
 
 }  // namespace kinfolio::sqlite

@@ -39,6 +39,11 @@ public:
     // engine's message for it.
     std::expected<void, std::string> execute_batch(const std::string& sql);
 
+    // Copies every frame of the WAL into the database file and truncates the
+    // WAL to zero bytes (a TRUNCATE checkpoint). Fails, with the engine's
+    // message, when the checkpoint could not run to its end.
+    std::expected<void, std::string> checkpoint_truncate();
+
     // Prepares one statement. The error is the engine's message for the
     // failed prepare. The statement must be destroyed before this connection.
     std::expected<Statement, std::string> prepare(std::string_view sql);
@@ -46,6 +51,8 @@ public:
     // The engine's message for the most recent failed call on this
     // connection (sqlite3_errmsg). Read it right after the failing call.
     std::string last_error() const;
+    // The extended result code of that call (sqlite3_extended_errcode).
+    int last_error_code() const;
 
 private:
     explicit Connection(sqlite3* handle) : handle_(handle) {}

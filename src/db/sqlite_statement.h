@@ -66,6 +66,13 @@ public:
     // Optional 32-bit integer: NULL is absent, an INTEGER within range its value.
     bool read_optional_int32(int column, std::optional<int32_t>& out) const;
 
+    // The reader that fits `out`'s type (for reading a row field by field).
+    bool read(int column, std::string& out) const { return read_text(column, out); }
+    bool read(int column, bool& out) const { return read_flag(column, out); }
+    bool read(int column, int64_t& out) const { return read_int64(column, out); }
+    bool read(int column, std::optional<double>& out) const { return read_optional_double(column, out); }
+    bool read(int column, std::optional<int32_t>& out) const { return read_optional_int32(column, out); }
+
 private:
     sqlite3_stmt* handle_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/sqlite_connection.h"
+#include "db/sqlite_transaction.h"
 #include "errors/app_error.h"
 
 // Building blocks shared by the Database operations. Each runs one statement
@@ -17,22 +18,45 @@
 
 namespace kinfolio::sqlite {
 
-// Runs a write statement. A refused prepare, bind or step is Storage with
-// the engine's message for that call.
-template <typename... Values>
-Result<void> execute(Connection& connection, std::string_view sql, const Values&... values) {
+// Runs a write statement whose values `bind(statement)` binds. A refused
+// prepare, bind or step is Storage with the engine's message for that call.
+template <typename Bind>
+Result<void> execute_bound(Connection& connection, std::string_view sql, Bind bind) {
     auto statement = connection.prepare(sql);
     if (!statement) {
         return fail(AppError::storage(std::move(statement.error())));
     }
-    if (!statement->bind_all(values...) || statement->step() != StepResult::Done) {
+    if (!bind(*statement) || statement->step() != StepResult::Done) {
         return fail(AppError::storage(connection.last_error()));
     }
     return {};
 }
 
+// Runs a write statement with `values` bound to ?1, ?2, ...
+template <typename... Values>
+Result<void> execute(Connection& connection, std::string_view sql, const Values&... values) {
+    return execute_bound(connection, sql, [&](Statement& statement) { return statement.bind_all(values...); });
+}
+
+// Runs `body()` (a Result<void>) inside one write transaction: committed
+// when it succeeds, rolled back when it or the commit fails.
+template <typename Body>
+Result<void> in_write_transaction(Connection& connection, Body body) {
+    auto transaction = Transaction::begin(connection, Transaction::Mode::Write);
+    if (!transaction) {
+        return fail(AppError::storage(std::move(transaction.error())));
+    }
+    if (auto done = body(); !done) {
+        return done;
+    }
+    if (auto committed = transaction->commit(); !committed) {
+        return fail(AppError::storage(std::move(committed.error())));
+    }
+    return {};
+}
+
 // Runs write statements in turn, each with the same values, and stops at the
-// first one refused. Each commits on its own: what the earlier ones did stays.
+// first one refused. Run them inside a Transaction to make them one change.
 template <typename... Values>
 Result<void> execute_each(Connection& connection, std::span<const char* const> statements,
                           const Values&... values) {
@@ -48,11 +72,11 @@ Result<void> execute_each(Connection& connection, std::span<const char* const> s
 // returns false for an unreadable row; such rows are left out. A refused
 // prepare or bind, and a step that fails part-way (a damaged file, an I/O
 // error), are Storage: a list cut short must never pass for the whole list,
-// least of all in a backup. `expected_rows` only sizes the list up front
-// (see count_hint); any number is safe.
+// least of all in a backup (which also compares what it read with the
+// number of rows stored, see Database::read_backup).
 template <typename Record, typename ReadRow, typename... Values>
 Result<std::vector<Record>> list(Connection& connection, std::string_view sql, ReadRow read_row,
-                                 std::size_t expected_rows, const Values&... values) {
+                                 const Values&... values) {
     auto statement = connection.prepare(sql);
     if (!statement) {
         return fail(AppError::storage(std::move(statement.error())));
@@ -61,7 +85,6 @@ Result<std::vector<Record>> list(Connection& connection, std::string_view sql, R
         return fail(AppError::storage(connection.last_error()));
     }
     std::vector<Record> records;
-    records.reserve(expected_rows);
     StepResult step;
     while ((step = statement->step()) == StepResult::Row) {
         // Fill the record in place; drop it again if the row is unreadable.
@@ -97,17 +120,6 @@ std::optional<int64_t> count(Connection& connection, std::string_view sql, const
     return first_row<int64_t>(
         connection, sql, [](const Statement& row, int64_t& out) { return row.read_int64(0, out); },
         values...);
-}
-
-// The number a COUNT(*) query answers, as a capacity for the list that
-// follows it under the same hold of the lock; 0 when the count fails. Growing
-// a list of thousands of records step by step costs several times what
-// stepping the rows does (every regrowth moves all records into fresh
-// memory), so long lists are sized once up front.
-template <typename... Values>
-std::size_t count_hint(Connection& connection, std::string_view sql, const Values&... values) {
-    const int64_t rows = count(connection, sql, values...).value_or(0);
-    return rows > 0 ? static_cast<std::size_t>(rows) : 0;
 }
 
 }  // namespace kinfolio::sqlite

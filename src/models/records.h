@@ -58,6 +58,8 @@ struct MedicalRecord {
 struct AppSettings {
     int64_t auto_lock_minutes = 5;
     std::string default_member_id;
+    // Lock the app when the desktop session locks (or the machine sleeps).
+    bool lock_on_desktop_lock = true;
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -9,24 +9,18 @@
 
 namespace kinfolio {
 
-// JSON forms of the record types.
+// Reading the record types from their JSON form (the page's arguments, a
+// backup's rows), field by field from the record descriptions
+// (models/record_fields.h). Writing is models/json_text.h.
 //
-// Writing: an object with every field, keys in field order, null for an
-// absent optional and for a float that is not finite. Used for the single
-// results (the summary, the settings); lists and the backup document are
-// written as text directly by commands/json_text.h, which prints the same form.
-//
-// Reading: every text field and `is_default` required with exactly that JSON
-// type; measurements optional (missing or null = absent); floats accept any
-// JSON number; 32-bit integer fields accept only JSON integers in range;
-// unknown keys ignored. A rejection names the offending key, for example
-// "missing field `name`" or "invalid type for `systolic`: expected a 32-bit integer".
-
-nlohmann::ordered_json to_json(const FamilyMember& member);
-nlohmann::ordered_json to_json(const VitalSign& vital);
-nlohmann::ordered_json to_json(const MedicalRecord& record);
-nlohmann::ordered_json to_json(const AppSettings& settings);
-nlohmann::ordered_json to_json(const HealthSummary& summary);
+// Required texts and `is_default` must be present with exactly that JSON
+// type; optional texts (fields added after the first version) read a missing
+// key or null as ""; measurements are optional (missing or null = absent);
+// floats accept any JSON number; 32-bit integer fields accept only JSON
+// integers in range; unknown keys are ignored; a field with a rule (a time of
+// day, a listed value) must pass it. A rejection is a short Chinese sentence
+// naming the offending key, for example "缺少字段“name”" or
+// "字段“systolic”须为 32 位整数".
 
 std::expected<FamilyMember, std::string> member_from_json(const nlohmann::json& value);
 std::expected<VitalSign, std::string> vital_from_json(const nlohmann::json& value);

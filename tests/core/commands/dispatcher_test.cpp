@@ -74,7 +74,7 @@ TEST_F(CommandTest, EveryGuardedCommandIsRefusedWhileLockedAndChangesNothing) {
 
     ok("unlock", {{"password", "secret"}});
     EXPECT_EQ(ok("export_data").get<std::string>(), before);
-    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 5}, {"default_member_id", ""}}));
+    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 5}, {"default_member_id", ""}, {"lock_on_desktop_lock", true}}));
 }
 
 TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
@@ -86,7 +86,7 @@ TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
     const std::vector<Case> cases = {
         {"create_member", json::object(), "命令 create_member 的参数 member 有误: 缺少此参数"},
         {"update_member", {{"member", "not an object"}},
-         "命令 update_member 的参数 member 有误: invalid type for FamilyMember: expected an object"},
+         "命令 update_member 的参数 member 有误: 家庭成员须为 JSON 对象"},
         {"get_vitals", {{"memberId", 7}},
          "命令 get_vitals 的参数 memberId 有误: 应为文本，收到的是数字"},
         {"get_vitals", {{"memberId", nullptr}},
@@ -96,10 +96,9 @@ TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
         {"get_records", {{"recordType", 3}}, "命令 get_records 的参数 memberId 有误: 缺少此参数"},
         {"create_vital", {{"vital", {{"id", "v"}, {"member_id", "m"}, {"date", "d"}, {"notes", ""},
                                      {"created_at", "c"}, {"systolic", 120.5}}}},
-         "命令 create_vital 的参数 vital 有误: invalid type for `systolic`: expected a 32-bit integer"},
+         "命令 create_vital 的参数 vital 有误: 字段“systolic”须为 32 位整数"},
         {"save_settings", {{"settings", {{"auto_lock_minutes", "5"}, {"default_member_id", ""}}}},
-         "命令 save_settings 的参数 settings 有误: invalid type for `auto_lock_minutes`: "
-         "expected a 64-bit integer"},
+         "命令 save_settings 的参数 settings 有误: 字段“auto_lock_minutes”须为 64 位整数"},
         {"unlock", {{"password", 1234}}, "命令 unlock 的参数 password 有误: 应为文本，收到的是数字"},
         // Arguments that are not an object have no keys.
         {"delete_record", json::array({"r1"}), "命令 delete_record 的参数 id 有误: 缺少此参数"},
@@ -161,7 +160,7 @@ TEST_F(CommandTest, DataCommandsRoundTripThroughTheDispatcher) {
     EXPECT_EQ(summary["latest_vitals"]["id"], "v2");
 
     ok("save_settings", {{"settings", {{"auto_lock_minutes", -3}, {"default_member_id", "a"}}}});
-    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", -3}, {"default_member_id", "a"}}));
+    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", -3}, {"default_member_id", "a"}, {"lock_on_desktop_lock", true}}));
 
     // A duplicate id is refused with the SQLite layer's message; the stored member is unchanged.
     EXPECT_EQ(error("create_member", {{"member", member_json("a", "Other", false, "x")}}),
@@ -188,7 +187,7 @@ TEST_F(CommandTest, WipeEmptiesEverythingAndLocks) {
 
     set_up_password("again");
     EXPECT_EQ(ok("get_all_members"), json::array());
-    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 5}, {"default_member_id", ""}}));
+    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 5}, {"default_member_id", ""}, {"lock_on_desktop_lock", true}}));
 }
 
 TEST_F(CommandTest, MalformedRequestsAreAnsweredNotThrown) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_fixture.h"
+#include "db/database_fixture.h"
 
 namespace kinfolio::testing {
 namespace {
@@ -115,6 +116,45 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
   ]
 })";
     EXPECT_EQ(ok("export_data").get<std::string>(), expected);
+}
+
+// A backup must hold every row or not be made: rows the lists leave out (a
+// member row the strict reader refuses, a measurement whose member is gone)
+// make the export fail and say what could not be read.
+TEST_F(CommandTest, AnExportThatCannotReadEveryRowFailsAndSaysSo) {
+    set_up_password();
+    ok("create_member", {{"member", member_json("a", "Ann", true, "2024-01-01T00:00:00.000Z")}});
+    ok("create_member", {{"member", member_json("b", "Bob", false, "2024-02-01T00:00:00.000Z")}});
+    ok("create_vital", {{"vital", vital_json("va", "a", "2024-03-01")}});
+    ok("create_vital", {{"vital", vital_json("vb", "b", "2024-03-01")}});
+    ok("create_record", {{"record", record_json("rb", "b", "allergy", "2024-03-01")}});
+    ASSERT_TRUE(call("export_data").ok);
+
+    struct Case {
+        const char* damage;
+        const char* repair;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"UPDATE family_members SET is_default='yes' WHERE id='b'", "UPDATE family_members SET is_default=0 WHERE id='b'",
+         "数据库错误: 无法读取全部家庭成员（共 2 条，只读出 1 条），未生成备份"},
+        {"UPDATE vital_signs SET height='tall' WHERE id='va'", "UPDATE vital_signs SET height=NULL WHERE id='va'",
+         "数据库错误: 无法读取全部体征记录（共 2 条，只读出 1 条），未生成备份"},
+        {"INSERT INTO medical_records (id, member_id, record_type, title, date, hospital, doctor, content, "
+         "attachments, created_at, updated_at) VALUES ('orphan', 'gone', 'allergy', 't', 'd', '', '', '', '[]', 't', 't')",
+         "DELETE FROM medical_records WHERE id='orphan'",
+         "数据库错误: 无法读取全部病历记录（共 2 条，只读出 1 条），未生成备份"},
+    };
+    RawConnection raw(dir_.file("kinfolio.db"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        raw.exec(c.damage);
+        EXPECT_EQ(error("export_data"), c.text);
+        raw.exec(c.repair);
+    }
+    // The lists still show what they can read.
+    raw.exec("UPDATE family_members SET is_default='yes' WHERE id='b'");
+    EXPECT_EQ(ok("get_all_members").size(), 1u);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(DatabaseTest, WipeAllEmptiesEveryTableAndKeepsTheSchema) {
     EXPECT_TRUE(db().create_member(make_member("m1", "t")).has_value());
 }
 
-TEST_F(DatabaseTest, WipeAllStopsAtTheFirstFailingStatement) {
+TEST_F(DatabaseTest, AWipeThatFailsPartWayDeletesNothing) {
     ASSERT_TRUE(db().create_member(make_member("m1", "t")).has_value());
     ASSERT_TRUE(db().create_vital(make_vital("v1", "m1", "2024-03-01")).has_value());
     ASSERT_TRUE(db().save_settings({30, "m1"}).has_value());
@@ -119,9 +119,10 @@ TEST_F(DatabaseTest, WipeAllStopsAtTheFirstFailingStatement) {
     ASSERT_FALSE(wiped.has_value());
     EXPECT_EQ(wiped.error().kind(), AppError::Kind::Storage);
     EXPECT_EQ(wiped.error().payload(), "settings kept");
-    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM vital_signs"), 0);
-    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM family_members"), 0);
-    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 2);
+    // The deletions before the refused one are rolled back with it.
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM vital_signs"), 1);
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM family_members"), 1);
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 3);
     EXPECT_TRUE(db().has_master_password());
 }
 

@@ -143,7 +143,7 @@ TEST_F(DatabaseTest, DeleteMemberRemovesItsRowsAndLeavesOthers) {
     EXPECT_EQ(ids(db().get_records_by_member("m2", "")), Ids{});
 }
 
-TEST_F(DatabaseTest, DeleteMemberStopsAtTheFirstFailureAndKeepsEarlierDeletions) {
+TEST_F(DatabaseTest, DeleteMemberThatFailsPartWayDeletesNothing) {
     ASSERT_TRUE(db().create_member(make_member("m1", "t")).has_value());
     ASSERT_TRUE(db().create_vital(make_vital("v1", "m1", "2024-01-01")).has_value());
     ASSERT_TRUE(db().create_record(make_record("r1", "m1", "allergy", "2024-01-01")).has_value());
@@ -154,7 +154,7 @@ TEST_F(DatabaseTest, DeleteMemberStopsAtTheFirstFailureAndKeepsEarlierDeletions)
 
     ASSERT_FALSE(deleted.has_value());
     EXPECT_EQ(deleted.error().payload(), "records kept");
-    EXPECT_EQ(ids(db().get_vitals_by_member("m1")), Ids{});
+    EXPECT_EQ(ids(db().get_vitals_by_member("m1")), Ids{"v1"});
     EXPECT_EQ(ids(db().get_records_by_member("m1", "")), Ids{"r1"});
     EXPECT_EQ(ids(db().get_all_members()), Ids{"m1"});
 }

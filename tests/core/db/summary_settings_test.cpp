@@ -64,23 +64,27 @@ TEST_F(DatabaseTest, SavedSettingsAreDecimalTextAndReadBack) {
 
     RawConnection raw(path_);
     EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='auto_lock_minutes' AND typeof(value)='text'"), "-3");
-    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 2);
+    EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='lock_on_desktop_lock'"), "true");
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 3);
     EXPECT_EQ(db().get_settings(), (AppSettings{-3, "m2"}));
+    ASSERT_TRUE(db().save_settings({-3, "m2", false}).has_value());
+    EXPECT_EQ(db().get_settings(), (AppSettings{-3, "m2", false}));
+    ASSERT_TRUE(db().save_settings({-3, "m2"}).has_value());
 
-    // The first row stays saved when the second statement is refused.
+    // The rows are saved together: a refused second statement undoes the first.
     raw.exec("CREATE TRIGGER refuse_member BEFORE INSERT ON settings WHEN NEW.key = 'default_member_id' "
              "BEGIN SELECT RAISE(ABORT, 'member refused'); END");
     const auto saved = db().save_settings({45, "m3"});
     ASSERT_FALSE(saved.has_value());
     EXPECT_EQ(saved.error().display(), "数据库错误: member refused");
-    EXPECT_EQ(db().get_settings(), (AppSettings{45, "m2"}));
+    EXPECT_EQ(db().get_settings(), (AppSettings{-3, "m2"}));
 
     // A refused first statement ends the operation before the second runs.
     raw.exec("DROP TRIGGER refuse_member");
     raw.exec("CREATE TRIGGER refuse_minutes BEFORE INSERT ON settings WHEN NEW.key = 'auto_lock_minutes' "
              "BEGIN SELECT RAISE(ABORT, 'minutes refused'); END");
     EXPECT_EQ(db().save_settings({60, "m9"}).error().payload(), "minutes refused");
-    EXPECT_EQ(db().get_settings(), (AppSettings{45, "m2"}));
+    EXPECT_EQ(db().get_settings(), (AppSettings{-3, "m2"}));
 }
 
 }  // namespace

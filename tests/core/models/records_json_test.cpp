@@ -1,4 +1,5 @@
 #include "models/records_json.h"
+#include "models/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ std::expected<ordered_json, std::string> read_and_write(Reader reader, const jso
         if (!read) {
             return std::unexpected(read.error());
         }
-        return to_json(*read);
+        return ordered_json::parse(json_text::to_text(*read));
     };
     switch (reader) {
     case Reader::Member:
@@ -65,8 +66,8 @@ struct ReaderCase {
     const char* expected;  // accepted: the key's value written back (or kNotWritten); rejected: the error
 };
 
-const char* const k32 = "invalid type for `systolic`: expected a 32-bit integer";
-const char* const k64 = "invalid type for `auto_lock_minutes`: expected a 64-bit integer";
+const char* const k32 = "字段“systolic”须为 32 位整数";
+const char* const k64 = "字段“auto_lock_minutes”须为 64 位整数";
 
 const ReaderCase kReaderCases[] = {
     // 32-bit integers: JSON integers in range only (nlohmann reads 1e2 as a float).
@@ -78,27 +79,27 @@ const ReaderCase kReaderCases[] = {
     {Reader::Vital, "systolic", "3000000000", false, k32},
     {Reader::Vital, "systolic", "120.5", false, k32},
     {Reader::Vital, "systolic", "120.0", false, k32},
-    {Reader::Vital, "diastolic", "1e2", false, "invalid type for `diastolic`: expected a 32-bit integer"},
-    {Reader::Vital, "heart_rate", "\"70\"", false, "invalid type for `heart_rate`: expected a 32-bit integer"},
+    {Reader::Vital, "diastolic", "1e2", false, "字段“diastolic”须为 32 位整数"},
+    {Reader::Vital, "heart_rate", "\"70\"", false, "字段“heart_rate”须为 32 位整数"},
     {Reader::Vital, "heart_rate", "null", true, "null"},
     // Floats: any JSON number, an integer taken as the equal float.
     {Reader::Vital, "height", "170", true, "170.0"},
     {Reader::Vital, "weight", "64.25", true, "64.25"},
     {Reader::Vital, "blood_sugar", "18446744073709551615", true, "1.8446744073709552e+19"},
-    {Reader::Vital, "height", "\"170\"", false, "invalid type for `height`: expected a number"},
-    {Reader::Vital, "weight", "true", false, "invalid type for `weight`: expected a number"},
+    {Reader::Vital, "height", "\"170\"", false, "字段“height”须为数字"},
+    {Reader::Vital, "weight", "true", false, "字段“weight”须为数字"},
     // Texts are required and must be strings, even where the column has a default.
-    {Reader::Vital, "notes", kErase, false, "missing field `notes`"},
-    {Reader::Vital, "notes", "null", false, "invalid type for `notes`: expected a string"},
-    {Reader::Vital, "date", "20240301", false, "invalid type for `date`: expected a string"},
-    {Reader::Record, "attachments", kErase, false, "missing field `attachments`"},
-    {Reader::Record, "attachments", "[]", false, "invalid type for `attachments`: expected a string"},
+    {Reader::Vital, "notes", kErase, false, "缺少字段“notes”"},
+    {Reader::Vital, "notes", "null", false, "字段“notes”须为文本"},
+    {Reader::Vital, "date", "20240301", false, "字段“date”须为文本"},
+    {Reader::Record, "attachments", kErase, false, "缺少字段“attachments”"},
+    {Reader::Record, "attachments", "[]", false, "字段“attachments”须为文本"},
     {Reader::Record, "title", "\"\"", true, "\"\""},
-    {Reader::Member, "name", "5", false, "invalid type for `name`: expected a string"},
+    {Reader::Member, "name", "5", false, "字段“name”须为文本"},
     // is_default: a JSON boolean only.
     {Reader::Member, "is_default", "true", true, "true"},
-    {Reader::Member, "is_default", "1", false, "invalid type for `is_default`: expected a boolean"},
-    {Reader::Member, "is_default", kErase, false, "missing field `is_default`"},
+    {Reader::Member, "is_default", "1", false, "字段“is_default”须为 true 或 false"},
+    {Reader::Member, "is_default", kErase, false, "缺少字段“is_default”"},
     // Unknown keys are ignored and not written back.
     {Reader::Member, "nickname", "\"小张\"", true, kNotWritten},
     // auto_lock_minutes: a JSON integer within 64 bits.
@@ -107,8 +108,12 @@ const ReaderCase kReaderCases[] = {
     {Reader::Settings, "auto_lock_minutes", "9223372036854775808", false, k64},
     {Reader::Settings, "auto_lock_minutes", "5.0", false, k64},
     {Reader::Settings, "auto_lock_minutes", "\"5\"", false, k64},
-    {Reader::Settings, "auto_lock_minutes", kErase, false, "missing field `auto_lock_minutes`"},
-    {Reader::Settings, "default_member_id", kErase, false, "missing field `default_member_id`"},
+    {Reader::Settings, "auto_lock_minutes", kErase, false, "缺少字段“auto_lock_minutes”"},
+    {Reader::Settings, "default_member_id", kErase, false, "缺少字段“default_member_id”"},
+    // lock_on_desktop_lock: added later, so optional (missing = its default, on); a JSON boolean only.
+    {Reader::Settings, "lock_on_desktop_lock", kErase, true, "true"},
+    {Reader::Settings, "lock_on_desktop_lock", "false", true, "false"},
+    {Reader::Settings, "lock_on_desktop_lock", "1", false, "字段“lock_on_desktop_lock”须为 true 或 false"},
 };
 
 TEST(RecordsJsonTest, ReadersAcceptAndRejectFieldValues) {
@@ -135,10 +140,10 @@ TEST(RecordsJsonTest, ReadersAcceptAndRejectFieldValues) {
 TEST(RecordsJsonTest, ReadersRejectDocumentsThatAreNotObjects) {
     for (const char* text : {"[]", "null", "\"m1\"", "5"}) {
         const json document = json::parse(text);
-        EXPECT_EQ(member_from_json(document).error(), "invalid type for FamilyMember: expected an object");
-        EXPECT_EQ(vital_from_json(document).error(), "invalid type for VitalSign: expected an object");
-        EXPECT_EQ(record_from_json(document).error(), "invalid type for MedicalRecord: expected an object");
-        EXPECT_EQ(settings_from_json(document).error(), "invalid type for AppSettings: expected an object");
+        EXPECT_EQ(member_from_json(document).error(), "家庭成员须为 JSON 对象");
+        EXPECT_EQ(vital_from_json(document).error(), "体征记录须为 JSON 对象");
+        EXPECT_EQ(record_from_json(document).error(), "病历记录须为 JSON 对象");
+        EXPECT_EQ(settings_from_json(document).error(), "设置须为 JSON 对象");
     }
 }
 
@@ -154,39 +159,40 @@ TEST(RecordsJsonTest, WritersUseFieldOrderAndNullForNonFiniteFloats) {
     VitalSign vital{"v1", "m1", "2024-03-01", std::numeric_limits<double>::quiet_NaN(),
                     std::numeric_limits<double>::infinity(), 118, std::nullopt, 70,
                     -std::numeric_limits<double>::infinity(), "注", "t"};
-    EXPECT_EQ(to_json(vital).dump(),
+    EXPECT_EQ(json_text::to_text(vital),
               R"({"id":"v1","member_id":"m1","date":"2024-03-01","height":null,"weight":null,"systolic":118,)"
               R"("diastolic":null,"heart_rate":70,"blood_sugar":null,"notes":"注","created_at":"t"})");
 
     const FamilyMember member{"m1", "李四", "female", "1990-04-01", "spouse", true, "t"};
-    EXPECT_EQ(to_json(member).dump(),
+    EXPECT_EQ(json_text::to_text(member),
               R"({"id":"m1","name":"李四","gender":"female","birth_date":"1990-04-01","relationship":"spouse",)"
               R"("is_default":true,"created_at":"t"})");
 
     const MedicalRecord record{"r1", "m1", "vaccine", "流感", "2024-03-01", "h", "d", "c", "[]", "t1", "t2"};
-    EXPECT_EQ(to_json(record).dump(),
+    EXPECT_EQ(json_text::to_text(record),
               R"({"id":"r1","member_id":"m1","record_type":"vaccine","title":"流感","date":"2024-03-01",)"
               R"("hospital":"h","doctor":"d","content":"c","attachments":"[]","created_at":"t1","updated_at":"t2"})");
 
-    EXPECT_EQ(to_json(AppSettings{-3, "m1"}).dump(), R"({"auto_lock_minutes":-3,"default_member_id":"m1"})");
+    EXPECT_EQ(json_text::to_text(AppSettings{-3, "m1", false}),
+              R"({"auto_lock_minutes":-3,"default_member_id":"m1","lock_on_desktop_lock":false})");
 
     HealthSummary summary{4, 3, 2, 1, 0, std::nullopt};
-    EXPECT_EQ(to_json(summary).dump(),
+    EXPECT_EQ(json_text::to_text(summary),
               R"({"member_count":4,"total_records":3,"total_vitals":2,"allergies_count":1,)"
               R"("medications_count":0,"latest_vitals":null})");
     vital.height = 170.0;
     summary.latest_vitals = vital;
-    EXPECT_EQ(to_json(summary)["latest_vitals"], to_json(vital));
+    EXPECT_EQ(json::parse(json_text::to_text(summary))["latest_vitals"], json::parse(json_text::to_text(vital)));
 }
 
 TEST(RecordsJsonTest, WrittenRecordsReadBackUnchanged) {
     const VitalSign vital{"v1", "m1", "2024-03-01", 172.5, 64.0, 118, 76, 70, 5.2, "早餐前", "t"};
     const MedicalRecord record{"r1", "m1", "checkup", "体检", "2024-03-01", "h", "d", "c", "[]", "t1", "t2"};
     const FamilyMember member{"m1", "李四", "female", "", "child", true, "t"};
-    EXPECT_EQ(vital_from_json(json(to_json(vital))), vital);
-    EXPECT_EQ(record_from_json(json(to_json(record))), record);
-    EXPECT_EQ(member_from_json(json(to_json(member))), member);
-    EXPECT_EQ(settings_from_json(json(to_json(AppSettings{15, "m1"}))), (AppSettings{15, "m1"}));
+    EXPECT_EQ(vital_from_json(json::parse(json_text::to_text(vital))), vital);
+    EXPECT_EQ(record_from_json(json::parse(json_text::to_text(record))), record);
+    EXPECT_EQ(member_from_json(json::parse(json_text::to_text(member))), member);
+    EXPECT_EQ(settings_from_json(json::parse(json_text::to_text(AppSettings{15, "m1"}))), (AppSettings{15, "m1"}));
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ export interface MedicalRecord {
 export interface AppSettings {
   auto_lock_minutes: number;
   default_member_id: string;
+  // Always sent by the core; optional here until every caller that saves settings sets it (default true).
+  lock_on_desktop_lock?: boolean;
 }
 
 export interface HealthSummary {

@@ -1,0 +1,37 @@
+#include "db/record_queries.h"
+
+#include "db/record_sql.h"
+
+namespace kinfolio::record_queries {
+
+namespace {
+constexpr const char* kVitalOrder = "WHERE member_id=?1 ORDER BY date DESC";
+}  // namespace
+
+const std::string& members() {
+    static const std::string sql = record_sql::select<FamilyMember>("ORDER BY is_default DESC, created_at");
+    return sql;
+}
+
+const std::string& vitals_of_member() {
+    static const std::string sql = record_sql::select<VitalSign>(kVitalOrder);
+    return sql;
+}
+
+const std::string& latest_vital_of_member() {
+    static const std::string sql = record_sql::select<VitalSign>(std::string(kVitalOrder) + " LIMIT 1");
+    return sql;
+}
+
+const std::string& records_of_member() {
+    static const std::string sql = record_sql::select<MedicalRecord>("WHERE member_id=?1 ORDER BY date DESC");
+    return sql;
+}
+
+const std::string& records_of_member_of_type() {
+    static const std::string sql =
+        record_sql::select<MedicalRecord>("WHERE member_id=?1 AND record_type=?2 ORDER BY date DESC");
+    return sql;
+}
+
+}  // namespace kinfolio::record_queries

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// The list queries of the record stores, made from the record descriptions.
+// Each selects a record's columns in field order (read with
+// record_sql::read_row). Shared with the benchmarks, whose raw baselines
+// step exactly these statements.
+
+namespace kinfolio::record_queries {
+
+// Every member: the default first, then oldest first.
+const std::string& members();
+// ?1 = member id. Newest first: by date, then by time of day (an untimed
+// reading, time "", after the timed ones of its date).
+const std::string& vitals_of_member();
+// ?1 = member id: its newest measurement (the first row of vitals_of_member).
+const std::string& latest_vital_of_member();
+// ?1 = member id. Newest first by date.
+const std::string& records_of_member();
+// ?1 = member id, ?2 = record type. Newest first by date.
+const std::string& records_of_member_of_type();
+
+}  // namespace kinfolio::record_queries

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "models/field_rules.h"
+#include "models/records.h"
+
+namespace kinfolio {
+
+// The one description of each record type: its fields in order, each with
+// its name (the JSON key and the column name alike), the member it fills,
+// when a store writes it and what a value must look like. Everything that
+// walks a record's fields (the JSON reader and writer, the SQL column lists,
+// the binds, the row readers, the settings rows) walks this table, so a new
+// field is added here and in the struct, and nowhere else.
+
+// When a store writes a field's column.
+enum class Written {
+    Always,    // on create and on update
+    OnCreate,  // fixed when the row is made (ids, owner, creation time)
+};
+
+// Whether the JSON form must carry a field. An optional text or flag (fields
+// added after the first version) missing from the JSON keeps the record's
+// default ("" or the flag's default; a text also for null), so older backups
+// and callers keep working. Measurements are always optional.
+enum class Presence { Required, Optional };
+
+template <typename Record, typename Value>
+struct Field {
+    using RecordType = Record;
+    using ValueType = Value;
+
+    std::string_view name;
+    Value Record::* member;
+    Written written = Written::Always;
+    Presence presence = Presence::Required;
+    // Returns the reason a value is refused, or null when it is accepted.
+    const char* (*check)(const Value&) = nullptr;
+};
+
+template <typename Record, typename Value>
+constexpr Field<Record, Value> field(std::string_view name, Value Record::* member, Written written = Written::Always,
+                                     Presence presence = Presence::Required,
+                                     const char* (*check)(const Value&) = nullptr) {
+    return {name, member, written, presence, check};
+}
+
+// Filled in once per record type below: `label` (what a person calls it, for
+// messages), `table` (SQL table name, where the record has one) and `fields`
+// (a tuple of Field, in order).
+template <typename Record>
+struct Description;
+
+template <>
+struct Description<FamilyMember> {
+    static constexpr std::string_view label = "家庭成员";
+    static constexpr std::string_view table = "family_members";
+    static constexpr auto fields = std::make_tuple(
+        field("id", &FamilyMember::id, Written::OnCreate),
+        field("name", &FamilyMember::name),
+        field("gender", &FamilyMember::gender),
+        field("birth_date", &FamilyMember::birth_date),
+        field("relationship", &FamilyMember::relationship),
+        field("is_default", &FamilyMember::is_default),
+        field("created_at", &FamilyMember::created_at, Written::OnCreate));
+};
+
+template <>
+struct Description<VitalSign> {
+    static constexpr std::string_view label = "体征记录";
+    static constexpr std::string_view table = "vital_signs";
+    static constexpr auto fields = std::make_tuple(
+        field("id", &VitalSign::id, Written::OnCreate),
+        field("member_id", &VitalSign::member_id, Written::OnCreate),
+        field("date", &VitalSign::date),
+        field("height", &VitalSign::height),
+        field("weight", &VitalSign::weight),
+        field("systolic", &VitalSign::systolic),
+        field("diastolic", &VitalSign::diastolic),
+        field("heart_rate", &VitalSign::heart_rate),
+        field("blood_sugar", &VitalSign::blood_sugar),
+        field("notes", &VitalSign::notes),
+        field("created_at", &VitalSign::created_at, Written::OnCreate));
+};
+
+template <>
+struct Description<MedicalRecord> {
+    static constexpr std::string_view label = "病历记录";
+    static constexpr std::string_view table = "medical_records";
+    static constexpr auto fields = std::make_tuple(
+        field("id", &MedicalRecord::id, Written::OnCreate),
+        field("member_id", &MedicalRecord::member_id, Written::OnCreate),
+        field("record_type", &MedicalRecord::record_type),
+        field("title", &MedicalRecord::title),
+        field("date", &MedicalRecord::date),
+        field("hospital", &MedicalRecord::hospital),
+        field("doctor", &MedicalRecord::doctor),
+        field("content", &MedicalRecord::content),
+        field("attachments", &MedicalRecord::attachments),
+        field("created_at", &MedicalRecord::created_at, Written::OnCreate),
+        field("updated_at", &MedicalRecord::updated_at));
+};
+
+// Settings are stored as key/value rows, one per field (the key is the field name).
+template <>
+struct Description<AppSettings> {
+    static constexpr std::string_view label = "设置";
+    static constexpr auto fields = std::make_tuple(
+        field("auto_lock_minutes", &AppSettings::auto_lock_minutes),
+        field("default_member_id", &AppSettings::default_member_id),
+        field("lock_on_desktop_lock", &AppSettings::lock_on_desktop_lock, Written::Always, Presence::Optional));
+};
+
+// Written only (the dashboard's answer); never read or stored.
+template <>
+struct Description<HealthSummary> {
+    static constexpr auto fields = std::make_tuple(
+        field("member_count", &HealthSummary::member_count),
+        field("total_records", &HealthSummary::total_records),
+        field("total_vitals", &HealthSummary::total_vitals),
+        field("allergies_count", &HealthSummary::allergies_count),
+        field("medications_count", &HealthSummary::medications_count),
+        field("latest_vitals", &HealthSummary::latest_vitals));
+};
+
+template <typename Record>
+constexpr std::size_t field_count = std::tuple_size_v<std::remove_cvref_t<decltype(Description<Record>::fields)>>;
+
+// Calls `visit(field)` for each field of `Record`, in order.
+template <typename Record, typename Visit>
+constexpr void for_each_field(Visit&& visit) {
+    std::apply([&](const auto&... fields) { (visit(fields), ...); }, Description<Record>::fields);
+}
+
+// Calls `visit(field, index)` for each field of `Record`, in order; stops at
+// the first call that returns false, and returns false then.
+template <typename Record, typename Visit>
+constexpr bool all_fields(Visit&& visit) {
+    return std::apply(
+        [&](const auto&... fields) {
+            std::size_t index = 0;
+            return (visit(fields, index++) && ...);
+        },
+        Description<Record>::fields);
+}
+
+}  // namespace kinfolio
