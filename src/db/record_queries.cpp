@@ -5,7 +5,7 @@
 namespace kinfolio::record_queries {
 
 namespace {
-constexpr const char* kVitalOrder = "WHERE member_id=?1 ORDER BY date DESC";
+constexpr const char* kVitalOrder = "WHERE member_id=?1 ORDER BY date DESC, time DESC";
 }  // namespace
 
 const std::string& members() {

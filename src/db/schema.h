@@ -79,8 +79,31 @@ inline constexpr const char* kVersion1 =
     "key TEXT PRIMARY KEY, "
     "value TEXT NOT NULL);";
 
+// Version 2: more of what families measure. Rows from before read as not
+// measured (NULL) and untimed, without context (""). Same-day readings are
+// listed by time, so the member index covers it.
+inline constexpr const char* kVersion2 =
+    "ALTER TABLE vital_signs ADD COLUMN temperature REAL;"
+    "ALTER TABLE vital_signs ADD COLUMN oxygen_saturation REAL;"
+    "ALTER TABLE vital_signs ADD COLUMN time TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE vital_signs ADD COLUMN context TEXT NOT NULL DEFAULT '';"
+    "DROP INDEX IF EXISTS idx_vitals_member;"
+    "CREATE INDEX idx_vitals_member ON vital_signs(member_id, date DESC, time DESC);";
+
+// Version 3: what a doctor and an emergency need to know about a member;
+// "" (unknown) for members from before.
+inline constexpr const char* kVersion3 =
+    "ALTER TABLE family_members ADD COLUMN blood_type TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE family_members ADD COLUMN rh_factor TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE family_members ADD COLUMN chronic_conditions TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE family_members ADD COLUMN emergency_contact_name TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE family_members ADD COLUMN emergency_contact_relationship TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE family_members ADD COLUMN emergency_contact_phone TEXT NOT NULL DEFAULT '';";
+
 inline constexpr Migration kMigrations[] = {
     {1, kVersion1},
+    {2, kVersion2},
+    {3, kVersion3},
 };
 
 // The version this build writes; a file above it is refused.

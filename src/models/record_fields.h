@@ -68,7 +68,15 @@ struct Description<FamilyMember> {
         field("birth_date", &FamilyMember::birth_date),
         field("relationship", &FamilyMember::relationship),
         field("is_default", &FamilyMember::is_default),
-        field("created_at", &FamilyMember::created_at, Written::OnCreate));
+        field("created_at", &FamilyMember::created_at, Written::OnCreate),
+        field("blood_type", &FamilyMember::blood_type, Written::Always, Presence::Optional, rules::blood_type),
+        field("rh_factor", &FamilyMember::rh_factor, Written::Always, Presence::Optional, rules::rh_factor),
+        field("chronic_conditions", &FamilyMember::chronic_conditions, Written::Always, Presence::Optional),
+        field("emergency_contact_name", &FamilyMember::emergency_contact_name, Written::Always, Presence::Optional),
+        field("emergency_contact_relationship", &FamilyMember::emergency_contact_relationship, Written::Always,
+              Presence::Optional),
+        field("emergency_contact_phone", &FamilyMember::emergency_contact_phone, Written::Always,
+              Presence::Optional));
 };
 
 template <>
@@ -86,7 +94,11 @@ struct Description<VitalSign> {
         field("heart_rate", &VitalSign::heart_rate),
         field("blood_sugar", &VitalSign::blood_sugar),
         field("notes", &VitalSign::notes),
-        field("created_at", &VitalSign::created_at, Written::OnCreate));
+        field("created_at", &VitalSign::created_at, Written::OnCreate),
+        field("temperature", &VitalSign::temperature),
+        field("oxygen_saturation", &VitalSign::oxygen_saturation),
+        field("time", &VitalSign::time, Written::Always, Presence::Optional, rules::clock_time),
+        field("context", &VitalSign::context, Written::Always, Presence::Optional, rules::measurement_context));
 };
 
 template <>

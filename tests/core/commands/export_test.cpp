@@ -56,26 +56,39 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
   "members": [
     {
       "birth_date": "",
+      "blood_type": "",
+      "chronic_conditions": "",
       "created_at": "2024-02-01T00:00:00.000Z",
+      "emergency_contact_name": "",
+      "emergency_contact_phone": "",
+      "emergency_contact_relationship": "",
       "gender": "male",
       "id": "b",
       "is_default": true,
       "name": "Bob",
-      "relationship": "self"
+      "relationship": "self",
+      "rh_factor": ""
     },
     {
       "birth_date": "",
+      "blood_type": "",
+      "chronic_conditions": "",
       "created_at": "2024-01-01T00:00:00.000Z",
+      "emergency_contact_name": "",
+      "emergency_contact_phone": "",
+      "emergency_contact_relationship": "",
       "gender": "male",
       "id": "a",
       "is_default": false,
       "name": "Ann",
-      "relationship": "self"
+      "relationship": "self",
+      "rh_factor": ""
     }
   ],
   "vital_signs": [
     {
       "blood_sugar": null,
+      "context": "",
       "created_at": "2024-04-01T08:00:00.000Z",
       "date": "2024-04-01",
       "diastolic": null,
@@ -84,11 +97,15 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
       "id": "vb-new",
       "member_id": "b",
       "notes": "",
+      "oxygen_saturation": null,
       "systolic": null,
+      "temperature": null,
+      "time": "",
       "weight": null
     },
     {
       "blood_sugar": null,
+      "context": "",
       "created_at": "2024-01-05T08:00:00.000Z",
       "date": "2024-01-05",
       "diastolic": null,
@@ -97,11 +114,15 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
       "id": "vb-old",
       "member_id": "b",
       "notes": "",
+      "oxygen_saturation": null,
       "systolic": null,
+      "temperature": null,
+      "time": "",
       "weight": null
     },
     {
       "blood_sugar": null,
+      "context": "",
       "created_at": "2024-03-01T08:00:00.000Z",
       "date": "2024-03-01",
       "diastolic": null,
@@ -110,7 +131,10 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
       "id": "va",
       "member_id": "a",
       "notes": "",
+      "oxygen_saturation": null,
       "systolic": 120,
+      "temperature": null,
+      "time": "",
       "weight": 65.0
     }
   ]

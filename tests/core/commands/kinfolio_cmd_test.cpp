@@ -65,7 +65,9 @@ TEST(KinfolioCmdTest, AnswersOneLinePerRequestThroughThePipe) {
     std::getline(lines, line);
     EXPECT_EQ(line, R"({"ok":null})");
     std::getline(lines, line);
-    EXPECT_EQ(line, R"({"ok":[{"id":"m","name":"N","gender":"male","birth_date":"","relationship":"self","is_default":true,"created_at":"c"}]})");
+    EXPECT_EQ(line, R"({"ok":[{"id":"m","name":"N","gender":"male","birth_date":"","relationship":"self","is_default":true,"created_at":"c",)"
+                    R"("blood_type":"","rh_factor":"","chronic_conditions":"","emergency_contact_name":"",)"
+                    R"("emergency_contact_relationship":"","emergency_contact_phone":""}]})");
     EXPECT_FALSE(std::getline(lines, line));
 
     // A second run starts locked again over the same file.

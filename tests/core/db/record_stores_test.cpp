@@ -82,10 +82,10 @@ TEST_F(DatabaseTest, UnreadableRowsAreLeftOut) {
                              "CAST(X'C0AF' AS TEXT), 't')");
     // Integers that fit and text that the column affinity turns into one are readable.
     raw.exec(vital_columns + "('coerced', 'm1', '2024-05-06', 170, NULL, '120', NULL, NULL, NULL, '', 't')");
-    raw.exec("INSERT INTO family_members VALUES ('flag-7', 'n', 'male', '', 'self', 7, '2024-01-02')");
-    raw.exec("INSERT INTO family_members VALUES ('flag-huge', 'n', 'male', '', 'self', 4294967296, '2024-01-03')");
-    raw.exec("INSERT INTO family_members VALUES ('flag-text', 'n', 'male', '', 'self', 'yes', '2024-01-04')");
-    raw.exec("INSERT INTO family_members VALUES ('flag-real', 'n', 'male', '', 'self', 1.5, '2024-01-05')");
+    raw.exec("INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) VALUES ('flag-7', 'n', 'male', '', 'self', 7, '2024-01-02')");
+    raw.exec("INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) VALUES ('flag-huge', 'n', 'male', '', 'self', 4294967296, '2024-01-03')");
+    raw.exec("INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) VALUES ('flag-text', 'n', 'male', '', 'self', 'yes', '2024-01-04')");
+    raw.exec("INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) VALUES ('flag-real', 'n', 'male', '', 'self', 1.5, '2024-01-05')");
     raw.exec("INSERT INTO medical_records VALUES ('blob-attachments', 'm1', 'checkup', 't', '2024-02-01', '', '', '', "
              "X'5B5D', 't', 't')");
 
@@ -221,6 +221,31 @@ TEST_F(DatabaseTest, AListCutShortByADamagedFileIsAStorageErrorNotAShorterList) 
     ASSERT_FALSE(listed.has_value()) << listed->size() << " of " << kRows << " rows passed for the whole list";
     EXPECT_EQ(listed.error().kind(), AppError::Kind::Storage);
     EXPECT_EQ(listed.error().payload(), "database disk image is malformed");
+}
+
+// Same-day readings come newest first by time of day; a reading without a
+// time comes after the timed ones of its day. The summary's latest is the
+// list's first.
+TEST_F(DatabaseTest, SameDayReadingsAreOrderedByTimeAndTheSummaryTakesTheNewest) {
+    ASSERT_TRUE(db().create_member(make_member("m1", "t")).has_value());
+    const struct {
+        const char* id;
+        const char* date;
+        const char* time;
+    } readings[] = {
+        {"morning", "2024-03-02", "07:05"}, {"untimed", "2024-03-02", ""},     {"night", "2024-03-02", "22:40"},
+        {"noon", "2024-03-02", "12:00"},    {"yesterday", "2024-03-01", "23:59"}, {"older-untimed", "2024-02-28", ""},
+    };
+    for (const auto& reading : readings) {
+        VitalSign vital = make_vital(reading.id, "m1", reading.date);
+        vital.time = reading.time;
+        ASSERT_TRUE(db().create_vital(vital).has_value());
+    }
+    EXPECT_EQ(ids(db().get_vitals_by_member("m1")),
+              (Ids{"night", "noon", "morning", "untimed", "yesterday", "older-untimed"}));
+    const auto latest = db().get_summary("m1").latest_vitals;
+    ASSERT_TRUE(latest.has_value());
+    EXPECT_EQ(latest->id, "night");
 }
 
 }  // namespace

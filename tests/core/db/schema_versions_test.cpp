@@ -52,13 +52,33 @@ TEST(SchemaVersionsTest, AVersion1FileIsUpgradedWithEveryRowKept) {
     ASSERT_EQ(vitals->size(), 1u);
     EXPECT_EQ(vitals->front().systolic, 135);
     EXPECT_EQ(vitals->front().notes, "晨起");
+    // Fields added after version 1 read as not given.
+    EXPECT_EQ(vitals->front().temperature, std::nullopt);
+    EXPECT_EQ(vitals->front().oxygen_saturation, std::nullopt);
+    EXPECT_EQ(vitals->front().time, "");
+    EXPECT_EQ(vitals->front().context, "");
+    EXPECT_EQ(members->front().blood_type, "");
+    EXPECT_EQ(members->front().emergency_contact_phone, "");
     EXPECT_EQ(db.get_records_by_member("m1", "allergy")->size(), 1u);
     EXPECT_EQ(db.get_settings().auto_lock_minutes, 15);
     EXPECT_TRUE(db.has_master_password());
     // The upgraded file takes new rows with every field.
     VitalSign next = make_vital("v2", "m1", "2024-03-02");
+    next.temperature = 38.2;
+    next.oxygen_saturation = 96;
+    next.time = "21:30";
+    next.context = "before_sleep";
     ASSERT_TRUE(db.create_vital(next).has_value());
     EXPECT_EQ(db.get_vitals_by_member("m1")->front(), next);
+    FamilyMember member = members->front();
+    member.blood_type = "AB";
+    member.rh_factor = "negative";
+    member.chronic_conditions = "高血压";
+    member.emergency_contact_name = "李四";
+    member.emergency_contact_relationship = "儿子";
+    member.emergency_contact_phone = "13800000000";
+    ASSERT_TRUE(db.update_member(member).has_value());
+    EXPECT_EQ(db.get_all_members()->front(), member);
 
     // Opening it again changes nothing more.
     opened->reset();

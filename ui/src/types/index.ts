@@ -8,6 +8,13 @@ export interface FamilyMember {
   relationship: string; // "self" | "spouse" | "child" | "parent" | "other"
   is_default: boolean;
   created_at: string;
+  // Added later; the core always sends them ("" = unknown). Optional here for callers that build members.
+  blood_type?: string; // "A" | "B" | "AB" | "O" | ""
+  rh_factor?: string; // "positive" | "negative" | ""
+  chronic_conditions?: string;
+  emergency_contact_name?: string;
+  emergency_contact_relationship?: string;
+  emergency_contact_phone?: string;
 }
 
 export interface VitalSign {
@@ -22,6 +29,11 @@ export interface VitalSign {
   blood_sugar: number | null;
   notes: string;
   created_at: string;
+  // Added later; the core always sends them (null / "" = not given). Optional here for callers that build readings.
+  temperature?: number | null; // °C
+  oxygen_saturation?: number | null; // SpO2 %
+  time?: string; // local "HH:MM" or ""
+  context?: string; // "fasting" | "after_meal" | "before_sleep" | "other" | ""
 }
 
 export interface MedicalRecord {
