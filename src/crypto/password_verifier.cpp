@@ -24,6 +24,44 @@ std::optional<argon2_type> argon2_variant(std::string_view identifier) {
     return std::nullopt;
 }
 
+// The decimal value of `text`, or nothing when it is not a plain number of
+// at most 19 digits (libargon2's own decoder refuses those later).
+std::optional<uint64_t> decimal(std::string_view text) {
+    if (text.empty() || text.size() > 19) {
+        return std::nullopt;
+    }
+    uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value;
+}
+
+// Refuses costs above the ceiling before anything is computed.
+Result<void> check_costs(std::string_view verifier) {
+    for (const auto& [name, value] : phc::parameters_of(verifier)) {
+        uint64_t ceiling = 0;
+        if (name == "m") {
+            ceiling = params::kMaxMemoryKiB;
+        } else if (name == "t") {
+            ceiling = params::kMaxPasses;
+        } else if (name == "p") {
+            ceiling = params::kMaxLanes;
+        } else {
+            continue;
+        }
+        const auto number = decimal(value);
+        if (!number || *number > ceiling) {
+            return fail(parse_error("参数 " + std::string(name) + "=" + std::string(value) + " 超出上限 " +
+                                    std::to_string(ceiling)));
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<std::string> create_password_hash(std::string_view password) {
@@ -49,6 +87,7 @@ Result<std::string> create_password_hash(std::string_view password) {
 // algorithm, or whose parameters libargon2 refuses to run (a salt under 8
 // bytes, a memory cost below its minimum...), cannot be recomputed: false.
 // argon2i and argon2d verifiers are recomputed with their own variant.
+// Costs above the ceiling of argon2_parameters.h make the string unreadable.
 Result<bool> verify_password(std::string_view password, std::string_view verifier) {
     const auto identifier = phc::parse_identifier(verifier);
     if (!identifier) {
@@ -58,6 +97,7 @@ Result<bool> verify_password(std::string_view password, std::string_view verifie
     if (!variant) {
         return false;
     }
+    KF_TRY(check_costs(verifier));
 
     // The frame check has ruled out NUL characters, at which libargon2 (reading
     // a C string) would otherwise silently stop.

@@ -97,4 +97,20 @@ std::expected<std::string_view, std::string> parse_identifier(std::string_view t
     return fields[0];
 }
 
+std::vector<Parameter> parameters_of(std::string_view text) {
+    std::vector<Parameter> parameters;
+    const auto fields = split(text.substr(1), '$');
+    std::size_t next = 1;
+    if (next < fields.size() && fields[next].starts_with("v=")) {
+        ++next;
+    }
+    if (next < fields.size() && fields[next].find('=') != std::string_view::npos) {
+        for (const auto parameter : split(fields[next], ',')) {
+            const std::size_t equals = parameter.find('=');
+            parameters.push_back({parameter.substr(0, equals), parameter.substr(equals + 1)});
+        }
+    }
+    return parameters;
+}
+
 }  // namespace kinfolio::crypto::phc

@@ -126,6 +126,10 @@ TEST_F(MasterPasswordCommandsTest, DamagedRowFailsUnlockWithTheTextOfTheFailingS
     };
     const std::vector<Case> cases = {
         {"verifier not PHC", {good.salt, "not a PHC string", good.encrypted_key}, "密码错误"},
+        // A tampered cost is refused at once instead of holding unlock for hours.
+        {"verifier costs above the ceiling",
+         {good.salt, "$argon2id$v=19$m=19456,t=4294967295,p=1" + good.verifier.substr(30), good.encrypted_key},
+         "密码错误"},
         {"salt not Base64", {"!!!!", good.verifier, good.encrypted_key}, "编码错误: 位置 0 的字符 (字节值 33) 不是 Base64 字符"},
         {"salt too short", {short_salt, good.verifier, good.encrypted_key}, "加密错误: 密钥派生失败: "},
         {"other salt", {other_salt, good.verifier, good.encrypted_key}, "加密错误: 解密失败: "},

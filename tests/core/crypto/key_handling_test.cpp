@@ -109,6 +109,13 @@ TEST(PasswordVerifierTest, UnreadableVerifiersAreErrorsAndUnrunnableOnesAreFalse
         {"$argon2id$v=1x$m=19456,t=2,p=1$c2l4dGVlbiBieXRlIHNsdA$" + good_hash, unreadable},
         {"$argon2id$v=19$m=19456,t=2,p=1!$c2l4dGVlbiBieXRlIHNsdA$" + good_hash, unreadable},
         {good + std::string(1, '\0') + "tail", unreadable},  // would verify if read as a C string
+        // Costs above four times the fixed set would hold unlock for hours or take gigabytes.
+        {"$argon2id$v=19$m=19456,t=4294967295,p=1$c2l4dGVlbiBieXRlIHNsdA$" + good_hash, unreadable},
+        {"$argon2id$v=19$m=4194304,t=2,p=1$c2l4dGVlbiBieXRlIHNsdA$" + good_hash, unreadable},
+        {"$argon2id$v=19$m=77825,t=1,p=1$c2l4dGVlbiBieXRlIHNsdA$" + good_hash, unreadable},
+        {"$argon2id$v=19$m=19456,t=9,p=1$c2l4dGVlbiBieXRlIHNsdA$" + good_hash, unreadable},
+        {"$argon2id$v=19$m=19456,t=2,p=5$c2l4dGVlbiBieXRlIHNsdA$" + good_hash, unreadable},
+        {"$argon2i$v=19$m=19456,t=99999999999999999999,p=1$c2l4dGVlbiBieXRlIHNsdA$" + good_hash, unreadable},
         // Well-formed, but nothing here can recompute it.
         {"$scrypt$ln=15,r=8,p=1$c2l4dGVlbiBieXRlIHNsdA$" + good_hash, false},
         {"$argon2id$v=19$m=19456,t=2,p=1$c2FsdA$" + good_hash, false},  // 4-byte salt
