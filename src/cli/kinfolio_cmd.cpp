@@ -9,6 +9,8 @@
 // is written to standard error with exit status 1, a wrong command line
 // prints the usage with exit status 2.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -18,6 +20,7 @@
 
 #include "commands/app_state.h"
 #include "commands/dispatcher.h"
+#include "cli/line_reader.h"
 #include "db/database.h"
 
 namespace {
@@ -54,12 +57,14 @@ int main(int argc, char** argv) {
     }
     kinfolio::AppState state{std::move(*database), {}};
 
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (is_blank(line)) {
+    kinfolio::cli::LineReader input(STDIN_FILENO);
+    while (const auto line = input.next_line()) {
+        if (is_blank(std::string_view(line->data(), line->size()))) {
             continue;
         }
-        const std::string answer = format_reply(kinfolio::commands::handle_request(state, line)) + "\n";
+        // The line is wiped once answered: it may carry a password.
+        const std::string answer =
+            format_reply(kinfolio::commands::handle_request_and_wipe(state, *line)) + "\n";
         // Each answer is flushed at once: a caller that has read it may rely
         // on the command having finished.
         std::fwrite(answer.data(), 1, answer.size(), stdout);

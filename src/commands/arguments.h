@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "crypto/secret_bytes.h"
 #include "errors/app_error.h"
 #include "models/records.h"
 #include "models/records_json.h"
@@ -33,6 +34,26 @@ struct Text {
         return value.get<std::string>();
     }
 };
+
+// A text that must not outlive its use (a password): read straight into
+// SecretBytes, which are wiped when dropped and never copied.
+struct Secret {
+    using Value = crypto::SecretBytes;
+    std::string_view key;
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        if (!value.is_string()) {
+            return std::unexpected("应为文本，收到的是" + std::string(json_type_name(value)));
+        }
+        const std::string& text = value.get_ref<const std::string&>();
+        return crypto::SecretBytes(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
+};
+
+// The text held by a Secret argument.
+inline std::string_view text_of(const crypto::SecretBytes& secret) {
+    return {reinterpret_cast<const char*>(secret.data()), secret.size()};
+}
 
 // A record argument, read by its reader from models/records_json.h.
 template <typename Decoded, auto Reader>

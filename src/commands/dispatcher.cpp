@@ -9,12 +9,14 @@
 #include "commands/command_table.h"
 #include "commands/master_password_commands.h"
 #include "commands/replies.h"
+#include "crypto/secret_bytes.h"
 
 namespace kinfolio::commands {
 namespace {
 
 using arguments::Member;
 using arguments::Record;
+using arguments::Secret;
 using arguments::Settings;
 using arguments::Text;
 using arguments::Vital;
@@ -28,12 +30,12 @@ const CommandEntry kCommands[] = {
     make_command("check_has_master_password", kOpen, [](AppState& state) {
         return reply_from(check_has_master_password(state));
     }),
-    make_command("setup_master_password", kOpen, [](AppState& state, std::string password) {
-        return reply_from(setup_master_password(state, password));
-    }, Text{"password"}),
-    make_command("unlock", kOpen, [](AppState& state, std::string password) {
-        return reply_from(unlock(state, password));
-    }, Text{"password"}),
+    make_command("setup_master_password", kOpen, [](AppState& state, crypto::SecretBytes password) {
+        return reply_from(setup_master_password(state, arguments::text_of(password)));
+    }, Secret{"password"}),
+    make_command("unlock", kOpen, [](AppState& state, crypto::SecretBytes password) {
+        return reply_from(unlock(state, arguments::text_of(password)));
+    }, Secret{"password"}),
     make_command("lock", kOpen, [](AppState& state) {
         lock(state);
         return Reply::success("null");
@@ -106,33 +108,20 @@ Reply run_entry(AppState& state, const CommandEntry& entry, const nlohmann::json
     return (*invocation)(state);
 }
 
-}  // namespace
-
-std::span<const CommandEntry> command_table() { return kCommands; }
-
-std::string not_found_text(std::string_view name) { return AppError::unknown_command(name).display(); }
-
-// The one boundary between the commands and their callers: whatever a
-// command throws (an allocation that cannot be met, a library's exception)
-// becomes an error reply, so no call ends the process.
-std::optional<Reply> dispatch(AppState& state, std::string_view name, const nlohmann::json& args) {
-    const auto entry = std::ranges::find(kCommands, name, &CommandEntry::name);
-    if (entry == std::ranges::end(kCommands)) {
-        return std::nullopt;
-    }
-    try {
-        return run_entry(state, *entry, args);
-    } catch (const std::bad_alloc&) {
-        return reply_from(AppError::internal("内存不足"));
-    } catch (const std::exception& exception) {
-        return reply_from(AppError::internal(exception.what()));
-    } catch (...) {
-        return reply_from(AppError::internal("未知异常"));
+// Overwrites every string value of `value` (keys are command and argument
+// names, never secret).
+void wipe_texts(nlohmann::json& value) {
+    if (value.is_string()) {
+        std::string& text = value.get_ref<std::string&>();
+        crypto::cleanse(text.data(), text.capacity());
+    } else if (value.is_structured()) {
+        for (auto& element : value) {
+            wipe_texts(element);
+        }
     }
 }
 
-Reply handle_request(AppState& state, std::string_view request_json) {
-    const nlohmann::json request = nlohmann::json::parse(request_json, nullptr, /*allow_exceptions=*/false);
+Reply handle_parsed_request(AppState& state, const nlohmann::json& request) {
     if (!request.is_object()) {
         return reply_from(AppError::bad_request("应为 JSON 对象 {\"cmd\": 命令名, \"args\": {...}}"));
     }
@@ -148,6 +137,51 @@ Reply handle_request(AppState& state, std::string_view request_json) {
         return std::move(*reply);
     }
     return Reply::failure(not_found_text(command));
+}
+
+}  // namespace
+
+std::span<const CommandEntry> command_table() { return kCommands; }
+
+std::string not_found_text(std::string_view name) { return AppError::unknown_command(name).display(); }
+
+// The one boundary between the commands and their callers: whatever a
+// command throws becomes an error reply, so no call ends the process.
+Reply answer_without_throwing(const std::function<Reply()>& call) {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        return reply_from(AppError::internal("内存不足"));
+    } catch (const std::exception& exception) {
+        return reply_from(AppError::internal(exception.what()));
+    } catch (...) {
+        return reply_from(AppError::internal("未知异常"));
+    }
+}
+
+std::optional<Reply> dispatch(AppState& state, std::string_view name, const nlohmann::json& args) {
+    const auto entry = std::ranges::find(kCommands, name, &CommandEntry::name);
+    if (entry == std::ranges::end(kCommands)) {
+        return std::nullopt;
+    }
+    return answer_without_throwing([&] { return run_entry(state, *entry, args); });
+}
+
+Reply handle_request(AppState& state, std::string_view request_json) {
+    return answer_without_throwing([&] {
+        nlohmann::json request = nlohmann::json::parse(request_json, nullptr, /*allow_exceptions=*/false);
+        Reply reply = handle_parsed_request(state, request);
+        // The request may have carried a password: its parsed texts are wiped
+        // before they are freed.
+        wipe_texts(request);
+        return reply;
+    });
+}
+
+Reply handle_request_and_wipe(AppState& state, std::span<char> request_json) {
+    Reply reply = handle_request(state, std::string_view(request_json.data(), request_json.size()));
+    crypto::cleanse(request_json.data(), request_json.size());
+    return reply;
 }
 
 }  // namespace kinfolio::commands

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,12 +31,24 @@ struct Reply {
 // ignored. `args` need not be an object (a non-object counts as having no keys).
 std::optional<Reply> dispatch(AppState& state, std::string_view name, const nlohmann::json& args);
 
+// Runs `call` and returns its reply; an exception it throws (an allocation
+// that cannot be met, a library's exception) becomes an "内部错误: ..."
+// reply instead. dispatch runs every command through it.
+Reply answer_without_throwing(const std::function<Reply()>& call);
+
 // The text for a command name that is not in the table.
 std::string not_found_text(std::string_view name);
 
 // Handles one request as the bridge and the command-line runner receive it:
 // the JSON text {"cmd": NAME, "args": {...}}. Not-found names and malformed
 // requests become failures.
+// The texts parsed from the request are wiped once it is answered.
 Reply handle_request(AppState& state, std::string_view request_json);
+
+// handle_request for a request buffer the caller hands over: the buffer is
+// wiped (overwritten, not resized) once the request is answered, so a
+// password it carried does not outlive the call. The window's bridge and
+// kinfolio-cmd pass every request through here.
+Reply handle_request_and_wipe(AppState& state, std::span<char> request_json);
 
 }  // namespace kinfolio::commands

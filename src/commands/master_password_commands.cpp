@@ -13,7 +13,7 @@ Result<bool> check_has_master_password(AppState& state) { return state.database-
 
 // Nothing is stored before the whole row is ready, and the state unlocks
 // only after the row is saved.
-Result<void> setup_master_password(AppState& state, const std::string& password) {
+Result<void> setup_master_password(AppState& state, std::string_view password) {
     KF_TRY_ASSIGN(const bool has_password, check_has_master_password(state));
     if (has_password && !state.lock_state.is_unlocked()) {
         return fail(AppError::locked());
@@ -32,7 +32,7 @@ Result<void> setup_master_password(AppState& state, const std::string& password)
 }
 
 // A failure at any step leaves the lock state as it was.
-Result<void> unlock(AppState& state, const std::string& password) {
+Result<void> unlock(AppState& state, std::string_view password) {
     const auto row = state.database->get_master_key();
     if (!row) {
         return fail(AppError::no_master_password());

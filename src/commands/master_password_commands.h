@@ -12,8 +12,8 @@ namespace kinfolio::commands {
 // is not Base64), Crypto and Storage.
 
 Result<bool> check_has_master_password(AppState& state);
-Result<void> setup_master_password(AppState& state, const std::string& password);
-Result<void> unlock(AppState& state, const std::string& password);
+Result<void> setup_master_password(AppState& state, std::string_view password);
+Result<void> unlock(AppState& state, std::string_view password);
 void lock(AppState& state);
 
 }  // namespace kinfolio::commands

@@ -6,6 +6,7 @@
 #include "commands/dispatcher.h"
 #include "errors/app_error.h"
 #include "models/json_text.h"
+#include "text/utf8.h"
 
 namespace kinfolio::commands {
 
@@ -18,7 +19,11 @@ struct JsonText {
 // AppError its display text. The only place where an AppError is turned
 // into text for the page.
 
-inline Reply reply_from(const AppError& error) { return Reply::failure(error.display()); }
+// The text is always valid UTF-8 (a payload quoting foreign bytes gets
+// U+FFFD), so every caller can write it as a JSON string.
+inline Reply reply_from(const AppError& error) {
+    return Reply::failure(text::replace_invalid_utf8(error.display()));
+}
 
 inline Reply reply_from(const Result<void>& result) {
     return result ? Reply::success("null") : reply_from(result.error());

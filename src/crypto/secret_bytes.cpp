@@ -4,6 +4,12 @@
 
 namespace kinfolio::crypto {
 
+void cleanse(void* data, std::size_t size) {
+    if (size > 0) {
+        OPENSSL_cleanse(data, size);
+    }
+}
+
 SecretBytes::SecretBytes(std::size_t size) : bytes_(size) {}
 
 SecretBytes::SecretBytes(std::span<const uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}

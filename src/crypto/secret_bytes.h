@@ -7,6 +7,9 @@
 
 namespace kinfolio::crypto {
 
+// Overwrites `size` bytes at `data` in a way the compiler cannot drop.
+void cleanse(void* data, std::size_t size);
+
 // Bytes that must not outlive their use: wiped (OPENSSL_cleanse) when
 // dropped or overwritten. Holds the data key, the key-encryption key and
 // copies of the password. Move-only, so that no copy of a secret is made

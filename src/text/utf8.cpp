@@ -72,4 +72,20 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
     return std::nullopt;
 }
 
+std::string replace_invalid_utf8(std::string_view bytes) {
+    std::string valid;
+    valid.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const auto error = find_utf8_error(bytes);
+        if (!error) {
+            valid.append(bytes);
+            break;
+        }
+        valid.append(bytes.substr(0, error->offset));
+        valid.append("\xEF\xBF\xBD");  // U+FFFD
+        bytes.remove_prefix(error->offset + 1);
+    }
+    return valid;
+}
+
 }  // namespace kinfolio::text

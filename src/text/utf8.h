@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kinfolio::text {
@@ -23,5 +24,10 @@ struct Utf8Error {
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes);
 
 inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_error(bytes).has_value(); }
+
+// `bytes` with every ill-formed sequence replaced by U+FFFD, so that a text
+// carrying foreign bytes (an engine's message quoting stored data) can still
+// be written as JSON.
+std::string replace_invalid_utf8(std::string_view bytes);
 
 }  // namespace kinfolio::text

@@ -1,4 +1,7 @@
+#include <functional>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <utility>
@@ -207,6 +210,33 @@ TEST_F(CommandTest, MalformedRequestsAreAnsweredNotThrown) {
         EXPECT_EQ(reply.body, text) << request;
     }
     EXPECT_TRUE(commands::handle_request(*state_, R"({"cmd": "lock"})").ok);  // no args: none needed
+}
+
+TEST(CommandBoundaryTest, AnyExceptionBecomesAnErrorReply) {
+    struct Case {
+        std::function<commands::Reply()> call;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {[]() -> commands::Reply { throw std::bad_alloc(); }, "内部错误: 内存不足"},
+        {[]() -> commands::Reply { throw std::runtime_error("reserve failed"); }, "内部错误: reserve failed"},
+        // A message that is not UTF-8 still gives a text the page can show.
+        {[]() -> commands::Reply { throw std::runtime_error("bad \xC3("); }, "内部错误: bad \xEF\xBF\xBD("},
+        {[]() -> commands::Reply { throw 42; }, "内部错误: 未知异常"},
+        {[] { return commands::Reply::success("null"); }, "null"},
+    };
+    for (const Case& c : cases) {
+        const commands::Reply reply = commands::answer_without_throwing(c.call);
+        EXPECT_EQ(reply.body, c.text);
+    }
+}
+
+TEST_F(CommandTest, AHandedOverRequestBufferIsWipedOnceAnswered) {
+    std::string request = R"({"cmd": "setup_master_password", "args": {"password": "hunter2-hunter2"}})";
+    const commands::Reply reply = commands::handle_request_and_wipe(*state_, request);
+    EXPECT_TRUE(reply.ok) << reply.body;
+    EXPECT_EQ(request, std::string(request.size(), '\0'));
+    EXPECT_EQ(ok("check_has_master_password"), true);
 }
 
 }  // namespace

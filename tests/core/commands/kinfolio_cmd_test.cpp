@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "temp_dir.h"
 
@@ -84,6 +85,33 @@ TEST(KinfolioCmdTest, StartUpFailuresGoToStandardErrorWithNonZeroExit) {
     const RunResult usage = run_cmd("", "", dir, true);
     EXPECT_NE(usage.exit_status, 0);
     EXPECT_NE(usage.output.find("usage"), std::string::npos);
+}
+
+// An engine message carrying bytes that are not UTF-8 (here a trigger's own
+// text) is answered with U+FFFD in their place; the runner goes on.
+TEST(KinfolioCmdTest, AnErrorTextThatIsNotUtf8IsAnsweredAndTheRunnerGoesOn) {
+    TempDir dir;
+    const std::string path = dir.file("kinfolio.db");
+    const std::string db = "--db '" + path + "'";
+    ASSERT_EQ(run_cmd(db, R"({"cmd": "setup_master_password", "args": {"password": "pw"}})" "\n", dir).exit_status, 0);
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &connection), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(connection,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON family_members "
+                           "BEGIN SELECT RAISE(ABORT, 'A\xFF" "B'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(connection);
+
+    const RunResult run = run_cmd(db,
+                                  R"({"cmd": "unlock", "args": {"password": "pw"}})" "\n"
+                                  R"({"cmd": "create_member", "args": {"member": {"id": "m", "name": "N", "gender": "male", "birth_date": "", "relationship": "self", "is_default": true, "created_at": "c"}}})" "\n"
+                                  R"({"cmd": "get_all_members"})" "\n",
+                                  dir);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, "{\"ok\":null}\n"
+                          "{\"error\":\"数据库错误: A\xEF\xBF\xBD" "B\"}\n"
+                          "{\"ok\":[]}\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kinfolio::text {
 namespace {
@@ -40,6 +41,20 @@ TEST(Utf8Test, FindsTheFirstIllFormedSequence) {
             EXPECT_EQ(error->offset, *c.offset) << ::testing::PrintToString(c.bytes);
             EXPECT_EQ(error->incomplete, c.incomplete) << ::testing::PrintToString(c.bytes);
         }
+    }
+}
+
+TEST(Utf8Test, ReplacesEachIllFormedByteWithTheReplacementCharacter) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"张三 ok", "张三 ok"},
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"\xE5\xBC", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a cut-off sequence at the end
+        {"\xC0\xAF/", "\xEF\xBF\xBD\xEF\xBF\xBD/"},
+    };
+    for (const auto& [bytes, valid] : cases) {
+        EXPECT_EQ(replace_invalid_utf8(bytes), valid);
+        EXPECT_TRUE(is_valid_utf8(replace_invalid_utf8(bytes)));
     }
 }
 
