@@ -93,8 +93,8 @@ class Image:
             out.write(chunk(b"IEND", b""))
 
 
-# The page's accent colour (#ef4444): the heart icon and the button.
-ACCENT = (0xEF, 0x44, 0x44)
+# The page's accent colour (#c81e1e, light theme): the heart icon and the button.
+ACCENT = (0xC8, 0x1E, 0x1E)
 
 
 def _is_accent(pixel, tolerance=0):

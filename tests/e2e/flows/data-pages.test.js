@@ -1,30 +1,32 @@
 // The four data pages in the real window, as one family's session: two
-// members and the default between them, a measurement, records of several
-// types under the filter, the dashboard's summary of it all and the
-// deletion of a member. One app (fresh HOME, password set up first) serves
+// members and the default between them, a measurement for the named member
+// (and its undone deletion), records of several types under the filter, the
+// dashboard's summary of it all and the deletion of a member after the
+// in-page question. One app (fresh HOME, password set up first) serves
 // the file; each step builds on the data the earlier ones left.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { By, until } from "selenium-webdriver";
+import { By, Key, until } from "selenium-webdriver";
 
 import { invoke, screenshot } from "../lib/page.js";
 import { waitFor } from "../lib/processes.js";
 import { startApp } from "../lib/session.js";
 import {
-  answerConfirm,
   choose,
   clickButton,
   dialog,
   dialogClosed,
   expectNoToast,
+  expectNotice,
+  localToday,
   numberField,
   openPage,
+  question,
   rowTexts,
   rowWith,
   setUpPassword,
   shown,
   uiTimeoutMs,
-  utcToday,
   waitForRows,
 } from "../lib/ui.js";
 
@@ -95,18 +97,21 @@ describe("data pages", () => {
     await screenshot(driver, "members");
   });
 
-  test("vitals: typing 120.7 as systolic stores 120", async () => {
+  test("vitals: the page and editor name the member; typing 120.7 as systolic stores 120; a delete can be undone", async () => {
     const { 李娜: member } = await membersByName(driver);
     await openPage(driver, "体征记录");
     await shown(driver, "体征记录", "h2");
     await shown(driver, "暂无体征记录", "div");
+    const switcher = await driver.findElement(By.css('select[aria-label="成员"]'));
+    assert.equal(await switcher.getAttribute("value"), member.id);
+    assert.equal(await (await switcher.findElement(By.css("option:checked"))).getText(), "李娜");
 
-    const before = utcToday();
+    const before = localToday();
     await clickButton(driver, "记录体征");
-    const editor = await dialog(driver, "记录体征");
-    await (await numberField(editor, "收缩压")).sendKeys("120.7");
-    await (await numberField(editor, "体重(kg)")).sendKeys("65.25");
-    await (await numberField(editor, "心率")).sendKeys("72");
+    const editor = await dialog(driver, "为 李娜 记录体征");
+    await (await numberField(editor, "收缩压（mmHg）")).sendKeys("120.7");
+    await (await numberField(editor, "体重（kg）")).sendKeys("65.25");
+    await (await numberField(editor, "心率（次/分）")).sendKeys("72");
     await editor.findElement(By.css('textarea[placeholder="备注"]')).sendKeys("晨起");
     await clickButton(driver, "保存", editor);
     await dialogClosed(driver);
@@ -117,18 +122,27 @@ describe("data pages", () => {
     // a systolic 120 is flagged in words.
     const items = await row.findElements(By.xpath(".//span[not(ancestor::span)]"));
     const texts = await Promise.all(items.map(async (item) => (await item.getText()).replace(/\s+/g, "")));
-    assert.deepEqual(texts, ["体重:65.25kg", "血压:120/偏高", "心率:72bpm"]);
+    assert.deepEqual(texts, ["体重：65.25kg", "血压：120/–mmHg偏高", "心率：72次/分"]);
     assert.match(await row.getText(), /晨起$/);
 
     const { value: vitals } = await invoke(driver, "get_vitals", { memberId: member.id });
     assert.equal(vitals.length, 1);
-    assert.ok([before, utcToday()].includes(vitals[0].date), `dated ${vitals[0].date}`);
+    assert.ok([before, localToday()].includes(vitals[0].date), `dated ${vitals[0].date}`);
     assert.deepEqual(
       [vitals[0].systolic, vitals[0].diastolic, vitals[0].weight, vitals[0].heart_rate, vitals[0].height],
       [120, null, 65.25, 72, null],
     );
     await expectNoToast(driver);
     await screenshot(driver, "vitals");
+
+    // Deleted at once, back with 撤销.
+    await (await row.findElement(By.css('button[aria-label="删除"]'))).click();
+    await waitForRows(driver, (rows) => rows.length === 0, "the row to go");
+    const notice = await expectNotice(driver, `已删除 ${vitals[0].date} 的体征记录。`);
+    assert.deepEqual((await invoke(driver, "get_vitals", { memberId: member.id })).value, []);
+    await (await notice.findElement(By.xpath('./following-sibling::button[normalize-space(text())="撤销"]'))).click();
+    await waitForRows(driver, (rows) => rows.length === 1 && rows[0].includes("晨起"), "the measurement to come back");
+    assert.deepEqual((await invoke(driver, "get_vitals", { memberId: member.id })).value, vitals);
   });
 
   test("records: several types; the filter 过敏记录 shows only allergies", async () => {
@@ -152,7 +166,7 @@ describe("data pages", () => {
     ];
     for (const record of added) {
       await clickButton(driver, "新增记录");
-      const editor = await dialog(driver, "新增记录");
+      const editor = await dialog(driver, "为 李娜 新增记录");
       await editor.findElement(By.css('input[placeholder="标题"]')).sendKeys(record.title);
       await choose(await editor.findElement(By.css('select[aria-label="类型"]')), record.type);
       if (record.hospital) await editor.findElement(By.css('input[placeholder="医院"]')).sendKeys(record.hospital);
@@ -194,7 +208,7 @@ describe("data pages", () => {
     const cardValue = async (label) =>
       (await driver.findElement(By.xpath(`//div[normalize-space(text())="${label}"]/preceding-sibling::div[1]`))).getText();
     const counts = async () => ({
-      members: await cardValue("家庭成员"),
+      members: await cardValue("全家成员"),
       vitals: await cardValue("体征记录"),
       records: await cardValue("健康档案"),
       allergies: await cardValue("过敏项"),
@@ -224,6 +238,8 @@ describe("data pages", () => {
       ["心率", "72次/分", vitals[0].date],
       ["体重", "65.25kg", vitals[0].date],
     ]);
+    const allergies = await driver.findElements(By.xpath('//section[@aria-label="过敏"]//li'));
+    assert.deepEqual(await Promise.all(allergies.map((item) => item.getText())), ["青霉素过敏"]);
 
     const banner = await driver.findElement(By.xpath('//span[text()="当前有"]/..'));
     assert.equal(await banner.findElement(By.css("strong")).getText(), "1");
@@ -238,19 +254,33 @@ describe("data pages", () => {
     await expectNoToast(driver);
   });
 
-  test("deleting a member asks first: cancelled it stays, confirmed it goes with its data", async () => {
+  test("deleting a member asks in the page, naming the member: cancelled it stays, confirmed it goes with its data", async () => {
     const { 李娜: doomed } = await membersByName(driver);
     await openPage(driver, "家庭成员");
     await waitForRows(driver, (rows) => rows.length === 2, "two members");
 
     const deleteButton = async () => (await rowWith(driver, "李娜")).findElement(By.css('button[aria-label="删除"]'));
     await (await deleteButton()).click();
-    assert.equal(await answerConfirm(driver, false), "删除成员将同时删除其所有健康记录，确定？");
+    let ask = await question(driver, "删除成员");
+    assert.match(await ask.getText(), /删除成员 李娜 及其全部记录？/);
+    // The safe button has the focus: Enter alone cancels.
+    const focused = await driver.switchTo().activeElement();
+    assert.equal(await focused.getText(), "取消");
+    await focused.sendKeys(Key.ENTER);
+    await dialogClosed(driver);
     assert.equal((await invoke(driver, "get_all_members")).value.length, 2);
     assert.equal((await rowTexts(driver)).length, 2);
 
     await (await deleteButton()).click();
-    assert.equal(await answerConfirm(driver, true), "删除成员将同时删除其所有健康记录，确定？");
+    ask = await question(driver, "删除成员");
+    await screenshot(driver, "members-delete-question");
+    await (await driver.switchTo().activeElement()).sendKeys(Key.ESCAPE);
+    await dialogClosed(driver);
+    assert.equal((await invoke(driver, "get_all_members")).value.length, 2);
+
+    await (await deleteButton()).click();
+    ask = await question(driver, "删除成员");
+    await clickButton(driver, "删除", ask);
     const left = await waitForRows(
       driver,
       (rows) => rows.length === 1 && rows[0].includes("张伟"),

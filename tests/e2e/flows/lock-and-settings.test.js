@@ -1,6 +1,8 @@
 // The lock screen and the settings page in the real window, as one user's
 // session: first start and password setup, a reload that asks again, the
-// auto-lock minutes, the backup download and the wipe back to setup mode.
+// auto-lock minutes (and a draft that survives the auto-lock), the backup
+// download and the wipe, which asks for the master password, back to setup
+// mode.
 // One app (fresh HOME) serves the file; each step starts where the last ended.
 import assert from "node:assert/strict";
 import fs from "node:fs/promises";
@@ -12,8 +14,9 @@ import { invoke, screenshot } from "../lib/page.js";
 import { waitFor } from "../lib/processes.js";
 import { startApp, waitForPage } from "../lib/session.js";
 import {
-  answerConfirm,
   clickButton,
+  dialog,
+  dialogClosed,
   expectNoToast,
   expectToast,
   gone,
@@ -21,10 +24,11 @@ import {
   lockScreenHeading,
   mainLayoutShown,
   openPage,
+  question,
   retype,
   shown,
   uiTimeoutMs,
-  utcToday,
+  localToday,
 } from "../lib/ui.js";
 
 const password = "s3cret-пароль";
@@ -79,7 +83,7 @@ describe("lock screen and settings", () => {
     await screenshot(driver, "dashboard-empty");
   });
 
-  test("a reload asks for the password again; a wrong one is refused and its toast stays until clicked", async () => {
+  test("a reload asks for the password again; a wrong one is refused and its toast goes with the successful unlock", async () => {
     await driver.navigate().refresh();
     await waitForPage(driver);
     assert.equal(await lockScreenHeading(driver), "输入密码解锁");
@@ -87,6 +91,8 @@ describe("lock screen and settings", () => {
     await screenshot(driver, "lock-unlock");
 
     const field = await inputWithPlaceholder(driver, "输入密码");
+    // The password field has the focus as soon as the lock screen shows.
+    assert.equal(await (await driver.switchTo().activeElement()).getAttribute("placeholder"), "输入密码");
     await field.sendKeys("wrong password");
     await clickButton(driver, "解锁");
     await expectToast(driver, "密码错误", { dismiss: false });
@@ -95,34 +101,85 @@ describe("lock screen and settings", () => {
     await retype(driver, field, password);
     await field.sendKeys(Key.ENTER); // Enter in the password field submits in unlock mode
     await mainLayoutShown(driver);
-    // The failure's toast stays over the main layout until it is clicked.
-    await expectToast(driver, "密码错误");
+    // The failure is over: its toast went with the unlock.
+    await expectNoToast(driver);
   });
 
-  test("the auto-lock minutes are saved on every change; an emptied field saves 5", async () => {
+  test("the auto-lock minutes are typed and saved on Enter; an emptied field goes back to the saved number", async () => {
     await openPage(driver, "设置");
     await shown(driver, "设置", "h2");
     await fieldShows("5");
 
-    await retype(driver, await minutesField(), "90");
-    await waitFor(async () => (await storedMinutes()) === 90, { timeoutMs: uiTimeoutMs, what: "90 to be stored" });
-    await fieldShows("90");
+    // Cleared, then typed: nothing is saved before Enter, so "10" is 10 (not 510).
+    await retype(driver, await minutesField(), "");
+    await fieldShows("");
+    await (await minutesField()).sendKeys("10");
+    await fieldShows("10");
+    assert.equal(await storedMinutes(), 5);
+    await (await minutesField()).sendKeys(Key.ENTER);
+    await waitFor(async () => (await storedMinutes()) === 10, { timeoutMs: uiTimeoutMs, what: "10 to be stored" });
+    await shown(driver, "已保存：10 分钟无操作后自动锁定。", "p");
 
     // A new visit of the page shows what the core holds.
     await openPage(driver, "总览");
-    await gone(driver, "自动锁定", "span");
+    await gone(driver, "自动锁定", "h3");
     await openPage(driver, "设置");
-    await fieldShows("90");
+    await fieldShows("10");
     await screenshot(driver, "settings");
 
     await retype(driver, await minutesField(), "");
-    await waitFor(async () => (await storedMinutes()) === 5, { timeoutMs: uiTimeoutMs, what: "5 to be stored" });
-    await fieldShows("5");
+    await (await driver.findElement(By.xpath('//h2[text()="设置"]'))).click(); // leaves the field
+    await fieldShows("10");
+    assert.equal(await storedMinutes(), 10);
     assert.equal((await invoke(driver, "get_settings")).value.default_member_id, "");
-    await expectNoToast(driver);
   });
 
-  test("the backup is saved into the download folder as health_backup_<UTC date>.json", async () => {
+  test("the auto-lock keeps an open editor's draft: after the unlock the page, the member and the draft are back", async () => {
+    const member = {
+      id: "0d6c1f7e-8a52-4c8e-b1b7-3f0e6b1d2a11",
+      name: "李国强",
+      gender: "male",
+      birth_date: "1948-05-02",
+      relationship: "parent",
+      is_default: true,
+      created_at: "2026-01-01T08:00:00.000Z",
+    };
+    assert.equal((await invoke(driver, "create_member", { member })).ok, true);
+    await retype(driver, await minutesField(), "1");
+    await (await minutesField()).sendKeys(Key.ENTER);
+    await waitFor(async () => (await storedMinutes()) === 1, { timeoutMs: uiTimeoutMs, what: "1 to be stored" });
+
+    await openPage(driver, "体征记录");
+    await clickButton(driver, "记录体征");
+    const editor = await dialog(driver, "为 李国强 记录体征");
+    await (await editor.findElement(By.xpath('.//label[span[normalize-space(text())="收缩压（mmHg）"]]//input'))).sendKeys("138");
+    // A minute without input locks the app.
+    await waitFor(async () => (await driver.findElements(By.xpath('//span[text()="输入密码解锁"]'))).length === 1, {
+      timeoutMs: 120000,
+      what: "the auto-lock",
+    });
+    await shown(driver, "已自动锁定", "p");
+    assert.equal(await (await driver.switchTo().activeElement()).getAttribute("placeholder"), "输入密码");
+    assert.equal((await invoke(driver, "get_all_members")).error, "应用已锁定");
+    await screenshot(driver, "lock-auto-locked");
+
+    await (await driver.switchTo().activeElement()).sendKeys(password, Key.ENTER);
+    const back = await dialog(driver, "为 李国强 记录体征");
+    const systolic = await back.findElement(By.xpath('.//label[span[normalize-space(text())="收缩压（mmHg）"]]//input'));
+    assert.equal(await systolic.getAttribute("value"), "138");
+    await clickButton(driver, "取消", back);
+    await dialogClosed(driver);
+    await shown(driver, "体征记录", "h2");
+
+    // Back to a long idle limit for the rest of the session.
+    await openPage(driver, "设置");
+    await retype(driver, await minutesField(), "60");
+    await (await minutesField()).sendKeys(Key.ENTER);
+    await waitFor(async () => (await storedMinutes()) === 60, { timeoutMs: uiTimeoutMs, what: "60 to be stored" });
+    assert.equal((await invoke(driver, "delete_member", { id: member.id })).ok, true);
+  });
+
+  test("the backup is saved into the download folder as health_backup_<local date>.json, and the page says where", async () => {
     const member = {
       id: "7b0c5a4e-2f61-4c1e-9d3a-52f0c8e1a001",
       name: "王芳",
@@ -138,13 +195,13 @@ describe("lock screen and settings", () => {
       window.savedDownloads = [];
       window.addEventListener("kinfolio-download", (e) => window.savedDownloads.push(e.detail));`);
 
-    const before = utcToday();
+    const before = localToday();
     await clickButton(driver, "导出数据备份");
     const saved = await waitFor(() => driver.executeScript("return window.savedDownloads[0];"), {
       timeoutMs: uiTimeoutMs,
       what: "the download to finish",
     });
-    const dates = [...new Set([before, utcToday()])]; // the page took the date in between
+    const dates = [...new Set([before, localToday()])]; // the page took the date in between
     assert.equal(saved.ok, true, JSON.stringify(saved));
     // A fresh HOME has no configured download folder, so the home folder takes the file.
     assert.ok(
@@ -156,17 +213,31 @@ describe("lock screen and settings", () => {
     assert.equal(exported.ok, true);
     assert.equal(await fs.readFile(saved.path, "utf8"), exported.value);
     assert.match(exported.value, /"name": "王芳"/);
+    await shown(driver, `已保存到 ${saved.path}`, "div");
     await expectNoToast(driver);
   });
 
-  test("the wipe asks first; confirmed, it returns the page to setup mode", async () => {
+  test("the wipe asks for the master password in the page; a wrong one erases nothing; the right one returns to setup mode", async () => {
     await clickButton(driver, "清除所有数据");
-    assert.equal(await answerConfirm(driver, false), "确定清除所有数据？此操作不可逆！");
+    let ask = await question(driver, "清除所有数据");
+    assert.match(await ask.getText(), /确定清除全家的所有健康记录和设置？/);
+    const field = await driver.switchTo().activeElement();
+    assert.equal(await field.getAttribute("type"), "password");
+    // Enter alone never erases anything.
+    await field.sendKeys(Key.ENTER);
+    await shown(driver, "请输入主密码", "p");
+    await field.sendKeys("not the password", Key.ENTER);
+    await shown(driver, "密码错误，未清除任何数据。", "p");
+    assert.equal((await invoke(driver, "get_all_members")).value.length, 1);
+    await screenshot(driver, "settings-wipe-question");
+    await (await driver.switchTo().activeElement()).sendKeys(Key.ESCAPE);
+    await dialogClosed(driver);
     await shown(driver, "设置", "h2");
     assert.equal((await invoke(driver, "get_all_members")).value.length, 1);
 
     await clickButton(driver, "清除所有数据");
-    assert.equal(await answerConfirm(driver, true), "确定清除所有数据？此操作不可逆！");
+    ask = await question(driver, "清除所有数据");
+    await (await driver.switchTo().activeElement()).sendKeys(password, Key.ENTER);
     await waitForPage(driver);
     await waitFor(async () => (await lockScreenHeading(driver)) === "设置主密码", {
       timeoutMs: uiTimeoutMs,

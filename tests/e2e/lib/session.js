@@ -51,9 +51,10 @@ export async function waitForPage(driver, ready = "return true;", timeoutMs = 20
 
 // `binary` is the executable to start (default: the test executable; the
 // product binary refuses automation, so a session on it cannot start).
+// `env` adds variables to the app's environment (a time zone, a dark theme).
 // `home` reuses the HOME of an earlier app (which must have been closed);
 // it is not removed by close().
-export async function startApp({ ready, seedHome, binary = testBinary, home: reusedHome } = {}) {
+export async function startApp({ ready, seedHome, binary = testBinary, home: reusedHome, env = {} } = {}) {
   const folder = await fs.mkdtemp(path.join(os.tmpdir(), "kinfolio-e2e-"));
   const home = reusedHome ?? path.join(folder, "home");
   if (!reusedHome) await fs.mkdir(home);
@@ -62,7 +63,7 @@ export async function startApp({ ready, seedHome, binary = testBinary, home: reu
 
   const port = await freePort();
   const webdriver = spawn("WebKitWebDriver", [`--port=${port}`], {
-    env: appEnvironment(home),
+    env: appEnvironment(home, env),
     detached: true,
     stdio: ["ignore", "ignore", "pipe"],
   });

@@ -77,7 +77,7 @@ export async function expectToast(driver, text, { dismiss = true } = {}) {
     throw new Error(`${error.message}; it shows ${current}`);
   });
   if (!dismiss) return shownText;
-  await driver.findElement(By.css("[role=alert]")).click();
+  await driver.findElement(By.xpath('//*[@role="alert"]/following-sibling::button[@aria-label="关闭提示"]')).click();
   await waitFor(async () => (await driver.findElements(By.css("[role=alert]"))).length === 0, {
     timeoutMs: uiTimeoutMs,
     what: "the toast to go",
@@ -106,9 +106,9 @@ export function dialog(driver, title) {
   return driver.wait(until.elementLocated(By.css(`[role=dialog][aria-label="${title}"]`)), uiTimeoutMs);
 }
 
-// Waits until no editor dialog is open.
+// Waits until no editor dialog or in-page question is open.
 export async function dialogClosed(driver) {
-  await waitFor(async () => (await driver.findElements(By.css("[role=dialog]"))).length === 0, {
+  await waitFor(async () => (await driver.findElements(By.css("[role=dialog], [role=alertdialog]"))).length === 0, {
     timeoutMs: uiTimeoutMs,
     what: "the editor dialog to close",
   });
@@ -163,9 +163,30 @@ export async function answerConfirm(driver, accept) {
   return shownText;
 }
 
-// Today's date in UTC (YYYY-MM-DD), as the page dates files and records.
-export function utcToday() {
-  return new Date().toISOString().slice(0, 10);
+// Today's date in the local calendar (YYYY-MM-DD), as the page dates files
+// and records; the app runs in the test's own time zone unless told otherwise.
+export function localToday() {
+  const now = new Date();
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+}
+
+// The open in-page question (an alertdialog) titled `title`.
+export function question(driver, title) {
+  return driver.wait(until.elementLocated(By.css(`[role=alertdialog][aria-label="${title}"]`)), uiTimeoutMs);
+}
+
+// The passing message toast (role status in the toast area) once it shows `text`.
+export async function expectNotice(driver, text) {
+  return waitFor(
+    async () => {
+      for (const status of await driver.findElements(By.css("main [role=status]"))) {
+        if ((await status.getText()) === text) return status;
+      }
+      return undefined;
+    },
+    { timeoutMs: uiTimeoutMs, what: `the notice ${text}` },
+  );
 }
 
 // Waits for the main layout: the sidebar's title and the dashboard heading.

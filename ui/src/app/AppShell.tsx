@@ -1,14 +1,19 @@
 import { useEffect } from "react";
-import { listenForDownloadFailures } from "../lib/downloadOutcome";
-import { usePageStore } from "../store/page-store";
+import { listenForDownloads } from "../lib/downloadOutcome";
+import { usePageStore, type LockReason } from "../store/page-store";
 import { LockScreen } from "../features/lock/LockScreen";
 import { useAutoLock } from "../features/lock/useAutoLock";
-import { ErrorToast } from "../components/ErrorToast";
+import { Toasts } from "../components/Toasts";
 import { Sidebar } from "./Sidebar";
 import { pageEntry } from "./pages";
 import styles from "./AppShell.module.css";
 
-/** The main layout: sidebar and the selected page; an unknown page key shows the dashboard. */
+/** The event the shell sends after it locked the core itself (desktop lock, sleep, a crashed web process). */
+export const LOCK_EVENT = "kinfolio-lock";
+
+const shellReasons: readonly LockReason[] = ["desktop", "sleep", "web-process"];
+
+/** The main layout: sidebar and the selected page, the toasts at the region's foot. */
 function MainLayout() {
   useAutoLock();
   const page = usePageStore((s) => s.page);
@@ -17,7 +22,10 @@ function MainLayout() {
     <div className={styles.layout}>
       <Sidebar />
       <main className={styles.main}>
-        <Page key={page} />
+        <div className={styles.page}>
+          <Page key={page} />
+        </div>
+        <Toasts placement="main" />
       </main>
     </div>
   );
@@ -25,18 +33,35 @@ function MainLayout() {
 
 /**
  * The root view: the lock screen until the store's view is "main", then the
- * main layout; the error toast over either. The session count keys the view,
- * so a return to the lock screen mounts everything afresh.
+ * main layout. The session count keys the view, so a return to the lock
+ * screen mounts everything afresh. When the shell has locked the core it
+ * says so with the "kinfolio-lock" event, and the page shows its lock
+ * screen as after the auto-lock, keeping an open editor's draft.
  */
 export function AppShell() {
   const view = usePageStore((s) => s.view);
   const session = usePageStore((s) => s.session);
-  const setError = usePageStore((s) => s.setError);
-  useEffect(() => listenForDownloadFailures(setError), [setError]);
-  return (
-    <>
-      {view === "main" ? <MainLayout key={session} /> : <LockScreen key={session} />}
-      <ErrorToast />
-    </>
+
+  useEffect(
+    () =>
+      listenForDownloads((report) => {
+        const store = usePageStore.getState();
+        if (report.ok) store.setNotice({ text: report.sentence });
+        else store.setError(report.sentence, report.detail);
+      }),
+    [],
   );
+
+  useEffect(() => {
+    const onLock = (event: Event) => {
+      const reason = (event as CustomEvent<{ reason?: string }>).detail?.reason;
+      const known = shellReasons.find((r) => r === reason) ?? "auto";
+      const store = usePageStore.getState();
+      if (store.view === "main") store.returnToLockScreen(known);
+    };
+    window.addEventListener(LOCK_EVENT, onLock);
+    return () => window.removeEventListener(LOCK_EVENT, onLock);
+  }, []);
+
+  return view === "main" ? <MainLayout key={session} /> : <LockScreen key={session} />;
 }

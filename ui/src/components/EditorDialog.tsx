@@ -1,11 +1,14 @@
 import type { ReactNode } from "react";
 import buttons from "./buttons.module.css";
-import styles from "./EditorDialog.module.css";
+import styles from "./Dialog.module.css";
+import { Dialog } from "./Dialog";
+import { Toasts } from "./Toasts";
 
 /**
- * A modal editor over the whole window (sidebar included), below the error
- * toast. Neither a click on the dark layer nor a key closes it: only
- * "取消" (onCancel) or a successful "保存" (onSave, decided by the caller).
+ * An editor as a modal dialog: its fields in a form, so Enter in a field
+ * saves; "取消" (onCancel) discards the edits. Neither a click on the dark
+ * layer nor Escape closes it, so a stray key never drops what was typed.
+ * A failed save's message shows inside the dialog, above its buttons.
  */
 export function EditorDialog(props: {
   title: string;
@@ -16,24 +19,27 @@ export function EditorDialog(props: {
   children?: ReactNode;
 }) {
   return (
-    <div className={styles.backdrop}>
-      <div
-        role="dialog"
-        aria-label={props.title}
-        className={props.scrollable ? `${styles.panel} ${styles.scrollable}` : styles.panel}
-        style={{ width: props.width }}
+    <Dialog label={props.title} width={props.width} scrollable={props.scrollable}>
+      <form
+        className={styles.form}
+        noValidate
+        onSubmit={(event) => {
+          event.preventDefault();
+          props.onSave();
+        }}
       >
         <h3 className={styles.title}>{props.title}</h3>
         <div className={styles.fields}>{props.children}</div>
+        <Toasts placement="dialog" />
         <div className={styles.footer}>
           <button type="button" className={buttons.secondary} onClick={props.onCancel}>
             取消
           </button>
-          <button type="button" className={buttons.primary} onClick={props.onSave}>
+          <button type="submit" className={buttons.primary}>
             保存
           </button>
         </div>
-      </div>
-    </div>
+      </form>
+    </Dialog>
   );
 }

@@ -14,18 +14,22 @@ export function List(props: { children?: ReactNode }) {
 
 /**
  * One card of a list: `children` left to right, then the edit (pencil) and
- * delete (bin) buttons at its right end.
+ * delete (bin) buttons at its right end; `below` (an opened row's details)
+ * under them.
  */
-export function ListRow(props: { children?: ReactNode; onEdit: () => void; onDelete: () => void }) {
+export function ListRow(props: { children?: ReactNode; below?: ReactNode; onEdit: () => void; onDelete: () => void }) {
   return (
     <div role="listitem" className={styles.row}>
-      {props.children}
-      <button type="button" aria-label="编辑" onClick={props.onEdit} className={`${buttons.icon} ${styles.edit}`}>
-        <Pencil size={15} aria-hidden />
-      </button>
-      <button type="button" aria-label="删除" onClick={props.onDelete} className={`${buttons.icon} ${styles.delete}`}>
-        <Trash2 size={15} aria-hidden />
-      </button>
+      <div className={styles.main}>
+        {props.children}
+        <button type="button" aria-label="编辑" onClick={props.onEdit} className={`${buttons.icon} ${styles.edit}`}>
+          <Pencil size={16} aria-hidden />
+        </button>
+        <button type="button" aria-label="删除" onClick={props.onDelete} className={`${buttons.icon} ${styles.delete}`}>
+          <Trash2 size={16} aria-hidden />
+        </button>
+      </div>
+      {props.below && <div className={styles.below}>{props.below}</div>}
     </div>
   );
 }

@@ -8,7 +8,8 @@ export interface SelectOption {
 
 /**
  * A select named `label` offering `options` in order; reports the chosen
- * value. Drawn as an editor dialog's field unless `className` says otherwise.
+ * value. Drawn as an editor dialog's field, with `label` shown above it,
+ * unless `className` says otherwise.
  */
 export function SelectField(props: {
   label: string;
@@ -17,12 +18,20 @@ export function SelectField(props: {
   onChange: (value: string) => void;
   className?: string;
 }) {
+  if (!props.className) {
+    return (
+      <label className={fields.labelled}>
+        <span className={fields.caption}>{props.label}</span>
+        <SelectField {...props} className={fields.field} />
+      </label>
+    );
+  }
   return (
     <select
       aria-label={props.label}
       value={props.value}
       onChange={(e) => props.onChange(e.target.value)}
-      className={props.className ?? fields.field}
+      className={props.className}
     >
       {props.options.map((option) => (
         <option key={option.value} value={option.value}>

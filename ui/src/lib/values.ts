@@ -9,8 +9,3 @@ export function newId(): string {
 export function nowIso(): string {
   return new Date().toISOString();
 }
-
-/** Today's date in UTC as YYYY-MM-DD (the date part of nowIso). */
-export function todayUtc(): string {
-  return nowIso().slice(0, 10);
-}

@@ -1,10 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { Dashboard } from "./Dashboard";
-import { installFakeCore, member, vital } from "../../testing/fake-core";
+import { installFakeCore, member, record, vital } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
-import type { FamilyMember, HealthSummary } from "../../types";
-import type { VitalSign } from "../../types";
+import type { FamilyMember, HealthSummary, MedicalRecord, VitalSign } from "../../types";
 
 function summary(fields: Partial<HealthSummary> = {}): HealthSummary {
   return {
@@ -18,8 +17,17 @@ function summary(fields: Partial<HealthSummary> = {}): HealthSummary {
   };
 }
 
-async function renderDashboard(members: FamilyMember[], answer: HealthSummary = summary(), vitals: VitalSign[] = []) {
-  const core = installFakeCore({ get_all_members: () => members, get_summary: () => answer, get_vitals: () => vitals });
+async function renderDashboard(
+  members: FamilyMember[],
+  answer: HealthSummary = summary(),
+  data: { vitals?: VitalSign[]; allergies?: MedicalRecord[] } = {},
+) {
+  const core = installFakeCore({
+    get_all_members: () => members,
+    get_summary: () => answer,
+    get_vitals: () => data.vitals ?? [],
+    get_records: (args) => (args.recordType === "allergy" ? (data.allergies ?? []) : []),
+  });
   render(<Dashboard />);
   await act(async () => {});
   return core;
@@ -35,14 +43,15 @@ describe("dashboard: current member", () => {
     [[["a", false], ["b", false]], "", "a"],
     [[["a", false]], "", "a"],
     [[["a", true], ["b", false]], "b", "b"], // an existing choice is kept
-    [[["a", true]], "gone", "gone"], // ...even when that member no longer exists
+    [[["a", true], ["b", false]], "gone", "a"], // a member that no longer exists gives way to the default one
   ] as [[string, boolean][], string, string][])(
     "members %j with %j current make %j current and ask its summary",
     async (list, before, after) => {
       usePageStore.setState({ currentMemberId: before });
       const core = await renderDashboard(list.map(([id, is_default]) => member({ id, is_default })));
       expect(usePageStore.getState().currentMemberId).toBe(after);
-      expect(summaryIds(core)).toEqual([after]);
+      expect(summaryIds(core).at(-1)).toBe(after);
+      expect(summaryIds(core)).not.toContain("gone");
     },
   );
 
@@ -54,45 +63,58 @@ describe("dashboard: current member", () => {
     expect(screen.getByText("暂无数据，请先添加家庭成员")).toBeTruthy();
   });
 
-  it("the selector appears with two members and switching it reloads the summary", async () => {
+  it("names the member in the switcher; switching it reloads the overview for the other member", async () => {
     const core = await renderDashboard([member({ id: "a", name: "甲" }), member({ id: "b", name: "乙" })]);
-    const select = screen.getByRole("combobox") as HTMLSelectElement;
+    const select = screen.getByRole("combobox", { name: "成员" }) as HTMLSelectElement;
     expect(Array.from(select.options).map((o) => [o.value, o.text])).toEqual([
       ["a", "甲"],
       ["b", "乙"],
     ]);
+    expect(select.selectedOptions[0].text).toBe("甲");
     fireEvent.change(select, { target: { value: "b" } });
     await act(async () => {});
     expect(usePageStore.getState().currentMemberId).toBe("b");
     expect(summaryIds(core)).toEqual(["a", "b"]);
+    expect(core.callsOf("get_vitals").map((c) => c.args.memberId)).toEqual(["a", "b"]);
   });
 });
 
-describe("dashboard: summary", () => {
-  it("shows the cards, the latest value of each measurement and the medication banner", async () => {
-    await renderDashboard([member({ id: "a" })], summary({ medications_count: 2 }), [
-      vital({ id: "new", date: "2025-02-05", systolic: 150, diastolic: 95 }),
-      vital({ id: "old", date: "2025-02-03", height: 170.5, weight: 65, systolic: 118, diastolic: 76 }),
-    ]);
+describe("dashboard: overview", () => {
+  it("shows the counts, the family card as the whole family, allergy names and the medication banner", async () => {
+    await renderDashboard([member({ id: "a" })], summary({ medications_count: 2, allergies_count: 2 }), {
+      allergies: [record({ id: "r1", title: "青霉素", record_type: "allergy" }), record({ id: "r2", title: "花生", record_type: "allergy" })],
+    });
     for (const [label, value] of [
-      ["家庭成员", "2"],
+      ["全家成员", "2"],
       ["体征记录", "4"],
       ["健康档案", "3"],
-      ["过敏项", "1"],
+      ["过敏项", "2"],
     ]) {
       expect(screen.getByText(label).previousSibling?.textContent).toBe(value);
     }
-    const panel = screen.getByRole("region", { name: "最近体征" });
-    const items = Array.from(panel.querySelectorAll("[data-measurement]")).map((item) => item.textContent);
-    // The newest blood pressure, flagged in words; the weight and height of two days before are still the latest.
-    expect(items).toEqual(["血压150/95mmHg高2025-02-05", "体重65kg2025-02-03", "身高170.5cm2025-02-03"]);
+    const allergies = screen.getByRole("region", { name: "过敏" });
+    expect(within(allergies).getAllByRole("listitem").map((item) => item.textContent)).toEqual(["青霉素", "花生"]);
     expect(screen.getByText("当前有").parentElement?.textContent).toBe("当前有2种常用药记录");
   });
 
-  it("without measurements or medications shows the cards only", async () => {
+  it("shows the latest value of each measurement, flagged in words, each with its own date", async () => {
+    await renderDashboard([member({ id: "a" })], summary(), {
+      // Newest first, as the core lists them: the weight and height are two days older than the pressure.
+      vitals: [
+        vital({ id: "new", date: "2025-02-05", systolic: 150, diastolic: 95 }),
+        vital({ id: "old", date: "2025-02-03", height: 170.5, weight: 65, systolic: 118, diastolic: 76 }),
+      ],
+    });
+    const panel = screen.getByRole("region", { name: "最近体征" });
+    const items = Array.from(panel.querySelectorAll("[data-measurement]")).map((item) => item.textContent);
+    expect(items).toEqual(["血压150/95mmHg高2025-02-05", "体重65kg2025-02-03", "身高170.5cm2025-02-03"]);
+  });
+
+  it("without measurements, allergies or medications says so and shows no latest panel", async () => {
     await renderDashboard([member({ id: "a" })]);
     expect(screen.getByText("过敏项")).toBeTruthy();
-    expect(screen.queryByText(/最近体征/)).toBeNull();
+    expect(screen.queryByRole("region", { name: "最近体征" })).toBeNull();
+    expect(screen.getByText("未记录过敏。")).toBeTruthy();
     expect(screen.queryByText("当前有")).toBeNull();
   });
 });

@@ -1,11 +1,10 @@
 import { useEffect, useState, type ComponentType } from "react";
-import { Activity, FileText, Heart, Pill, TriangleAlert } from "lucide-react";
+import { Activity, FileText, Pill, TriangleAlert, Users } from "lucide-react";
 import { runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { formatNumber } from "../../lib/numbers";
-import type { FamilyMember, HealthSummary } from "../../types";
-import { chooseCurrentMember } from "../../lib/members";
-import { SelectField } from "../../components/SelectField";
+import type { HealthSummary, MedicalRecord } from "../../types";
+import { PageFrame } from "../../components/PageFrame";
 import { LatestVitalsPanel } from "../trends/LatestVitalsPanel";
 import { ReportButtons } from "../report/ReportButtons";
 import { ActionRow } from "../report/ActionRow";
@@ -18,67 +17,60 @@ interface SummaryCard {
 }
 
 const cards: readonly SummaryCard[] = [
-  { label: "家庭成员", field: "member_count", icon: Heart },
+  { label: "全家成员", field: "member_count", icon: Users },
   { label: "体征记录", field: "total_vitals", icon: Activity },
   { label: "健康档案", field: "total_records", icon: FileText },
   { label: "过敏项", field: "allergies_count", icon: TriangleAlert },
 ];
 
+/** What the dashboard shows of one member besides its latest values: the counts and the allergies. */
+interface MemberOverview {
+  summary: HealthSummary;
+  allergies: MedicalRecord[];
+}
+
 /**
- * The overview of the current member. Chooses the current member on the
- * first visit (the default member, else the first) and offers a selector
- * when there are several members.
+ * The overview of the current member (chosen in the page frame's member
+ * switcher): the family's size, the member's counts, the latest value of
+ * each measurement with its trend and the names of the recorded allergies;
+ * the visit summary and the emergency card from the header.
  */
 export function Dashboard() {
   const currentMemberId = usePageStore((s) => s.currentMemberId);
-  const setCurrentMemberId = usePageStore((s) => s.setCurrentMemberId);
-  const [members, setMembers] = useState<FamilyMember[]>([]);
-  const [summary, setSummary] = useState<HealthSummary | null>(null);
+  // The current member as one of the loaded family: a member deleted meanwhile is never asked for.
+  const known = usePageStore((s) => s.members.some((member) => member.id === s.currentMemberId));
+  const [overview, setOverview] = useState<MemberOverview | null>(null);
 
   useEffect(() => {
-    runCommand("get_all_members")
-      .then((list) => {
-        setMembers(list);
-        // The choice is the store's, so it holds even if this page was left meanwhile.
-        const store = usePageStore.getState();
-        const first = chooseCurrentMember(list);
-        if (store.currentMemberId === "" && first) store.setCurrentMemberId(first.id);
-      })
-      .catch(() => {});
-  }, []);
-
-  useEffect(() => {
-    if (currentMemberId === "") return;
-    // Cleared when another member becomes current: only that member's summary may be shown.
+    if (!known) return;
+    // Dropped when another member becomes current: only that member's data may be shown.
     let stillCurrent = true;
-    runCommand("get_summary", { memberId: currentMemberId })
-      .then((answer) => {
-        if (stillCurrent) setSummary(answer);
+    const memberId = currentMemberId;
+    Promise.all([
+      runCommand("get_summary", { memberId }),
+      runCommand("get_records", { memberId, recordType: "allergy" }).catch(() => []),
+    ])
+      .then(([summary, allergies]) => {
+        if (stillCurrent) setOverview({ summary, allergies });
       })
       .catch(() => {});
     return () => {
       stillCurrent = false;
     };
-  }, [currentMemberId]);
+  }, [currentMemberId, known]);
 
+  const summary = overview?.summary ?? null;
   return (
-    <div className={styles.page}>
-      <div className={styles.header}>
-        <h2 className={styles.heading}>健康总览</h2>
+    <PageFrame
+      title="健康总览"
+      memberData
+      action={
         <ActionRow>
-          <ReportButtons memberId={currentMemberId} />
-          {members.length > 1 && (
-            <SelectField
-              label="成员"
-              options={members.map((member) => ({ value: member.id, label: member.name }))}
-              value={currentMemberId}
-              onChange={setCurrentMemberId}
-              className={styles.memberSelect}
-            />
-          )}
+          <ReportButtons memberId={known ? currentMemberId : ""} />
         </ActionRow>
-      </div>
-      {summary === null ? (
+      }
+    >
+      {summary === null || overview === null ? (
         <div className={styles.noData}>暂无数据，请先添加家庭成员</div>
       ) : (
         <>
@@ -91,7 +83,23 @@ export function Dashboard() {
               </div>
             ))}
           </div>
-          <LatestVitalsPanel memberId={currentMemberId} />
+          <div className={styles.panels}>
+            <LatestVitalsPanel memberId={known ? currentMemberId : ""} />
+            <section className={styles.panel} aria-label="过敏">
+              <h3 className={styles.panelHeading}>过敏</h3>
+              {overview.allergies.length === 0 ? (
+                <p className={styles.none}>未记录过敏。</p>
+              ) : (
+                <ul className={styles.allergies}>
+                  {overview.allergies.map((record) => (
+                    <li key={record.id} className={styles.allergy}>
+                      {record.title}
+                    </li>
+                  ))}
+                </ul>
+              )}
+            </section>
+          </div>
           {summary.medications_count > 0 && (
             <div className={styles.banner}>
               <Pill size={16} className={styles.bannerIcon} />
@@ -102,6 +110,6 @@ export function Dashboard() {
           )}
         </>
       )}
-    </div>
+    </PageFrame>
   );
 }

@@ -1,5 +1,6 @@
-import { describe, expect, it } from "vitest";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { TOAST_MS } from "../../components/Toasts";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { AppShell } from "../../app/AppShell";
 import { deferred, installFakeCore } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
@@ -90,17 +91,38 @@ describe("lock screen, unlock mode", () => {
     expect(core.callsOf("unlock")).toEqual([{ cmd: "unlock", args: { password: " pw " } }]);
   });
 
-  it("a failure's toast stays over the main layout until it is clicked", async () => {
+  it("a failure's toast goes once the unlock succeeds; its close button clears it before that", async () => {
     const core = coreWith(true, "密码错误");
     render(<AppShell />);
     await screen.findByText("输入密码解锁");
+    expect(document.activeElement).toBe(screen.getByPlaceholderText("输入密码"));
+    fireEvent.click(screen.getByRole("button", { name: "解锁" }));
+    expect((await screen.findByRole("alert")).textContent).toBe("密码错误");
+    fireEvent.click(screen.getByRole("button", { name: "关闭提示" }));
+    expect(screen.queryByRole("alert")).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "解锁" }));
     await screen.findByRole("alert");
     core.handlers.unlock = () => null;
     fireEvent.click(screen.getByRole("button", { name: "解锁" }));
     await screen.findByText("健康总览");
-    expect(screen.getByRole("alert").textContent).toBe("密码错误");
-    fireEvent.click(within(screen.getByRole("alert")).getByRole("button"));
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("a technical cause follows a Chinese sentence, never alone; the toast expires by itself", async () => {
+    vi.useFakeTimers();
+    coreWith(true, "database is locked");
+    render(<AppShell />);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    fireEvent.click(screen.getByRole("button", { name: "解锁" }));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(screen.getByRole("alert").textContent).toBe("未能解锁。（database is locked）");
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(TOAST_MS);
+    });
     expect(screen.queryByRole("alert")).toBeNull();
   });
 });

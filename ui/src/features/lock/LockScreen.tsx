@@ -1,21 +1,35 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Heart, Lock } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
+import { Toasts } from "../../components/Toasts";
 import buttons from "../../components/buttons.module.css";
 import styles from "./LockScreen.module.css";
 
 /**
- * First view after every start: sets up the master password when none
- * exists yet (setup mode), otherwise unlocks with it. Until the core says
- * whether a password exists, it is in unlock mode.
+ * First view after every start and every lock: sets up the master password
+ * when none exists yet (setup mode), otherwise unlocks with it. Until the
+ * core says whether a password exists, it is in unlock mode. The password
+ * field has the focus whenever the screen shows; after a lock the screen
+ * says why, and the unlock returns to where the lock left the page.
  */
 export function LockScreen() {
-  const setView = usePageStore((s) => s.setView);
   const setError = usePageStore((s) => s.setError);
+  const lockNotice = usePageStore((s) => s.lockNotice);
   const [password, setPassword] = useState("");
   const [confirmation, setConfirmation] = useState("");
   const [needsSetup, setNeedsSetup] = useState<boolean | null>(null);
+  const passwordField = useRef<HTMLInputElement>(null);
+
+  useEffect(() => {
+    passwordField.current?.focus();
+    // Coming back to the window puts the caret in the field again.
+    const refocus = () => {
+      if (!(document.activeElement instanceof HTMLInputElement)) passwordField.current?.focus();
+    };
+    window.addEventListener("focus", refocus);
+    return () => window.removeEventListener("focus", refocus);
+  }, []);
 
   useEffect(() => {
     runCommand("check_has_master_password")
@@ -38,9 +52,10 @@ export function LockScreen() {
     }
     try {
       await runCommand(setupMode ? "setup_master_password" : "unlock", { password });
-      setView("main");
+      usePageStore.getState().enterMainLayout();
     } catch (err) {
-      reportFailure(err);
+      reportFailure(err, "未能解锁。");
+      passwordField.current?.focus();
     }
   }
 
@@ -50,19 +65,34 @@ export function LockScreen() {
         <Heart size={28} aria-hidden />
         <h1 className={styles.name}>Mendora</h1>
       </div>
-      <div className={styles.card}>
+      <form
+        className={styles.card}
+        onSubmit={(event) => {
+          event.preventDefault();
+          void submit();
+        }}
+      >
         <div className={styles.heading}>
           <Lock size={18} aria-hidden />
           <span className={styles.headingText}>{setupMode ? "设置主密码" : "输入密码解锁"}</span>
         </div>
+        {lockNotice && (
+          <p role="status" className={styles.notice}>
+            {lockNotice}
+          </p>
+        )}
         <input
+          ref={passwordField}
           type="password"
           placeholder="输入密码"
           aria-label="密码"
           value={password}
           onChange={(e) => setPassword(e.target.value)}
           onKeyDown={(e) => {
-            if (e.key === "Enter" && !setupMode) void submit();
+            // Enter submits in unlock mode; in setup mode the second field is still to fill.
+            if (e.key !== "Enter") return;
+            e.preventDefault();
+            if (!setupMode) void submit();
           }}
           className={styles.field}
         />
@@ -74,15 +104,18 @@ export function LockScreen() {
             value={confirmation}
             onChange={(e) => setConfirmation(e.target.value)}
             onKeyDown={(e) => {
-              if (e.key === "Enter") void submit();
+              if (e.key !== "Enter") return;
+              e.preventDefault();
+              void submit();
             }}
             className={styles.field}
           />
         )}
-        <button type="button" onClick={() => void submit()} className={`${buttons.primary} ${styles.submit}`}>
+        <button type="submit" className={`${buttons.primary} ${styles.submit}`}>
           {setupMode ? "创建" : "解锁"}
         </button>
-      </div>
+      </form>
+      <Toasts placement="lock" />
     </div>
   );
 }

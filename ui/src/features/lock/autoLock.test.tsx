@@ -26,6 +26,7 @@ async function renderUnlocked(minutes: number) {
   const core = installFakeCore({
     check_has_master_password: () => true,
     lock: () => null,
+    unlock: () => null,
     get_settings: () => ({ auto_lock_minutes: minutes, default_member_id: "" }),
     get_all_members: () => [member({ id: "m1", name: "张三", is_default: true })],
     get_summary: () => ({
@@ -44,7 +45,7 @@ async function renderUnlocked(minutes: number) {
 }
 
 describe("auto-lock", () => {
-  it("locks after the stored minutes without activity and starts the lock screen afresh", async () => {
+  it("locks after the stored minutes without activity, says so with the password field focused, and returns to the page after unlock", async () => {
     const core = await renderUnlocked(2);
     expect(screen.getByText("张三")).toBeTruthy();
     await advance(2 * MINUTE - 1000);
@@ -52,10 +53,38 @@ describe("auto-lock", () => {
     await advance(1000);
     expect(core.callsOf("lock")).toHaveLength(1);
     expect(screen.getByText("输入密码解锁")).toBeTruthy();
+    expect(screen.getByRole("status").textContent).toBe("已自动锁定");
+    expect(document.activeElement).toBe(screen.getByPlaceholderText("输入密码"));
     expect(core.callsOf("check_has_master_password")).toHaveLength(1);
-    // The page state of the session is gone, as after a fresh start.
-    const state = usePageStore.getState();
-    expect([state.view, state.page, state.currentMemberId]).toEqual(["lock", "dashboard", ""]);
+    expect(usePageStore.getState().view).toBe("lock");
+    fireEvent.change(screen.getByPlaceholderText("输入密码"), { target: { value: "pw" } });
+    fireEvent.click(screen.getByRole("button", { name: "解锁" }));
+    await settle();
+    expect(screen.getByRole("heading", { name: "家庭成员" })).toBeTruthy();
+    expect(usePageStore.getState().currentMemberId).toBe("m1");
+  });
+
+  it.each([
+    ["the auto-lock", async () => advance(30 * MINUTE)],
+    ["the shell's desktop lock", async () => {
+      window.dispatchEvent(new CustomEvent("kinfolio-lock", { detail: { reason: "desktop" } }));
+      await settle();
+    }],
+  ])("an open editor's draft survives %s and opens again after the unlock", async (_, lock) => {
+    await renderUnlocked(30);
+    fireEvent.click(screen.getByRole("button", { name: "添加成员" }));
+    fireEvent.change(screen.getByLabelText("姓名"), { target: { value: "李国" } });
+    await lock();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.getByText("输入密码解锁")).toBeTruthy();
+    expect(screen.getByRole("status").textContent).toMatch(/^已自动锁定/);
+    // Kept in memory only: nothing of it went to the core.
+    fireEvent.change(screen.getByPlaceholderText("输入密码"), { target: { value: "pw" } });
+    fireEvent.keyDown(screen.getByPlaceholderText("输入密码"), { key: "Enter" });
+    await settle();
+    const editor = screen.getByRole("dialog", { name: "添加成员" });
+    expect((screen.getByLabelText("姓名") as HTMLInputElement).value).toBe("李国");
+    expect(editor).toBeTruthy();
   });
 
   it.each([
@@ -78,6 +107,7 @@ describe("auto-lock", () => {
     fireEvent.click(screen.getByRole("button", { name: "设置" }));
     await settle();
     fireEvent.change(screen.getByLabelText("自动锁定分钟"), { target: { value: "1" } });
+    fireEvent.keyDown(screen.getByLabelText("自动锁定分钟"), { key: "Enter" });
     await settle();
     await advance(MINUTE);
     expect(core.callsOf("lock")).toHaveLength(1);
@@ -99,8 +129,8 @@ describe("auto-lock", () => {
     core.handlers.delete_member = () => {
       throw new Error("应用已锁定");
     };
-    vi.spyOn(window, "confirm").mockReturnValue(true);
     fireEvent.click(screen.getByRole("button", { name: "删除" }));
+    fireEvent.click(screen.getAllByRole("button", { name: "删除" }).at(-1)!);
     await settle();
     expect(screen.getByText("输入密码解锁")).toBeTruthy();
     expect(core.callsOf("check_has_master_password")).toHaveLength(1);

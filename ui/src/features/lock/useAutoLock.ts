@@ -18,8 +18,9 @@ export function autoLockLimitMinutes(stored: number | null): number {
 /**
  * While mounted (the main layout is shown): reads the stored auto-lock
  * minutes, and after that many minutes without a pointer, key or wheel
- * event sends `lock` and returns the page to the lock screen, discarding
- * all page state as a fresh start would.
+ * event sends `lock` and returns the page to the lock screen, which says
+ * "已自动锁定"; the page, the member and an open editor's draft are kept in
+ * memory for the unlock.
  */
 export function useAutoLock(): void {
   const minutes = usePageStore((s) => s.autoLockMinutes);
@@ -44,7 +45,7 @@ export function useAutoLock(): void {
       timer = undefined;
       void callCommand("lock")
         .catch(() => {})
-        .finally(() => usePageStore.getState().returnToLockScreen());
+        .finally(() => usePageStore.getState().returnToLockScreen("auto"));
     };
     const onActivity = () => {
       lastActivity = Date.now();

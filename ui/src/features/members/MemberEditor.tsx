@@ -1,55 +1,48 @@
 import type { FamilyMember } from "../../types";
 import { EditorDialog } from "../../components/EditorDialog";
 import { SelectField } from "../../components/SelectField";
+import { DateField, TextField, dateProblem } from "../../components/TextField";
 import fields from "../../components/fields.module.css";
-import styles from "./MembersPage.module.css";
 import { genders, relationships } from "./memberLabels";
+
+/** What keeps `member` from being saved, per field; empty when nothing does. */
+export function memberProblems(member: FamilyMember): Partial<Record<"name" | "birth_date", string>> {
+  const problems: Partial<Record<"name" | "birth_date", string>> = {};
+  if (member.name.trim() === "") problems.name = "请填写姓名";
+  const birth = dateProblem(member.birth_date, true);
+  if (birth) problems.birth_date = birth;
+  return problems;
+}
 
 /** The member editor; every field edits `member` at once through `onChange`. */
 export function MemberEditor(props: {
   member: FamilyMember;
   adding: boolean;
+  showProblems: boolean;
   onChange: (member: FamilyMember) => void;
   onCancel: () => void;
   onSave: () => void;
 }) {
   const { member, onChange } = props;
+  const problems = props.showProblems ? memberProblems(member) : {};
   return (
-    <EditorDialog
-      title={props.adding ? "添加成员" : "编辑成员"}
-      width={360}
-      onCancel={props.onCancel}
-      onSave={props.onSave}
-    >
-      <input
-        placeholder="姓名"
-        value={member.name}
-        onChange={(e) => onChange({ ...member, name: e.target.value })}
-        className={fields.field}
-      />
+    <EditorDialog title={props.adding ? "添加成员" : `编辑成员 ${member.name}`} width={380} onCancel={props.onCancel} onSave={props.onSave}>
+      <TextField label="姓名" placeholder="姓名" value={member.name} problem={problems.name} onChange={(name) => onChange({ ...member, name })} />
       <div className={fields.columns2}>
+        <SelectField label="性别" options={genders} value={member.gender} onChange={(gender) => onChange({ ...member, gender })} />
         <SelectField
-          label="性别"
-          options={genders}
-          value={member.gender}
-          onChange={(gender) => onChange({ ...member, gender })}
-        />
-        <SelectField
-          label="关系"
-          options={relationships}
-          value={member.relationship}
-          onChange={(relationship) => onChange({ ...member, relationship })}
-        />
+            label="关系"
+            options={relationships}
+            value={member.relationship}
+            onChange={(relationship) => onChange({ ...member, relationship })}
+          />
       </div>
-      <label className={fields.labelled}>
-        <span className={styles.birthCaption}>出生日期</span>
-        <input
-          type="date"
-          value={member.birth_date}
-          onChange={(e) => onChange({ ...member, birth_date: e.target.value })}
-          className={fields.field}
-        />
-      </label>
+      <DateField
+        label="出生日期"
+        value={member.birth_date}
+        problem={problems.birth_date}
+        onChange={(birth_date) => onChange({ ...member, birth_date })}
+      />
     </EditorDialog>
   );
 }

@@ -1,7 +1,7 @@
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { MembersPage } from "./MembersPage";
-import { ErrorToast } from "../../components/ErrorToast";
+import { Toasts } from "../../components/Toasts";
 import { installFakeCore, member } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
 import type { FamilyMember } from "../../types";
@@ -36,7 +36,7 @@ async function renderPage() {
   render(
     <>
       <MembersPage />
-      <ErrorToast />
+      <Toasts placement="main" />
     </>,
   );
   await act(async () => {});
@@ -146,10 +146,11 @@ describe("members: add and delete", () => {
     const core = coreWithMembers([stored]);
     await renderPage();
     fireEvent.click(screen.getByRole("button", { name: "编辑" }));
-    const editor = screen.getByRole("dialog", { name: "编辑成员" });
+    const editor = screen.getByRole("dialog", { name: "编辑成员 甲" });
     fireEvent.change(within(editor).getByLabelText("性别"), { target: { value: "female" } });
     fireEvent.change(within(editor).getByLabelText("关系"), { target: { value: "parent" } });
-    fireEvent.change(within(editor).getByLabelText("出生日期"), { target: { value: "1960-05-04" } });
+    // Typed digits make a date: no calendar clicks needed.
+    fireEvent.change(within(editor).getByLabelText("出生日期"), { target: { value: "19600504" } });
     fireEvent.click(within(editor).getByRole("button", { name: "保存" }));
     await act(async () => {});
     expect(core.callsOf("update_member").map((c) => c.args.member)).toEqual([
@@ -160,14 +161,17 @@ describe("members: add and delete", () => {
     expect(rowOf("甲").textContent).toContain("父母");
   });
 
-  it("saving with an empty name does nothing and keeps the dialog open", async () => {
+  it("saving without a name says so at the field and keeps the dialog open; an empty birth date stays empty", async () => {
     const core = coreWithMembers([]);
     await renderPage();
     fireEvent.click(screen.getByRole("button", { name: "添加成员" }));
+    expect((screen.getByLabelText("出生日期") as HTMLInputElement).value).toBe("");
     fireEvent.click(screen.getByRole("button", { name: "保存" }));
     await act(async () => {});
     expect(core.callsOf("create_member")).toEqual([]);
     expect(screen.getByRole("dialog", { name: "添加成员" })).toBeTruthy();
+    expect(screen.getByLabelText("姓名").getAttribute("aria-invalid")).toBe("true");
+    expect(screen.getByText("请填写姓名")).toBeTruthy();
   });
 
   it.each([
@@ -181,28 +185,37 @@ describe("members: add and delete", () => {
       member({ id: "b", name: "乙" }),
       member({ id: "d", name: "丁" }),
     ]);
-    const confirm = vi.spyOn(window, "confirm").mockReturnValue(true);
     usePageStore.setState({ currentMemberId: current });
     await renderPage();
     const name = { a: "甲", b: "乙", d: "丁" }[deleted]!;
     fireEvent.click(within(rowOf(name)).getByRole("button", { name: "删除" }));
+    const ask = screen.getByRole("alertdialog", { name: "删除成员" });
+    expect(ask.textContent).toContain(`删除成员 ${name} 及其全部记录？`);
+    fireEvent.click(within(ask).getByRole("button", { name: "删除" }));
     await act(async () => {});
-    expect(confirm).toHaveBeenCalledWith("删除成员将同时删除其所有健康记录，确定？");
     expect(core.callsOf("delete_member")).toEqual([{ cmd: "delete_member", args: { id: deleted } }]);
     expect(usePageStore.getState().currentMemberId).toBe(after);
     expect(screen.queryByText(name)).toBeNull();
   });
 
-  it("deleting the only member leaves no current member; Cancel deletes nothing", async () => {
+  it("the delete question has 取消 focused, Escape cancels, and deleting the only member leaves none current", async () => {
     const core = coreWithMembers([member({ id: "a", name: "甲", is_default: true })]);
-    const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
     usePageStore.setState({ currentMemberId: "a" });
     await renderPage();
-    fireEvent.click(screen.getByRole("button", { name: "删除" }));
+    const bin = screen.getByRole("button", { name: "删除" });
+    bin.focus();
+    fireEvent.click(bin);
+    const ask = screen.getByRole("alertdialog", { name: "删除成员" });
+    expect(ask.getAttribute("aria-modal")).toBe("true");
+    expect(document.activeElement).toBe(within(ask).getByRole("button", { name: "取消" }));
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
     await act(async () => {});
+    expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(core.callsOf("delete_member")).toEqual([]);
-    confirm.mockReturnValue(true);
-    fireEvent.click(screen.getByRole("button", { name: "删除" }));
+    // Focus returns to the bin it came from.
+    expect(document.activeElement).toBe(bin);
+    fireEvent.click(bin);
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "删除" }));
     await act(async () => {});
     expect(usePageStore.getState().currentMemberId).toBe("");
     expect(screen.getByText("请添加至少一位家庭成员")).toBeTruthy();

@@ -3,7 +3,7 @@ import { Star } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { newId, nowIso } from "../../lib/values";
-import { chooseCurrentMember } from "../../lib/members";
+import { chooseCurrentMember, loadFamily } from "../../lib/family";
 import type { FamilyMember } from "../../types";
 import { PageFrame } from "../../components/PageFrame";
 import { ReportButtons } from "../report/ReportButtons";
@@ -11,9 +11,10 @@ import { ActionRow } from "../report/ActionRow";
 import { PrimaryButton } from "../../components/PrimaryButton";
 import { List, ListRow } from "../../components/ListRow";
 import { EmptyLine } from "../../components/EmptyLine";
+import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { useEditorDraft } from "../../components/useEditorDraft";
 import { avatarOf, relationshipLabel } from "./memberLabels";
-import { MemberEditor } from "./MemberEditor";
+import { MemberEditor, memberProblems } from "./MemberEditor";
 import styles from "./MembersPage.module.css";
 
 function blankMember(): FamilyMember {
@@ -31,13 +32,15 @@ function blankMember(): FamilyMember {
 /** Lists the family members; adds, edits and deletes them and chooses the default one. */
 export function MembersPage() {
   const setCurrentMemberId = usePageStore((s) => s.setCurrentMemberId);
+  const members = usePageStore((s) => s.members);
   const currentMemberId = usePageStore((s) => s.currentMemberId);
-  const [members, setMembers] = useState<FamilyMember[]>([]);
-  const { draft, startAdding, startEditing, change, close } = useEditorDraft<FamilyMember>();
+  const { draft, startAdding, startEditing, change, close } = useEditorDraft<FamilyMember>("member");
+  const [showProblems, setShowProblems] = useState(false);
+  const [doomed, setDoomed] = useState<FamilyMember | null>(null);
 
   const load = useCallback(async () => {
     try {
-      setMembers(await runCommand("get_all_members"));
+      await loadFamily();
     } catch {
       // A failed load keeps the list as it was.
     }
@@ -47,8 +50,17 @@ export function MembersPage() {
     void load();
   }, [load]);
 
+  function open(start: () => void) {
+    setShowProblems(false);
+    start();
+  }
+
   async function save() {
-    if (!draft || draft.value.name === "") return;
+    if (!draft) return;
+    if (Object.keys(memberProblems(draft.value)).length > 0) {
+      setShowProblems(true);
+      return;
+    }
     try {
       if (draft.adding) {
         const member: FamilyMember = {
@@ -63,7 +75,7 @@ export function MembersPage() {
         await runCommand("update_member", { member: draft.value });
       }
     } catch (err) {
-      reportFailure(err);
+      reportFailure(err, "未能保存成员。");
       return;
     }
     close();
@@ -71,11 +83,11 @@ export function MembersPage() {
   }
 
   async function remove(member: FamilyMember) {
-    if (!window.confirm("删除成员将同时删除其所有健康记录，确定？")) return;
+    setDoomed(null);
     try {
       await runCommand("delete_member", { id: member.id });
     } catch (err) {
-      reportFailure(err);
+      reportFailure(err, "未能删除成员。");
       return;
     }
     // The current member must exist: when it was deleted, the default member
@@ -102,7 +114,7 @@ export function MembersPage() {
       }
       await runCommand("update_member", { member: { ...target, is_default: true } });
     } catch (err) {
-      reportFailure(err);
+      reportFailure(err, "未能设为默认成员。");
       return;
     }
     setCurrentMemberId(target.id);
@@ -115,7 +127,7 @@ export function MembersPage() {
       action={
         <ActionRow>
           <ReportButtons memberId={currentMemberId} />
-          <PrimaryButton label="添加成员" onClick={() => startAdding(blankMember())} />
+          <PrimaryButton label="添加成员" onClick={() => open(() => startAdding(blankMember()))} />
         </ActionRow>
       }
     >
@@ -124,19 +136,17 @@ export function MembersPage() {
       ) : (
         <List>
           {members.map((member) => (
-            <ListRow
-              key={member.id}
-              onEdit={() => startEditing(member)}
-              onDelete={() => void remove(member)}
-            >
-              <div className={styles.avatar}>{avatarOf(member.gender)}</div>
+            <ListRow key={member.id} onEdit={() => open(() => startEditing(member))} onDelete={() => setDoomed(member)}>
+              <div className={styles.avatar} aria-hidden>
+                {avatarOf(member.gender)}
+              </div>
               <div className={styles.body}>
                 <div className={styles.firstLine}>
                   <span className={styles.name}>{member.name}</span>
                   {member.is_default && <Star size={12} className={styles.star} aria-label="默认成员" />}
                   <span className={styles.relationship}>{relationshipLabel(member.relationship)}</span>
                 </div>
-                {member.birth_date !== "" && <div className={styles.birth}>出生: {member.birth_date}</div>}
+                {member.birth_date !== "" && <div className={styles.birth}>出生：{member.birth_date}</div>}
               </div>
               {!member.is_default && (
                 <button type="button" onClick={() => void makeDefault(member)} className={styles.makeDefault}>
@@ -151,9 +161,19 @@ export function MembersPage() {
         <MemberEditor
           member={draft.value}
           adding={draft.adding}
+          showProblems={showProblems}
           onChange={change}
           onCancel={close}
           onSave={() => void save()}
+        />
+      )}
+      {doomed && (
+        <ConfirmDialog
+          title="删除成员"
+          message={`删除成员 ${doomed.name} 及其全部记录？此操作不可撤销。`}
+          confirmLabel="删除"
+          onConfirm={() => remove(doomed)}
+          onCancel={() => setDoomed(null)}
         />
       )}
     </PageFrame>

@@ -1,67 +1,59 @@
 import type { MedicalRecord } from "../../types";
 import { EditorDialog } from "../../components/EditorDialog";
 import { SelectField } from "../../components/SelectField";
+import { DateField, TextField, dateProblem } from "../../components/TextField";
 import fields from "../../components/fields.module.css";
 import { recordTypes } from "./recordTypes";
 
-/** The record editor; every field edits `record` at once through `onChange`. */
+/** What keeps `record` from being saved, per field; empty when nothing does. */
+export function recordProblems(record: MedicalRecord): Partial<Record<"title" | "date", string>> {
+  const problems: Partial<Record<"title" | "date", string>> = {};
+  if (record.title.trim() === "") problems.title = "请填写标题";
+  const date = dateProblem(record.date);
+  if (date) problems.date = date;
+  return problems;
+}
+
+/** The record editor, titled with the member it is for; every field edits `record` at once through `onChange`. */
 export function RecordEditor(props: {
   record: MedicalRecord;
   adding: boolean;
+  memberName: string;
+  showProblems: boolean;
   onChange: (record: MedicalRecord) => void;
   onCancel: () => void;
   onSave: () => void;
 }) {
   const { record, onChange } = props;
+  const problems = props.showProblems ? recordProblems(record) : {};
   return (
     <EditorDialog
-      title={props.adding ? "新增记录" : "编辑记录"}
-      width={440}
+      title={props.adding ? `为 ${props.memberName} 新增记录` : `编辑 ${props.memberName} 的记录`}
+      width={460}
       scrollable
       onCancel={props.onCancel}
       onSave={props.onSave}
     >
-      <input
-        placeholder="标题"
-        value={record.title}
-        onChange={(e) => onChange({ ...record, title: e.target.value })}
-        className={fields.field}
-      />
+      <TextField label="标题" placeholder="标题" value={record.title} problem={problems.title} onChange={(title) => onChange({ ...record, title })} />
       <div className={fields.columns2}>
         <SelectField
-          label="类型"
-          options={recordTypes}
-          value={record.record_type}
-          onChange={(record_type) => onChange({ ...record, record_type })}
-        />
-        <input
-          type="date"
-          aria-label="日期"
-          value={record.date}
-          onChange={(e) => onChange({ ...record, date: e.target.value })}
-          className={fields.field}
-        />
+            label="类型"
+            options={recordTypes}
+            value={record.record_type}
+            onChange={(record_type) => onChange({ ...record, record_type })}
+          />
+        <DateField label="日期" value={record.date} problem={problems.date} onChange={(date) => onChange({ ...record, date })} />
       </div>
       <div className={fields.columns2}>
-        <input
-          placeholder="医院"
-          value={record.hospital}
-          onChange={(e) => onChange({ ...record, hospital: e.target.value })}
-          className={fields.field}
-        />
-        <input
-          placeholder="医生"
-          value={record.doctor}
-          onChange={(e) => onChange({ ...record, doctor: e.target.value })}
-          className={fields.field}
-        />
+        <TextField label="医院" placeholder="医院" value={record.hospital} onChange={(hospital) => onChange({ ...record, hospital })} />
+        <TextField label="医生" placeholder="医生" value={record.doctor} onChange={(doctor) => onChange({ ...record, doctor })} />
       </div>
-      <textarea
+      <TextField
+        label="详细内容 / 备注"
         placeholder="详细内容 / 备注"
         rows={4}
         value={record.content}
-        onChange={(e) => onChange({ ...record, content: e.target.value })}
-        className={fields.textarea}
+        onChange={(content) => onChange({ ...record, content })}
       />
     </EditorDialog>
   );

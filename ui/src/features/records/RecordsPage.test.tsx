@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { RecordsPage } from "./RecordsPage";
-import { installFakeCore, record } from "../../testing/fake-core";
+import { installFakeCore, member, record } from "../../testing/fake-core";
+import { Toasts } from "../../components/Toasts";
 import { usePageStore } from "../../store/page-store";
 import type { MedicalRecord } from "../../types";
 import { recordSecondLine, recordTypeLabel } from "./recordTypes";
@@ -28,15 +29,28 @@ describe("records: row texts", () => {
   });
 });
 
-async function renderRecords(list: MedicalRecord[]) {
+async function renderRecords(initial: MedicalRecord[]) {
+  let list = [...initial];
   const core = installFakeCore({
+    get_all_members: () => [member({ id: "m1", name: "李国强" })],
     get_records: (args) => list.filter((r) => args.recordType === "" || r.record_type === args.recordType),
-    create_record: () => null,
+    create_record: (args) => {
+      list.unshift(args.record as MedicalRecord);
+      return null;
+    },
     update_record: () => null,
-    delete_record: () => null,
+    delete_record: (args) => {
+      list = list.filter((r) => r.id !== args.id);
+      return null;
+    },
   });
   usePageStore.setState({ currentMemberId: "m1" });
-  render(<RecordsPage />);
+  render(
+    <>
+      <RecordsPage />
+      <Toasts placement="main" />
+    </>,
+  );
   await act(async () => {});
   return core;
 }
@@ -68,32 +82,81 @@ describe("records page", () => {
     expect(screen.getAllByRole("listitem").map((row) => row.textContent)).toEqual(["青霉素过敏记录2025-03-01"]);
   });
 
-  it("a new record: checkup, today's UTC date, [] attachments, both timestamps; an empty title saves nothing", async () => {
-    vi.useFakeTimers({ toFake: ["Date"] });
-    vi.setSystemTime(new Date("2025-03-01T23:30:00.000Z"));
+  it("a new record for the named member: checkup, the local date, [] attachments, both timestamps; an empty title is refused at the field", async () => {
+    const zone = process.env.TZ;
+    process.env.TZ = "Asia/Shanghai";
+    try {
+      vi.useFakeTimers({ toFake: ["Date"] });
+      vi.setSystemTime(new Date("2025-03-01T23:30:00.000Z"));
+      const core = await renderRecords([]);
+      expect(screen.getByText("暂无记录")).toBeTruthy();
+      fireEvent.click(screen.getByRole("button", { name: "新增记录" }));
+      expect(screen.getByRole("dialog", { name: "为 李国强 新增记录" })).toBeTruthy();
+      fireEvent.click(screen.getByRole("button", { name: "保存" }));
+      await act(async () => {});
+      expect(core.callsOf("create_record")).toEqual([]);
+      expect(screen.getByLabelText("标题").getAttribute("aria-invalid")).toBe("true");
+      expect(screen.getByText("请填写标题")).toBeTruthy();
+      fireEvent.change(screen.getByLabelText("标题"), { target: { value: "流感疫苗" } });
+      fireEvent.click(screen.getByRole("button", { name: "保存" }));
+      await act(async () => {});
+      const sent = core.callsOf("create_record")[0].args.record as MedicalRecord;
+      expect(sent).toMatchObject({
+        member_id: "m1",
+        record_type: "checkup",
+        title: "流感疫苗",
+        date: "2025-03-02",
+        hospital: "",
+        doctor: "",
+        content: "",
+        attachments: "[]",
+        created_at: "2025-03-01T23:30:00.000Z",
+        updated_at: "2025-03-01T23:30:00.000Z",
+      });
+      expect(screen.queryByRole("dialog")).toBeNull();
+    } finally {
+      process.env.TZ = zone;
+    }
+  });
+
+  it("a new record takes the type of the chosen filter", async () => {
     const core = await renderRecords([]);
-    expect(screen.getByText("暂无记录")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "常用药" }));
+    await act(async () => {});
     fireEvent.click(screen.getByRole("button", { name: "新增记录" }));
+    expect((screen.getByLabelText("类型") as HTMLSelectElement).value).toBe("medication");
+    fireEvent.change(screen.getByLabelText("标题"), { target: { value: "二甲双胍" } });
     fireEvent.click(screen.getByRole("button", { name: "保存" }));
     await act(async () => {});
-    expect(core.callsOf("create_record")).toEqual([]);
-    fireEvent.change(screen.getByPlaceholderText("标题"), { target: { value: "流感疫苗" } });
-    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    expect(core.callsOf("create_record")[0].args.record).toMatchObject({ record_type: "medication" });
+    expect(screen.getAllByRole("listitem").map((row) => row.textContent)).toEqual([expect.stringContaining("二甲双胍")]);
+  });
+
+  it("a row opens to show hospital, doctor and content with their labels", async () => {
+    await renderRecords([record({ hospital: "协和医院", content: "血脂偏高，三个月后复查。" })]);
+    expect(screen.queryByText("血脂偏高，三个月后复查。")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "展开“年度体检”" }));
+    const details = screen.getByRole("listitem").querySelector("dl") as HTMLElement;
+    expect(Array.from(details.children).map((line) => line.textContent)).toEqual([
+      "医院：协和医院",
+      "详细内容：血脂偏高，三个月后复查。",
+    ]);
+    fireEvent.click(screen.getByRole("button", { name: "收起“年度体检”" }));
+    expect(screen.queryByText("血脂偏高，三个月后复查。")).toBeNull();
+  });
+
+  it("a delete goes at once; 撤销 brings the same record back", async () => {
+    const stored = record({ attachments: '["scan.pdf"]' });
+    const core = await renderRecords([stored]);
+    fireEvent.click(screen.getByRole("button", { name: "删除" }));
     await act(async () => {});
-    const sent = core.callsOf("create_record")[0].args.record as MedicalRecord;
-    expect(sent).toMatchObject({
-      member_id: "m1",
-      record_type: "checkup",
-      title: "流感疫苗",
-      date: "2025-03-01",
-      hospital: "",
-      doctor: "",
-      content: "",
-      attachments: "[]",
-      created_at: "2025-03-01T23:30:00.000Z",
-      updated_at: "2025-03-01T23:30:00.000Z",
-    });
-    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(core.callsOf("delete_record")).toEqual([{ cmd: "delete_record", args: { id: "r1" } }]);
+    expect(screen.queryByRole("listitem")).toBeNull();
+    expect(screen.getByRole("status").textContent).toBe("已删除记录“年度体检”。");
+    fireEvent.click(screen.getByRole("button", { name: "撤销" }));
+    await act(async () => {});
+    expect(core.callsOf("create_record").map((c) => c.args.record)).toEqual([stored]);
+    expect(screen.getAllByRole("listitem")).toHaveLength(1);
   });
 
   it("an edit sends the chosen type, renews updated_at and keeps id, created_at and attachments", async () => {
@@ -102,7 +165,8 @@ describe("records page", () => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(new Date("2025-04-02T10:00:00.000Z"));
     fireEvent.click(screen.getByRole("button", { name: "编辑" }));
-    fireEvent.change(screen.getByPlaceholderText("医院"), { target: { value: "协和医院" } });
+    expect(screen.getByRole("dialog", { name: "编辑 李国强 的记录" })).toBeTruthy();
+    fireEvent.change(screen.getByLabelText("医院"), { target: { value: "协和医院" } });
     fireEvent.change(screen.getByLabelText("类型"), { target: { value: "vaccine" } });
     fireEvent.click(screen.getByRole("button", { name: "保存" }));
     await act(async () => {});

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { SettingsPage } from "./SettingsPage";
-import { ErrorToast } from "../../components/ErrorToast";
-import { deferred, installFakeCore } from "../../testing/fake-core";
+import { Toasts } from "../../components/Toasts";
+import { installFakeCore } from "../../testing/fake-core";
 import { reloadPage } from "../../lib/reload";
 
 vi.mock("../../lib/reload", () => ({ reloadPage: vi.fn() }));
@@ -11,7 +11,7 @@ const LOADED = { auto_lock_minutes: 15, default_member_id: "m7" };
 
 async function renderSettings(saveSettings: (args: Record<string, unknown>) => unknown = () => null) {
   const core = installFakeCore({ get_settings: () => LOADED, save_settings: saveSettings });
-  render(<><SettingsPage /><ErrorToast /></>);
+  render(<><SettingsPage /><Toasts placement="main" /></>);
   const field = screen.getByLabelText("自动锁定分钟") as HTMLInputElement;
   await act(async () => {});
   return { core, field };
@@ -19,54 +19,83 @@ async function renderSettings(saveSettings: (args: Record<string, unknown>) => u
 
 describe("settings: auto-lock minutes", () => {
   it.each([
-    // typed, saved, shown once saved
-    ["", 5, "5"],
-    ["0", 5, "5"],
-    ["90", 90, "90"],
-    ["-3", -3, "-3"],
-    ["7.9", 7, "7"],
-  ])("typing %j saves %d at once and then shows %s", async (typed, saved, shown) => {
+    // typed, saved (null: refused at the field)
+    ["90", 90],
+    [" 10 ", 10],
+    ["1440", 1440],
+    ["1", 1],
+    ["0", null],
+    ["-3", null],
+    ["7.9", null],
+    ["1441", null],
+    ["abc", null],
+  ])("typing %j and Enter saves %j", async (typed, saved) => {
     const { core, field } = await renderSettings();
     expect(field.value).toBe("15");
     fireEvent.change(field, { target: { value: typed } });
     await act(async () => {});
-    expect(core.callsOf("save_settings")).toEqual([
-      { cmd: "save_settings", args: { settings: { auto_lock_minutes: saved, default_member_id: "m7" } } },
-    ]);
-    expect(field.value).toBe(shown);
+    expect(core.callsOf("save_settings")).toEqual([]);
+    fireEvent.keyDown(field, { key: "Enter" });
+    await act(async () => {});
+    if (saved === null) {
+      expect(core.callsOf("save_settings")).toEqual([]);
+      expect(field.getAttribute("aria-invalid")).toBe("true");
+      expect(screen.getByText("请输入 1 到 1440 之间的整数分钟。")).toBeTruthy();
+      expect(field.value).toBe(typed);
+    } else {
+      expect(core.callsOf("save_settings")).toEqual([
+        { cmd: "save_settings", args: { settings: { auto_lock_minutes: saved, default_member_id: "m7" } } },
+      ]);
+      expect(field.value).toBe(String(saved));
+      expect(screen.getByRole("status").textContent).toBe(`已保存：${saved} 分钟无操作后自动锁定。`);
+    }
   });
 
-  it("keystrokes build on each other while saves are pending: 9 then 90", async () => {
-    const answers = [deferred(), deferred()];
-    let next = 0;
-    const { core, field } = await renderSettings(() => answers[next++].promise);
-    fireEvent.change(field, { target: { value: "9" } });
-    fireEvent.change(field, { target: { value: "90" } });
-    expect(field.value).toBe("90");
-    await act(async () => answers[0].resolve(null));
-    expect(field.value).toBe("90");
-    await act(async () => answers[1].resolve(null));
-    expect(field.value).toBe("90");
-    expect(core.callsOf("save_settings").map((c) => (c.args.settings as { auto_lock_minutes: number }).auto_lock_minutes)).toEqual([9, 90]);
+  it("clearing the field and typing 10 saves 10 when the field is left; an emptied field goes back to the saved number", async () => {
+    const { core, field } = await renderSettings();
+    fireEvent.change(field, { target: { value: "" } });
+    expect(field.value).toBe("");
+    fireEvent.change(field, { target: { value: "1" } });
+    fireEvent.change(field, { target: { value: "10" } });
+    fireEvent.blur(field);
+    await act(async () => {});
+    expect(core.callsOf("save_settings").map((c) => (c.args.settings as { auto_lock_minutes: number }).auto_lock_minutes)).toEqual([10]);
+    fireEvent.change(field, { target: { value: "" } });
+    fireEvent.blur(field);
+    await act(async () => {});
+    expect(field.value).toBe("10");
+    expect(core.callsOf("save_settings")).toHaveLength(1);
   });
 
-  it("a failed save shows the failure and the previous number", async () => {
+  it("a failed save shows the failure and keeps what was typed", async () => {
     const { field } = await renderSettings(() => {
       throw new Error("数据库错误");
     });
     fireEvent.change(field, { target: { value: "30" } });
+    fireEvent.keyDown(field, { key: "Enter" });
     expect((await screen.findByRole("alert")).textContent).toBe("数据库错误");
-    expect(field.value).toBe("15");
+    expect(field.value).toBe("30");
+    expect(screen.queryByRole("status")).toBeNull();
   });
 
   it("a change before the settings have loaded sends an empty member id", async () => {
     const core = installFakeCore({ get_settings: () => new Promise(() => {}), save_settings: () => null });
-    render(<><SettingsPage /><ErrorToast /></>);
-    fireEvent.change(screen.getByLabelText("自动锁定分钟"), { target: { value: "10" } });
+    render(<><SettingsPage /><Toasts placement="main" /></>);
+    const field = screen.getByLabelText("自动锁定分钟");
+    fireEvent.change(field, { target: { value: "10" } });
+    fireEvent.blur(field);
     await act(async () => {});
     expect(core.callsOf("save_settings")[0].args).toEqual({
       settings: { auto_lock_minutes: 10, default_member_id: "" },
     });
+  });
+
+  it("says plainly what the master password does and what protects the file", async () => {
+    await renderSettings();
+    const text = document.body.textContent ?? "";
+    expect(text).toContain("主密码用来锁定本应用");
+    expect(text).toContain("只有您的系统账户能读取");
+    expect(text).toContain("全盘加密");
   });
 });
 
@@ -74,9 +103,11 @@ describe("settings: backup and wipe", () => {
   // The module mock outlives each test; every test counts reloads from zero.
   beforeEach(() => vi.mocked(reloadPage).mockClear());
 
-  it("saves the backup as health_backup_<UTC date>.json and releases the link after a short delay", async () => {
+  it("saves the backup as health_backup_<local date>.json and releases the link after a short delay", async () => {
+    const zone = process.env.TZ;
+    process.env.TZ = "Asia/Shanghai";
     vi.useFakeTimers();
-    // 07:30 in UTC+8 on 2 March is still 1 March in UTC.
+    // 07:30 in UTC+8 on 2 March is still 1 March in UTC: the file takes the local date.
     vi.setSystemTime(new Date("2025-03-01T23:30:00.000Z"));
     installFakeCore({ get_settings: () => LOADED, export_data: () => '{"members": []}' });
     const blobs: Blob[] = [];
@@ -89,12 +120,13 @@ describe("settings: backup and wipe", () => {
     vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (this: HTMLAnchorElement) {
       clicked.push({ download: this.download, href: this.href });
     });
-    render(<><SettingsPage /><ErrorToast /></>);
+    render(<><SettingsPage /><Toasts placement="main" /></>);
     fireEvent.click(screen.getByRole("button", { name: "导出数据备份" }));
     await act(async () => {
       await vi.advanceTimersByTimeAsync(0);
     });
-    expect(clicked).toEqual([{ download: "health_backup_2025-03-01.json", href: "blob:backup" }]);
+    process.env.TZ = zone;
+    expect(clicked).toEqual([{ download: "health_backup_2025-03-02.json", href: "blob:backup" }]);
     expect(blobs[0].type).toBe("application/json");
     expect(await blobs[0].text()).toBe('{"members": []}');
     expect(URL.revokeObjectURL).not.toHaveBeenCalled();
@@ -104,31 +136,58 @@ describe("settings: backup and wipe", () => {
     expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:backup");
   });
 
-  it("asks before wiping; Cancel calls nothing, OK wipes and reloads the page", async () => {
-    const core = installFakeCore({ get_settings: () => LOADED, wipe_all_data: () => null });
-    const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
-    render(<><SettingsPage /><ErrorToast /></>);
+  async function openWipe(handlers: Record<string, (args: Record<string, unknown>) => unknown>) {
+    const core = installFakeCore({ get_settings: () => LOADED, wipe_all_data: () => null, ...handlers });
+    render(<><SettingsPage /><Toasts placement="main" /></>);
     fireEvent.click(screen.getByRole("button", { name: "清除所有数据" }));
+    const ask = screen.getByRole("alertdialog", { name: "清除所有数据" });
+    return { core, ask, password: within(ask).getByLabelText("主密码") as HTMLInputElement };
+  }
+
+  it("asks for the master password in the page; Enter alone or a wrong password erases nothing", async () => {
+    const { core, ask, password } = await openWipe({
+      unlock: (args) => {
+        if (args.password !== "family-pass") throw new Error("密码错误");
+        return null;
+      },
+    });
+    expect(document.activeElement).toBe(password);
+    fireEvent.keyDown(password, { key: "Enter" });
     await act(async () => {});
-    expect(confirm).toHaveBeenCalledWith("确定清除所有数据？此操作不可逆！");
+    expect(within(ask).getByText("请输入主密码")).toBeTruthy();
+    fireEvent.change(password, { target: { value: "guess" } });
+    fireEvent.keyDown(password, { key: "Enter" });
+    await act(async () => {});
+    expect(within(ask).getByText("密码错误，未清除任何数据。")).toBeTruthy();
+    expect(core.callsOf("unlock")).toEqual([{ cmd: "unlock", args: { password: "guess" } }]);
     expect(core.callsOf("wipe_all_data")).toEqual([]);
-    confirm.mockReturnValue(true);
-    fireEvent.click(screen.getByRole("button", { name: "清除所有数据" }));
+    expect(reloadPage).not.toHaveBeenCalled();
+    fireEvent.change(password, { target: { value: "family-pass" } });
+    fireEvent.click(within(ask).getByRole("button", { name: "清除所有数据" }));
     await act(async () => {});
     expect(core.callsOf("wipe_all_data")).toHaveLength(1);
     expect(reloadPage).toHaveBeenCalledTimes(1);
   });
 
+  it("Escape and 取消 close the question without a call", async () => {
+    const { core, password } = await openWipe({ unlock: () => null });
+    fireEvent.keyDown(password, { key: "Escape" });
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "清除所有数据" }));
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "取消" }));
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(core.calls.filter((c) => c.cmd !== "get_settings")).toEqual([]);
+  });
+
   it("a failed wipe shows the failure and does not reload", async () => {
-    installFakeCore({
-      get_settings: () => LOADED,
+    const { password } = await openWipe({
+      unlock: () => null,
       wipe_all_data: () => {
         throw new Error("应用已锁定");
       },
     });
-    vi.spyOn(window, "confirm").mockReturnValue(true);
-    render(<><SettingsPage /><ErrorToast /></>);
-    fireEvent.click(screen.getByRole("button", { name: "清除所有数据" }));
+    fireEvent.change(password, { target: { value: "family-pass" } });
+    fireEvent.keyDown(password, { key: "Enter" });
     expect((await screen.findByRole("alert")).textContent).toBe("应用已锁定");
     expect(reloadPage).not.toHaveBeenCalled();
   });

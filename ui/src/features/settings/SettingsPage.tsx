@@ -1,69 +1,77 @@
-import { useEffect, useRef, useState } from "react";
-import { Download, Shield, Trash2 } from "lucide-react";
+import { useEffect, useState } from "react";
+import { Download, KeyRound, Shield, Trash2 } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
+import { errorText } from "../../lib/api/client";
 import { usePageStore } from "../../store/page-store";
 import { parseIntegerField } from "../../lib/numbers";
-import { todayUtc } from "../../lib/values";
+import { todayLocal } from "../../lib/dates";
 import { downloadText } from "../../lib/download";
 import { reloadPage } from "../../lib/reload";
 import type { AppSettings } from "../../types";
+import { ConfirmDialog } from "../../components/ConfirmDialog";
 import buttons from "../../components/buttons.module.css";
+import fields from "../../components/fields.module.css";
 import styles from "./SettingsPage.module.css";
 
-/** The name of a backup file saved today: health_backup_YYYY-MM-DD.json, UTC date. */
+/** The name of a backup file saved today: health_backup_YYYY-MM-DD.json, local date. */
 export function backupFileName(): string {
-  return `health_backup_${todayUtc()}.json`;
+  return `health_backup_${todayLocal()}.json`;
 }
 
-/** The minutes a typed text saves: its leading integer, or 5 when it gives none or 0. */
-export function minutesFromText(text: string): number {
-  const minutes = parseIntegerField(text);
-  return minutes === null || minutes === 0 ? 5 : minutes;
+/** The longest idle time the auto-lock accepts: a day. */
+export const MAX_AUTO_LOCK_MINUTES = 1440;
+
+/** The minutes a typed text stands for, or null when it is not a whole number from 1 to 1440. */
+export function minutesFromText(text: string): number | null {
+  if (!/^\s*\d+\s*$/.test(text)) return null;
+  const minutes = parseIntegerField(text.trim());
+  return minutes !== null && minutes >= 1 && minutes <= MAX_AUTO_LOCK_MINUTES ? minutes : null;
 }
 
-/** Auto-lock minutes, the backup download and the wipe of all data. */
+/** Auto-lock minutes, what the master password does, the backup download and the wipe of all data. */
 export function SettingsPage() {
   const [settings, setSettings] = useState<AppSettings>({ auto_lock_minutes: 5, default_member_id: "" });
-  // The text being typed, shown only while its save is on its way; null shows the saved number.
+  // The text being typed; null shows the saved number. Saved on Enter or when the field is left.
   const [typed, setTyped] = useState<string | null>(null);
-  const latestTyped = useRef<string | null>(null);
-  const saved = useRef(settings);
+  const [minutesProblem, setMinutesProblem] = useState("");
+  const [savedLine, setSavedLine] = useState("");
+  const [askingWipe, setAskingWipe] = useState(false);
 
   useEffect(() => {
     runCommand("get_settings")
-      .then((answer) => {
-        saved.current = answer;
-        setSettings(answer);
-      })
+      .then(setSettings)
       .catch(() => {});
   }, []);
 
   /**
-   * Every change of the field saves at once. The typed text stays visible
-   * while its save is pending, so the next keystroke extends what was typed
-   * ("9" then "90"); when the answer for the latest text arrives, the field
-   * shows the saved number (5 for an emptied field or 0), or the previous
-   * one after a failure.
+   * Saves the typed minutes: a whole number from 1 to 1440, else the field
+   * says so and nothing is saved. An emptied field goes back to the saved
+   * number. The field is never redrawn while it is being typed in.
    */
-  async function changeMinutes(input: HTMLInputElement) {
-    // Text the field cannot read as a number yet (a lone "-") is no change of its value.
-    if (input.validity?.badInput) return;
-    const text = input.value;
-    latestTyped.current = text;
-    setTyped(text);
-    const next: AppSettings = { ...saved.current, auto_lock_minutes: minutesFromText(text) };
+  async function saveMinutes() {
+    if (typed === null) return;
+    if (typed.trim() === "") {
+      setTyped(null);
+      setMinutesProblem("");
+      return;
+    }
+    const minutes = minutesFromText(typed);
+    if (minutes === null) {
+      setMinutesProblem(`请输入 1 到 ${MAX_AUTO_LOCK_MINUTES} 之间的整数分钟。`);
+      return;
+    }
+    const next: AppSettings = { ...settings, auto_lock_minutes: minutes };
     try {
       await runCommand("save_settings", { settings: next });
-      saved.current = next;
-      usePageStore.getState().setAutoLockMinutes(next.auto_lock_minutes);
-      setSettings(next);
     } catch (err) {
-      reportFailure(err);
+      reportFailure(err, "未能保存自动锁定时间。");
+      return;
     }
-    if (latestTyped.current === text) {
-      latestTyped.current = null;
-      setTyped(null);
-    }
+    usePageStore.getState().setAutoLockMinutes(minutes);
+    setSettings(next);
+    setTyped(null);
+    setMinutesProblem("");
+    setSavedLine(`已保存：${minutes} 分钟无操作后自动锁定。`);
   }
 
   async function exportBackup() {
@@ -71,57 +79,101 @@ export function SettingsPage() {
       const text = await runCommand("export_data");
       downloadText(text, backupFileName(), "application/json");
     } catch (err) {
-      reportFailure(err);
+      reportFailure(err, "未能导出数据备份。");
     }
   }
 
-  async function wipe() {
-    if (!window.confirm("确定清除所有数据？此操作不可逆！")) return;
+  /** Checks the master password through the core, then wipes; answers what refused it. */
+  async function wipe(password: string): Promise<string | null> {
+    try {
+      await runCommand("unlock", { password });
+    } catch (err) {
+      const text = errorText(err);
+      return text === "密码错误" ? "密码错误，未清除任何数据。" : text;
+    }
     try {
       await runCommand("wipe_all_data");
     } catch (err) {
-      reportFailure(err);
-      return;
+      setAskingWipe(false);
+      reportFailure(err, "未能清除数据。");
+      return null;
     }
     reloadPage();
+    return null;
   }
 
   return (
     <div className={styles.page}>
       <h2 className={styles.heading}>设置</h2>
       <div className={styles.cards}>
-        <div className={styles.card}>
+        <section className={styles.card} aria-labelledby="auto-lock-title">
           <div className={styles.cardHeading}>
             <Shield size={16} className={styles.cardHeadingIcon} aria-hidden />
-            <span className={styles.cardTitle}>自动锁定</span>
+            <h3 id="auto-lock-title" className={styles.cardTitle}>
+              自动锁定
+            </h3>
           </div>
           <div className={styles.row}>
             <input
-              type="number"
+              type="text"
+              inputMode="numeric"
               aria-label="自动锁定分钟"
-              min={1}
-              max={60}
+              aria-invalid={minutesProblem ? true : undefined}
+              aria-describedby="minutes-hint"
               value={typed ?? String(settings.auto_lock_minutes)}
-              onChange={(e) => void changeMinutes(e.target)}
+              onChange={(e) => {
+                setTyped(e.target.value);
+                setSavedLine("");
+              }}
+              onKeyDown={(e) => {
+                if (e.key === "Enter") void saveMinutes();
+              }}
+              onBlur={() => void saveMinutes()}
               className={styles.minutes}
             />
-            <span className={styles.hint}>分钟无操作后自动锁定</span>
+            <span id="minutes-hint" className={styles.hint}>
+              分钟无操作后自动锁定（按回车保存）
+            </span>
           </div>
-        </div>
-        <div className={styles.card}>
+          {minutesProblem && (
+            <p aria-live="polite" className={fields.problem}>
+              {minutesProblem}
+            </p>
+          )}
+          {savedLine && (
+            <p role="status" className={styles.saved}>
+              {savedLine}
+            </p>
+          )}
+          <p className={styles.explain}>
+            <KeyRound size={14} aria-hidden className={styles.explainIcon} />
+            主密码用来锁定本应用：锁定后须输入主密码才能查看数据。数据文件本身靠系统的文件权限保护，只有您的系统账户能读取；要防止电脑丢失或被盗时数据被读出，请开启系统的全盘加密。
+          </p>
+        </section>
+        <section className={styles.card} aria-label="数据备份">
           <button type="button" onClick={() => void exportBackup()} className={`${buttons.secondary} ${styles.export}`}>
             <Download size={16} aria-hidden />
             导出数据备份
           </button>
-        </div>
-        <div className={styles.dangerCard}>
-          <button type="button" onClick={() => void wipe()} className={`${buttons.danger} ${styles.wipe}`}>
+        </section>
+        <section className={styles.dangerCard} aria-label="清除数据">
+          <button type="button" onClick={() => setAskingWipe(true)} className={`${buttons.danger} ${styles.wipe}`}>
             <Trash2 size={16} aria-hidden />
             清除所有数据
           </button>
-          <div className={styles.warning}>此操作将删除所有健康记录和设置，不可恢复。</div>
-        </div>
+          <p className={styles.warning}>此操作将删除所有健康记录和设置，不可恢复。</p>
+        </section>
       </div>
+      {askingWipe && (
+        <ConfirmDialog
+          title="清除所有数据"
+          message="确定清除全家的所有健康记录和设置？此操作不可恢复。请输入主密码确认。"
+          confirmLabel="清除所有数据"
+          askPassword
+          onConfirm={wipe}
+          onCancel={() => setAskingWipe(false)}
+        />
+      )}
     </div>
   );
 }

@@ -1,51 +1,52 @@
 import type { VitalSign } from "../../types";
 import { EditorDialog } from "../../components/EditorDialog";
-import { NumberField, type NumberKind } from "../../components/NumberField";
+import { NumberField } from "../../components/NumberField";
+import { DateField, TextField, dateProblem } from "../../components/TextField";
+import { labelWithUnit, measurementProblems, measurementRules, type MeasurementField } from "../../lib/measurements";
 import fields from "../../components/fields.module.css";
 
-type MeasurementKey = "height" | "weight" | "systolic" | "diastolic" | "heart_rate" | "blood_sugar";
+/** What keeps `vital` from being saved, per field ("date" or a measurement); empty when nothing does. */
+export function vitalProblems(vital: VitalSign): Partial<Record<MeasurementField | "date", string>> {
+  const problems: Partial<Record<MeasurementField | "date", string>> = measurementProblems(vital);
+  const date = dateProblem(vital.date);
+  if (date) problems.date = date;
+  return problems;
+}
 
-const measurementFields: Record<MeasurementKey, { label: string; kind: NumberKind; step: number }> = {
-  height: { label: "身高(cm)", kind: "decimal", step: 0.1 },
-  weight: { label: "体重(kg)", kind: "decimal", step: 0.1 },
-  systolic: { label: "收缩压", kind: "integer", step: 1 },
-  diastolic: { label: "舒张压", kind: "integer", step: 1 },
-  heart_rate: { label: "心率", kind: "integer", step: 1 },
-  blood_sugar: { label: "血糖(mmol/L)", kind: "decimal", step: 0.1 },
-};
-
-/** The measurement editor; every field edits `vital` at once through `onChange`. */
+/**
+ * The measurement editor, titled with the member it records for; every
+ * field edits `vital` at once through `onChange`. With `showProblems` (after
+ * a refused save) each field says what is wrong with it.
+ */
 export function VitalEditor(props: {
   vital: VitalSign;
   adding: boolean;
+  memberName: string;
+  showProblems: boolean;
   onChange: (vital: VitalSign) => void;
   onCancel: () => void;
   onSave: () => void;
 }) {
   const { vital, onChange } = props;
-  const field = (key: MeasurementKey) => (
+  const problems = props.showProblems ? vitalProblems(vital) : {};
+  const field = (key: MeasurementField) => (
     <NumberField
-      label={measurementFields[key].label}
-      kind={measurementFields[key].kind}
-      step={measurementFields[key].step}
+      label={labelWithUnit(key)}
+      kind={measurementRules[key].kind}
+      step={measurementRules[key].step}
       value={vital[key]}
+      problem={problems[key]}
       onChange={(value) => onChange({ ...vital, [key]: value })}
     />
   );
   return (
     <EditorDialog
-      title={props.adding ? "记录体征" : "编辑体征"}
-      width={400}
+      title={props.adding ? `为 ${props.memberName} 记录体征` : `编辑 ${props.memberName} 的体征`}
+      width={440}
       onCancel={props.onCancel}
       onSave={props.onSave}
     >
-      <input
-        type="date"
-        aria-label="日期"
-        value={vital.date}
-        onChange={(e) => onChange({ ...vital, date: e.target.value })}
-        className={fields.field}
-      />
+      <DateField label="日期" value={vital.date} problem={problems.date} onChange={(date) => onChange({ ...vital, date })} />
       <div className={fields.columns2}>
         {field("height")}
         {field("weight")}
@@ -56,13 +57,7 @@ export function VitalEditor(props: {
         {field("heart_rate")}
       </div>
       {field("blood_sugar")}
-      <textarea
-        placeholder="备注"
-        rows={2}
-        value={vital.notes}
-        onChange={(e) => onChange({ ...vital, notes: e.target.value })}
-        className={fields.textarea}
-      />
+      <TextField label="备注" placeholder="备注" rows={2} value={vital.notes} onChange={(notes) => onChange({ ...vital, notes })} />
     </EditorDialog>
   );
 }

@@ -1,23 +1,23 @@
 import { describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { VitalsPage } from "./VitalsPage";
-import { ErrorToast } from "../../components/ErrorToast";
-import { installFakeCore, vital } from "../../testing/fake-core";
+import { Toasts } from "../../components/Toasts";
+import { installFakeCore, member, vital } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
 import type { VitalSign } from "../../types";
 import { vitalRowItems } from "./vitalRowItems";
 
 describe("vitals: row texts", () => {
   it.each([
-    [{ height: 170.5, weight: 65 }, ["身高: 170.5cm", "体重: 65kg"]],
-    [{ systolic: 120, diastolic: 80, heart_rate: 72 }, ["血压: 120/80", "心率: 72bpm"]],
-    [{ systolic: 120 }, ["血压: 120/"]],
+    [{ height: 170.5, weight: 65 }, ["身高：170.5 cm", "体重：65 kg"]],
+    [{ systolic: 120, diastolic: 80, heart_rate: 72 }, ["血压：120/80 mmHg", "心率：72 次/分"]],
+    [{ systolic: 120 }, ["血压：120/– mmHg"]],
     [{ diastolic: 80 }, []],
-    [{ blood_sugar: 5.6 }, ["血糖: 5.6"]],
+    [{ blood_sugar: 5.6 }, ["血糖：5.6 mmol/L"]],
     [{ height: 0, weight: 0, systolic: 0, heart_rate: 0, blood_sugar: 0 }, []],
     [
       { height: 180, weight: 72.25, systolic: 118, diastolic: 76, heart_rate: 60, blood_sugar: 4.8 },
-      ["身高: 180cm", "体重: 72.25kg", "血压: 118/76", "心率: 60bpm", "血糖: 4.8"],
+      ["身高：180 cm", "体重：72.25 kg", "血压：118/76 mmHg", "心率：60 次/分", "血糖：4.8 mmol/L"],
     ],
   ])("%j shows %j", (fields, texts) => {
     expect(vitalRowItems(vital(fields))).toEqual(texts);
@@ -27,16 +27,26 @@ describe("vitals: row texts", () => {
 async function renderVitals(list: VitalSign[]) {
   const stored = list.map((v) => ({ ...v }));
   const core = installFakeCore({
-    get_vitals: () => stored.map((v) => ({ ...v })),
-    create_vital: () => null,
+    get_all_members: () => [member({ id: "m1", name: "李国强" }), member({ id: "m2", name: "王芳" })],
+    get_vitals: (args) => (args.memberId === "m1" ? stored.map((v) => ({ ...v })) : []),
+    create_vital: (args) => {
+      stored.unshift(args.vital as VitalSign);
+      return null;
+    },
     update_vital: () => null,
-    delete_vital: () => null,
+    delete_vital: (args) => {
+      stored.splice(
+        stored.findIndex((v) => v.id === args.id),
+        1,
+      );
+      return null;
+    },
   });
   usePageStore.setState({ currentMemberId: "m1" });
   render(
     <>
       <VitalsPage />
-      <ErrorToast />
+      <Toasts placement="main" />
     </>,
   );
   await act(async () => {});
@@ -46,19 +56,32 @@ async function renderVitals(list: VitalSign[]) {
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 
 describe("vitals page", () => {
-  it("asks to add a member first when none is current, and calls nothing", async () => {
-    const core = installFakeCore({});
+  it("asks to add a member first when the family is empty, and asks for nothing but the family", async () => {
+    const core = installFakeCore({ get_all_members: () => [] });
     render(<VitalsPage />);
     await act(async () => {});
     expect(screen.getByText("请先添加家庭成员")).toBeTruthy();
     expect(screen.queryByRole("button")).toBeNull();
-    expect(core.calls).toEqual([]);
+    expect(core.calls.map((c) => c.cmd)).toEqual(["get_all_members"]);
   });
 
-  it("draws each row's date, values and notes", async () => {
-    await renderVitals([vital({ systolic: 120, notes: "饭后" }), vital({ id: "v2", date: "2025-02-01" })]);
+  it("with no member current yet, takes the family's default member and shows its data", async () => {
+    const core = installFakeCore({
+      get_all_members: () => [member({ id: "m1", name: "李国强", is_default: true })],
+      get_vitals: () => [vital({ weight: 70 })],
+    });
+    render(<VitalsPage />);
+    await act(async () => {});
+    expect(usePageStore.getState().currentMemberId).toBe("m1");
+    expect(core.callsOf("get_vitals").map((c) => c.args.memberId)).toEqual(["m1"]);
+    expect(screen.getByRole("listitem").textContent).toContain("体重：70 kg");
+  });
+
+  it("names the member whose data it shows, and draws each row's date, values and notes", async () => {
+    await renderVitals([vital({ systolic: 120, diastolic: 80, notes: "饭后" }), vital({ id: "v2", date: "2025-02-01" })]);
+    expect((screen.getByRole("combobox", { name: "成员" }) as HTMLSelectElement).selectedOptions[0].text).toBe("李国强");
     const rows = screen.getAllByRole("listitem");
-    expect(rows.map((row) => row.textContent)).toEqual(["2025-03-01血压: 120/偏高饭后", "2025-02-01"]);
+    expect(rows.map((row) => row.textContent)).toEqual(["2025-03-01血压：120/80 mmHg饭后", "2025-02-01"]);
   });
 
   it("draws a window's worth of a long list, newest first, not every row", async () => {
@@ -70,62 +93,107 @@ describe("vitals page", () => {
     expect(rows[0].textContent).toContain("第0天");
   });
 
-  it("a new measurement: today's UTC date, integers truncated, decimals kept, zero kept", async () => {
-    vi.useFakeTimers({ toFake: ["Date"] });
-    vi.setSystemTime(new Date("2025-03-01T23:30:00.000Z"));
-    const core = await renderVitals([]);
-    expect(screen.getByText("暂无体征记录")).toBeTruthy();
-    fireEvent.click(screen.getByRole("button", { name: "记录体征" }));
-    expect((screen.getByLabelText("日期") as HTMLInputElement).value).toBe("2025-03-01");
-    fireEvent.change(field("收缩压"), { target: { value: "120.7" } });
-    fireEvent.change(field("体重(kg)"), { target: { value: "65.25" } });
-    fireEvent.change(field("心率"), { target: { value: "0" } });
-    expect([field("收缩压").value, field("体重(kg)").value, field("心率").value]).toEqual(["120.7", "65.25", "0"]);
-    fireEvent.click(screen.getByRole("button", { name: "保存" }));
-    await act(async () => {});
-    const sent = core.callsOf("create_vital")[0].args.vital as VitalSign;
-    expect(sent).toMatchObject({
-      member_id: "m1",
-      date: "2025-03-01",
-      systolic: 120,
-      weight: 65.25,
-      heart_rate: 0,
-      height: null,
-      diastolic: null,
-      blood_sugar: null,
-      notes: "",
-      created_at: "2025-03-01T23:30:00.000Z",
-    });
-    expect(sent.id).toHaveLength(36);
-    expect(screen.queryByRole("dialog")).toBeNull();
-    expect(core.callsOf("get_vitals")).toHaveLength(2);
+  it("a new measurement for the named member: the local date, integers truncated, decimals kept", async () => {
+    const zone = process.env.TZ;
+    process.env.TZ = "Asia/Shanghai";
+    try {
+      vi.useFakeTimers({ toFake: ["Date"] });
+      // 07:30 on March 2nd in UTC+8, still March 1st in UTC.
+      vi.setSystemTime(new Date("2025-03-01T23:30:00.000Z"));
+      const core = await renderVitals([]);
+      expect(screen.getByText("暂无体征记录")).toBeTruthy();
+      fireEvent.click(screen.getByRole("button", { name: "记录体征" }));
+      expect(screen.getByRole("dialog", { name: "为 李国强 记录体征" })).toBeTruthy();
+      expect(field("日期").value).toBe("2025-03-02");
+      fireEvent.change(field("收缩压（mmHg）"), { target: { value: "120.7" } });
+      fireEvent.change(field("舒张压（mmHg）"), { target: { value: "80" } });
+      fireEvent.change(field("体重（kg）"), { target: { value: "65.25" } });
+      expect([field("收缩压（mmHg）").value, field("体重（kg）").value]).toEqual(["120.7", "65.25"]);
+      fireEvent.submit(screen.getByRole("button", { name: "保存" }));
+      await act(async () => {});
+      const sent = core.callsOf("create_vital")[0].args.vital as VitalSign;
+      expect(sent).toMatchObject({
+        member_id: "m1",
+        date: "2025-03-02",
+        systolic: 120,
+        diastolic: 80,
+        weight: 65.25,
+        heart_rate: null,
+        height: null,
+        blood_sugar: null,
+        notes: "",
+        created_at: "2025-03-01T23:30:00.000Z",
+      });
+      expect(sent.id).toHaveLength(36);
+      expect(screen.queryByRole("dialog")).toBeNull();
+      expect(core.callsOf("get_vitals")).toHaveLength(2);
+    } finally {
+      process.env.TZ = zone;
+    }
   });
 
-  it("an edit keeps id and created_at, shows stored zero as 0, and a failure keeps the dialog open", async () => {
-    const core = await renderVitals([vital({ height: 0, weight: 70 })]);
+  it("refuses implausible values at their fields and saves nothing", async () => {
+    const core = await renderVitals([]);
+    fireEvent.click(screen.getByRole("button", { name: "记录体征" }));
+    fireEvent.change(field("收缩压（mmHg）"), { target: { value: "1380" } });
+    fireEvent.change(field("舒张压（mmHg）"), { target: { value: "86" } });
+    fireEvent.change(field("日期"), { target: { value: "2025-02-30" } });
+    fireEvent.submit(screen.getByRole("button", { name: "保存" }));
+    await act(async () => {});
+    expect(core.callsOf("create_vital")).toEqual([]);
+    expect(field("收缩压（mmHg）").getAttribute("aria-invalid")).toBe("true");
+    expect(screen.getByText("收缩压应在 50–260 mmHg 之间")).toBeTruthy();
+    expect(screen.getByText("请按 年-月-日 填写日期，如 2026-03-08")).toBeTruthy();
+    fireEvent.change(field("收缩压（mmHg）"), { target: { value: "80" } });
+    fireEvent.change(field("日期"), { target: { value: "2025-2-3" } });
+    expect(screen.getByText("收缩压应高于舒张压")).toBeTruthy();
+    fireEvent.change(field("收缩压（mmHg）"), { target: { value: "138" } });
+    fireEvent.submit(screen.getByRole("button", { name: "保存" }));
+    await act(async () => {});
+    expect(core.callsOf("create_vital")[0].args.vital).toMatchObject({ systolic: 138, diastolic: 86, date: "2025-02-03" });
+  });
+
+  it("an edit keeps id and created_at, and a failure keeps the dialog open with the edits", async () => {
+    const core = await renderVitals([vital({ height: 170, weight: 70 })]);
     core.handlers.update_vital = () => {
       throw new Error("数据库错误");
     };
     fireEvent.click(screen.getByRole("button", { name: "编辑" }));
-    expect(screen.getByRole("dialog", { name: "编辑体征" })).toBeTruthy();
-    expect(field("身高(cm)").value).toBe("0");
-    fireEvent.change(field("体重(kg)"), { target: { value: "" } });
-    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    expect(screen.getByRole("dialog", { name: "编辑 李国强 的体征" })).toBeTruthy();
+    expect(field("身高（cm）").value).toBe("170");
+    fireEvent.change(field("体重（kg）"), { target: { value: "" } });
+    fireEvent.submit(screen.getByRole("button", { name: "保存" }));
     await act(async () => {});
-    expect(core.callsOf("update_vital")[0].args.vital).toEqual(vital({ height: 0, weight: null }));
-    expect(screen.getByRole("alert").textContent).toBe("数据库错误");
-    expect(field("体重(kg)").value).toBe("");
+    expect(core.callsOf("update_vital")[0].args.vital).toEqual(vital({ height: 170, weight: null }));
+    expect(within(screen.getByRole("dialog")).getByRole("alert").textContent).toBe("数据库错误");
+    expect(field("体重（kg）").value).toBe("");
     // The list still shows the stored value.
     fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "取消" }));
-    expect(screen.getByRole("listitem").textContent).toContain("体重: 70kg");
+    expect(screen.getByRole("listitem").textContent).toContain("体重：70 kg");
   });
 
-  it("deletes with one click, asking nothing", async () => {
-    const core = await renderVitals([vital()]);
+  it("a delete goes at once; 撤销 brings the same measurement back", async () => {
+    const core = await renderVitals([vital({ weight: 70 })]);
     const confirm = vi.spyOn(window, "confirm");
     fireEvent.click(screen.getByRole("button", { name: "删除" }));
     await act(async () => {});
     expect(confirm).not.toHaveBeenCalled();
     expect(core.callsOf("delete_vital")).toEqual([{ cmd: "delete_vital", args: { id: "v1" } }]);
+    expect(screen.queryByRole("listitem")).toBeNull();
+    expect(screen.getByRole("status").textContent).toBe("已删除 2025-03-01 的体征记录。");
+    fireEvent.click(screen.getByRole("button", { name: "撤销" }));
+    await act(async () => {});
+    expect(core.callsOf("create_vital").map((c) => c.args.vital)).toEqual([vital({ weight: 70 })]);
+    expect(screen.getByRole("listitem").textContent).toContain("体重：70 kg");
+    expect(screen.queryByRole("status")).toBeNull();
+  });
+
+  it("the member switcher changes whose measurements are listed", async () => {
+    const core = await renderVitals([vital({ weight: 70 })]);
+    fireEvent.change(screen.getByRole("combobox", { name: "成员" }), { target: { value: "m2" } });
+    await act(async () => {});
+    expect(usePageStore.getState().currentMemberId).toBe("m2");
+    expect(core.callsOf("get_vitals").map((c) => c.args.memberId)).toEqual(["m1", "m2"]);
+    expect(screen.getByText("暂无体征记录")).toBeTruthy();
   });
 });

@@ -1,22 +1,23 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
-import { newId, nowIso, todayUtc } from "../../lib/values";
+import { newId, nowIso } from "../../lib/values";
+import { todayLocal } from "../../lib/dates";
+import { useCurrentMemberName } from "../../lib/family";
 import type { VitalSign } from "../../types";
 import { NoMemberNotice, PageFrame } from "../../components/PageFrame";
 import { PrimaryButton } from "../../components/PrimaryButton";
 import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
 import { VitalList } from "./VitalList";
-import { VitalEditor } from "./VitalEditor";
+import { VitalEditor, vitalProblems } from "./VitalEditor";
 import { TrendPanel } from "../trends/TrendPanel";
-import { localToday } from "../trends/series";
 
 function blankVital(memberId: string): VitalSign {
   return {
     id: "",
     member_id: memberId,
-    date: todayUtc(),
+    date: todayLocal(),
     height: null,
     weight: null,
     systolic: null,
@@ -28,11 +29,13 @@ function blankVital(memberId: string): VitalSign {
   };
 }
 
-/** The current member's measurements: listed newest first, recorded, edited and deleted. */
+/** The current member's measurements: listed newest first, recorded, edited and deleted (with undo). */
 export function VitalsPage() {
   const currentMemberId = usePageStore((s) => s.currentMemberId);
+  const memberName = useCurrentMemberName();
   const [vitals, setVitals] = useState<VitalSign[]>([]);
-  const { draft, startAdding, startEditing, change, close } = useEditorDraft<VitalSign>();
+  const { draft, startAdding, startEditing, change, close } = useEditorDraft<VitalSign>("vital");
+  const [showProblems, setShowProblems] = useState(false);
   const frame = useRef<HTMLDivElement>(null);
 
   const load = useCallback(async (memberId: string) => {
@@ -50,22 +53,55 @@ export function VitalsPage() {
     void load(currentMemberId);
   }, [currentMemberId, load]);
 
+  /**
+   * Deletes at once and offers "撤销", which creates the same measurement
+   * again (same id and creation time). The core holds no deletion in
+   * waiting, so a lock or a closed window meanwhile loses nothing but the
+   * chance to undo.
+   */
   const remove = useCallback(
     async (vital: VitalSign) => {
       try {
         await runCommand("delete_vital", { id: vital.id });
       } catch (err) {
-        reportFailure(err);
+        reportFailure(err, "未能删除这条体征记录。");
         return;
       }
-      await load(usePageStore.getState().currentMemberId);
+      setVitals((list) => list.filter((v) => v.id !== vital.id));
+      usePageStore.getState().setNotice({
+        text: `已删除 ${vital.date} 的体征记录。`,
+        action: {
+          label: "撤销",
+          run: () => {
+            runCommand("create_vital", { vital })
+              .then(() => load(usePageStore.getState().currentMemberId))
+              .catch((err: unknown) => reportFailure(err, "未能恢复这条体征记录。"));
+          },
+        },
+      });
     },
     [load],
   );
   const onDelete = useCallback((vital: VitalSign) => void remove(vital), [remove]);
+  const onEdit = useCallback(
+    (vital: VitalSign) => {
+      setShowProblems(false);
+      startEditing(vital);
+    },
+    [startEditing],
+  );
+
+  function open(start: () => void) {
+    setShowProblems(false);
+    start();
+  }
 
   async function save() {
     if (!draft) return;
+    if (Object.keys(vitalProblems(draft.value)).length > 0) {
+      setShowProblems(true);
+      return;
+    }
     try {
       if (draft.adding) {
         await runCommand("create_vital", { vital: { ...draft.value, id: newId(), created_at: nowIso() } });
@@ -73,7 +109,7 @@ export function VitalsPage() {
         await runCommand("update_vital", { vital: draft.value });
       }
     } catch (err) {
-      reportFailure(err);
+      reportFailure(err, "未能保存体征记录。");
       return;
     }
     close();
@@ -85,19 +121,27 @@ export function VitalsPage() {
   return (
     <PageFrame
       title="体征记录"
+      memberData
       scrollRef={frame}
-      action={<PrimaryButton label="记录体征" onClick={() => startAdding(blankVital(currentMemberId))} />}
+      action={<PrimaryButton label="记录体征" onClick={() => open(() => startAdding(blankVital(currentMemberId)))} />}
     >
-      {vitals.length > 0 && <TrendPanel readings={vitals} today={localToday()} memberId={currentMemberId} />}
+      {vitals.length > 0 && <TrendPanel readings={vitals} today={todayLocal()} memberId={currentMemberId} />}
       {vitals.length === 0 ? (
         <EmptyLine text="暂无体征记录" />
       ) : (
-        <VitalList vitals={vitals} scrollElement={frame} onEdit={startEditing} onDelete={onDelete} />
+        <VitalList
+          vitals={vitals}
+          scrollElement={frame}
+          onEdit={onEdit}
+          onDelete={onDelete}
+        />
       )}
       {draft && (
         <VitalEditor
           vital={draft.value}
           adding={draft.adding}
+          memberName={memberName}
+          showProblems={showProblems}
           onChange={change}
           onCancel={close}
           onSave={() => void save()}

@@ -36,7 +36,7 @@ export async function runCommand<K extends CommandName>(cmd: K, ...rest: ArgsPar
     const state = usePageStore.getState();
     if (state.session !== session) throw new SessionEndedError(cmd);
     if (err instanceof CommandError && err.message === LOCKED_TEXT && state.view === "main") {
-      state.returnToLockScreen();
+      state.returnToLockScreen("core");
     }
     throw err;
   }
@@ -44,11 +44,22 @@ export async function runCommand<K extends CommandName>(cmd: K, ...rest: ArgsPar
   return result;
 }
 
+/** Whether a text is written for people here: it holds Chinese. */
+function isChinese(text: string): boolean {
+  return /[\u3400-\u9fff]/u.test(text);
+}
+
 /**
- * Shows a failed action's cause in the error toast; the failure of a call
- * from a session that has ended shows nothing.
+ * Shows a failed action in the error toast as a Chinese sentence. The
+ * core's texts are Chinese sentences already ("密码错误") and show as they
+ * are; any other cause ("FOREIGN KEY constraint failed", a missing bridge)
+ * shows only as the detail after `sentence` ("未能保存记录。"). The failure
+ * of a call from a session that has ended shows nothing.
  */
-export function reportFailure(err: unknown): void {
+export function reportFailure(err: unknown, sentence = "操作未能完成。"): void {
   if (err instanceof SessionEndedError) return;
-  usePageStore.getState().setError(errorText(err));
+  const text = errorText(err);
+  const store = usePageStore.getState();
+  if (isChinese(text)) store.setError(text);
+  else store.setError(sentence, text);
 }
