@@ -213,7 +213,7 @@ describe("lock screen and settings", () => {
     assert.equal(exported.ok, true);
     assert.equal(await fs.readFile(saved.path, "utf8"), exported.value);
     assert.match(exported.value, /"name": "王芳"/);
-    await shown(driver, `已保存到 ${saved.path}`, "div");
+    await shown(driver, `已保存到 ${saved.path}`, "p");
     await expectNoToast(driver);
   });
 

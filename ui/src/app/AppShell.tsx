@@ -1,5 +1,4 @@
 import { useEffect } from "react";
-import { listenForDownloads } from "../lib/downloadOutcome";
 import { usePageStore, type LockReason } from "../store/page-store";
 import { LockScreen } from "../features/lock/LockScreen";
 import { useAutoLock } from "../features/lock/useAutoLock";
@@ -41,16 +40,6 @@ function MainLayout() {
 export function AppShell() {
   const view = usePageStore((s) => s.view);
   const session = usePageStore((s) => s.session);
-
-  useEffect(
-    () =>
-      listenForDownloads((report) => {
-        const store = usePageStore.getState();
-        if (report.ok) store.setNotice({ text: report.sentence });
-        else store.setError(report.sentence, report.detail);
-      }),
-    [],
-  );
 
   useEffect(() => {
     const onLock = (event: Event) => {

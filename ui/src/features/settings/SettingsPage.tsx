@@ -9,6 +9,7 @@ import { downloadText } from "../../lib/download";
 import { reloadPage } from "../../lib/reload";
 import type { AppSettings } from "../../types";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
+import { useFileOutcome } from "../report/useFileOutcome";
 import buttons from "../../components/buttons.module.css";
 import fields from "../../components/fields.module.css";
 import styles from "./SettingsPage.module.css";
@@ -36,6 +37,7 @@ export function SettingsPage() {
   const [minutesProblem, setMinutesProblem] = useState("");
   const [savedLine, setSavedLine] = useState("");
   const [askingWipe, setAskingWipe] = useState(false);
+  const backupOutcome = useFileOutcome();
 
   useEffect(() => {
     runCommand("get_settings")
@@ -77,8 +79,10 @@ export function SettingsPage() {
   async function exportBackup() {
     try {
       const text = await runCommand("export_data");
+      backupOutcome.expect();
       downloadText(text, backupFileName(), "application/json");
     } catch (err) {
+      backupOutcome.fail("");
       reportFailure(err, "未能导出数据备份。");
     }
   }
@@ -155,6 +159,11 @@ export function SettingsPage() {
             <Download size={16} aria-hidden />
             导出数据备份
           </button>
+          {backupOutcome.message && (
+            <p role="status" className={styles.saved}>
+              {backupOutcome.message}
+            </p>
+          )}
         </section>
         <section className={styles.dangerCard} aria-label="清除数据">
           <button type="button" onClick={() => setAskingWipe(true)} className={`${buttons.danger} ${styles.wipe}`}>

@@ -50,6 +50,6 @@ describe("trend panel", () => {
     act(() => {
       window.dispatchEvent(new CustomEvent("kinfolio-download", { detail: { ok: false, name: "体征记录.csv", error: "磁盘已满" } }));
     });
-    expect(screen.getByRole("status").textContent).toBe("无法保存“体征记录.csv”: 磁盘已满");
+    expect(screen.getByRole("status").textContent).toBe("无法保存“体征记录.csv”。（磁盘已满）");
   });
 });

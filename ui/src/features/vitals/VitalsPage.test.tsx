@@ -78,10 +78,10 @@ describe("vitals page", () => {
   });
 
   it("names the member whose data it shows, and draws each row's date, values and notes", async () => {
-    await renderVitals([vital({ systolic: 120, diastolic: 80, notes: "饭后" }), vital({ id: "v2", date: "2025-02-01" })]);
+    await renderVitals([vital({ systolic: 116, diastolic: 76, notes: "饭后" }), vital({ id: "v2", date: "2025-02-01" })]);
     expect((screen.getByRole("combobox", { name: "成员" }) as HTMLSelectElement).selectedOptions[0].text).toBe("李国强");
     const rows = screen.getAllByRole("listitem");
-    expect(rows.map((row) => row.textContent)).toEqual(["2025-03-01血压：120/80 mmHg饭后", "2025-02-01"]);
+    expect(rows.map((row) => row.textContent)).toEqual(["2025-03-01血压：116/76 mmHg饭后", "2025-02-01"]);
   });
 
   it("draws a window's worth of a long list, newest first, not every row", async () => {
