@@ -1,8 +1,11 @@
 #include "app/data_directory.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +34,41 @@ std::optional<std::string> passwd_home() {
     return std::string(found->pw_dir);
 }
 
+std::string system_error(const std::filesystem::path& path, int error) {
+    return "无法打开数据库: " + path.string() + ": " + std::strerror(error);
+}
+
+// Closes a file descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A database file (or journal) inside the directory: absent, or a regular
+// file of ours. Checked without following a link at that name.
+std::expected<void, std::string> check_database_file(int directory_fd, const std::filesystem::path& directory,
+                                                     const std::string& name) {
+    struct stat info {};
+    if (::fstatat(directory_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return {};
+        return std::unexpected(system_error(directory / name, errno));
+    }
+    const std::string path = (directory / name).string();
+    if (S_ISLNK(info.st_mode)) return std::unexpected("数据库文件是符号链接，拒绝使用: " + path);
+    if (!S_ISREG(info.st_mode)) return std::unexpected("数据库文件不是普通文件，拒绝使用: " + path);
+    if (info.st_uid != ::geteuid()) return std::unexpected("数据库文件属于其他用户，拒绝使用: " + path);
+    return {};
+}
+
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> resolve_data_directory(const HomeSources& sources,
@@ -49,10 +87,38 @@ HomeSources home_sources() {
     return sources;
 }
 
-void create_data_directory(const std::filesystem::path& directory) {
-    std::error_code ignored;
-    if (directory.has_parent_path()) std::filesystem::create_directories(directory.parent_path(), ignored);
-    ::mkdir(directory.c_str(), 0700);
+std::expected<void, std::string> prepare_data_directory(const std::filesystem::path& directory) {
+    struct stat info {};
+    if (::lstat(directory.c_str(), &info) != 0) {
+        if (errno != ENOENT) return std::unexpected(system_error(directory, errno));
+        std::error_code ignored;
+        if (directory.has_parent_path()) std::filesystem::create_directories(directory.parent_path(), ignored);
+        if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+            return std::unexpected(system_error(directory, errno));
+        }
+    }
+    // Opened without following a link, then checked through the open
+    // descriptor, so what is checked is what is used.
+    FileDescriptor directory_fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (directory_fd.get() < 0) {
+        const int error = errno;
+        if (::lstat(directory.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            return std::unexpected("数据目录是符号链接，拒绝使用: " + directory.string());
+        }
+        return std::unexpected(system_error(directory, error));
+    }
+    if (::fstat(directory_fd.get(), &info) != 0) return std::unexpected(system_error(directory, errno));
+    if (info.st_uid != ::geteuid()) {
+        return std::unexpected("数据目录属于其他用户，拒绝使用: " + directory.string());
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        auto checked = check_database_file(directory_fd.get(), directory, std::string(kDatabaseFileName) + suffix);
+        if (!checked) return checked;
+    }
+    if ((info.st_mode & 0077) != 0 && ::fchmod(directory_fd.get(), 0700) != 0) {
+        return std::unexpected(system_error(directory, errno));
+    }
+    return {};
 }
 
 }  // namespace kinfolio::app

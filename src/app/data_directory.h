@@ -11,6 +11,9 @@ namespace kinfolio::app {
 // The text start-up stops with when no data directory can be resolved.
 inline constexpr std::string_view kNoDataDirectory = "无法获取应用数据目录";
 
+// The database file's name inside the data directory.
+inline constexpr std::string_view kDatabaseFileName = "kinfolio.db";
+
 // Where the platform says the user's files live, as read from the process
 // environment and the password database (see home_sources()).
 struct HomeSources {
@@ -31,10 +34,15 @@ std::expected<std::filesystem::path, std::string> resolve_data_directory(const H
 // only when neither environment variable is usable.
 HomeSources home_sources();
 
-// Creates `directory` with any missing parents. Parents get the usual mode
-// (0777 less the umask); the directory itself, which holds the database,
-// is created owner-only (0700). An existing directory is left as it is.
-// Failure is not reported: opening the database in it fails instead.
-void create_data_directory(const std::filesystem::path& directory);
+// Makes `directory` a private home for the database, or refuses it.
+//
+// A missing directory is created owner-only (0700), with any missing
+// parents in the usual mode. An existing one is used only when it is a
+// real directory (not a symbolic link) owned by this user; it is then
+// tightened to 0700 if group or others had any access. The database file
+// and its journal files ("-wal", "-shm"), where present, must be regular
+// files owned by this user as well. A refusal touches nothing and names
+// the path; a directory that cannot be created reports "无法打开数据库: …".
+std::expected<void, std::string> prepare_data_directory(const std::filesystem::path& directory);
 
 }  // namespace kinfolio::app

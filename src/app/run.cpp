@@ -7,9 +7,11 @@
 #include <optional>
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include "app/app_context.h"
 #include "app/setup.h"
+#include "app/single_instance.h"
 #include "commands/dispatcher.h"
 #include "shell/application.h"
 
@@ -24,10 +26,18 @@ constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
     std::exit(status);
 }
 
-void setup_step(shell::Application& application) {
-    auto state = open_app_state(home_sources(), kApplicationId);
-    if (!state) stop(state.error());
-    application.state().manage(std::move(*state));
+// Takes the data directory for this process, or ends it: when another
+// window holds the directory, that window is asked to come to the front and
+// this start ends with status 0.
+ClaimedDirectory claim_or_stop() {
+    auto claimed = claim_data_directory(home_sources(), kApplicationId);
+    if (claimed) return std::move(*claimed);
+    const ClaimFailure& failure = claimed.error();
+    if (failure.in_use && shell::present_running_instance(instance_bus_name(failure.directory))) {
+        std::fprintf(stderr, "Mendora 已在运行（%s），已切换到它的窗口\n", failure.directory.c_str());
+        std::exit(EXIT_SUCCESS);
+    }
+    stop(failure.message);
 }
 
 shell::CommandAnswer handle_command(shell::Application& application, std::string_view request) {
@@ -74,9 +84,20 @@ shell::Context produce_context_on_large_stack() {
 }  // namespace
 
 void run() {
+    // Every file the program creates (the database, its journals, saved
+    // backups) is readable by this user only.
+    ::umask(077);
+    const ClaimedDirectory claimed = claim_or_stop();
+    const std::filesystem::path directory = claimed.directory;
+
     shell::Builder builder;
     builder.link_opener();
-    builder.setup(setup_step);
+    builder.single_instance(instance_bus_name(directory));
+    builder.setup([directory](shell::Application& application) {
+        auto state = open_app_state(directory);
+        if (!state) stop(state.error());
+        application.state().manage(std::move(*state));
+    });
     builder.command_handler(handle_command);
 
     shell::Context context = produce_context_on_large_stack();

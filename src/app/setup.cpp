@@ -4,13 +4,27 @@
 
 namespace kinfolio::app {
 
-std::expected<std::shared_ptr<AppState>, std::string> open_app_state(const HomeSources& sources,
-                                                                     std::string_view app_id) {
+std::expected<ClaimedDirectory, ClaimFailure> claim_data_directory(const HomeSources& sources,
+                                                                   std::string_view app_id) {
     auto directory = resolve_data_directory(sources, app_id);
-    if (!directory) return std::unexpected(directory.error());
-    create_data_directory(*directory);
+    if (!directory) return std::unexpected(ClaimFailure{false, {}, directory.error()});
+    if (auto prepared = prepare_data_directory(*directory); !prepared) {
+        return std::unexpected(ClaimFailure{false, *directory, prepared.error()});
+    }
+    auto lock = instance::DatabaseLock::acquire(*directory / kDatabaseFileName, instance::LockMode::Exclusive);
+    if (!lock) {
+        if (lock.error().held_elsewhere) {
+            return std::unexpected(ClaimFailure{true, *directory,
+                                                "数据目录正被另一个 Mendora 窗口或 kinfolio-cmd 使用: " +
+                                                    directory->string()});
+        }
+        return std::unexpected(ClaimFailure{false, *directory, "无法打开数据库: " + lock.error().message});
+    }
+    return ClaimedDirectory{std::move(*directory), std::move(*lock)};
+}
 
-    const std::string path = (*directory / kDatabaseFileName).string();
+std::expected<std::shared_ptr<AppState>, std::string> open_app_state(const std::filesystem::path& directory) {
+    const std::string path = (directory / kDatabaseFileName).string();
     if (!text::is_valid_utf8(path)) return std::unexpected("the database path is not valid UTF-8: " + path);
 
     auto database = Database::open(path);

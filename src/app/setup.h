@@ -1,22 +1,37 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/data_directory.h"
 #include "commands/app_state.h"
+#include "instance/database_lock.h"
 
 namespace kinfolio::app {
 
-// The database file's name inside the data directory.
-inline constexpr std::string_view kDatabaseFileName = "kinfolio.db";
+// The data directory, prepared, with this process holding its database
+// alone for as long as the lock lives.
+struct ClaimedDirectory {
+    std::filesystem::path directory;
+    instance::DatabaseLock lock;
+};
 
-// The setup step's work: resolves the data directory from `sources`,
-// creates it (see create_data_directory), and opens "kinfolio.db" in it.
-// Returns the new AppState (locked), or the start-up failure message:
-// "无法获取应用数据目录", or Database::open's "message: cause".
-std::expected<std::shared_ptr<AppState>, std::string> open_app_state(const HomeSources& sources,
-                                                                     std::string_view app_id);
+struct ClaimFailure {
+    // True when another window (or a kinfolio-cmd run) holds the database.
+    bool in_use = false;
+    std::filesystem::path directory;  // empty when none could be resolved
+    std::string message;
+};
+
+// Resolves the data directory from `sources`, prepares it (see
+// prepare_data_directory) and takes the database's exclusive lock.
+std::expected<ClaimedDirectory, ClaimFailure> claim_data_directory(const HomeSources& sources,
+                                                                   std::string_view app_id);
+
+// Opens "kinfolio.db" in a claimed directory. Returns the new AppState
+// (locked), or Database::open's "message: cause".
+std::expected<std::shared_ptr<AppState>, std::string> open_app_state(const std::filesystem::path& directory);
 
 }  // namespace kinfolio::app

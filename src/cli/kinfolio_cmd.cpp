@@ -7,7 +7,9 @@
 // and writes one line per request: {"ok": RESULT} or {"error": TEXT}.
 // Blank lines are skipped. Exits 0 at the end of input; a start-up failure
 // is written to standard error with exit status 1, a wrong command line
-// prints the usage with exit status 2.
+// prints the usage with exit status 2. A database that a Mendora window has
+// open is refused (status 1): the window holds it alone, any number of
+// kinfolio-cmd runs may share it.
 
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "commands/dispatcher.h"
 #include "cli/line_reader.h"
 #include "db/database.h"
+#include "instance/database_lock.h"
 
 namespace {
 
@@ -48,6 +51,17 @@ int main(int argc, char** argv) {
     if (argc != 3 || std::string_view(argv[1]) != "--db") {
         std::cerr << kUsage;
         return 2;
+    }
+
+    using kinfolio::instance::DatabaseLock;
+    const auto lock = DatabaseLock::acquire(argv[2], kinfolio::instance::LockMode::Shared);
+    if (!lock) {
+        if (lock.error().held_elsewhere) {
+            std::cerr << "数据库正被 Mendora 窗口使用，请先关闭窗口: " << argv[2] << '\n';
+        } else {
+            std::cerr << "无法打开数据库: " << lock.error().message << '\n';
+        }
+        return 1;
     }
 
     auto database = kinfolio::Database::open(argv[2]);

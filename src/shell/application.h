@@ -77,6 +77,10 @@ public:
     // target="_blank" clicks on http, https, mailto and tel links to the
     // system's default handler.
     Builder& link_opener();
+    // One window per data directory: the running window answers requests
+    // to come to the front under `bus_name` on the session bus (see
+    // present_running_instance). Empty: no such requests are served.
+    Builder& single_instance(std::string bus_name);
     Builder& setup(SetupStep step);
     Builder& command_handler(CommandHandler handler);
 
@@ -87,8 +91,15 @@ public:
 
 private:
     bool link_opener_ = false;
+    std::string instance_bus_name_;
     SetupStep setup_;
     CommandHandler command_handler_;
 };
+
+// Asks the window serving `bus_name` (see Builder::single_instance) to come
+// to the front. Waits a few seconds for a window that is still starting.
+// Returns false when no window answered (none on this session bus, or the
+// database is held by kinfolio-cmd).
+bool present_running_instance(const std::string& bus_name);
 
 }  // namespace kinfolio::shell

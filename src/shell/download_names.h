@@ -8,9 +8,16 @@
 
 namespace kinfolio::shell {
 
+// File names may have 255 bytes; this leaves room for " (9999)".
+inline constexpr std::size_t kMaxDownloadNameBytes = 255 - 7;
+// Longer "extensions" are not kept when a name is shortened.
+inline constexpr std::size_t kMaxExtensionBytes = 16;
+
 // The file name a download is saved under, from the name the page
 // suggested: only its last path component is kept (no directory can be
-// named), and an empty, "." or ".." name becomes "download".
+// named), and an empty, "." or ".." name becomes "download". A name longer
+// than kMaxDownloadNameBytes is shortened (at a UTF-8 character boundary)
+// before its extension, which is kept when it is short.
 std::string safe_download_name(std::string_view suggested);
 
 // The first path in `directory` that does not exist yet: the name itself,

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/data_directory.h"
 #include "app/setup.h"
+#include "instance/database_lock.h"
 #include "temp_dir.h"
 
 namespace kinfolio::app {
@@ -49,33 +51,127 @@ void write_all(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// What the app's start-up does before the window: claim the directory,
+// then open the database in it.
+std::expected<std::shared_ptr<AppState>, std::string> start(const HomeSources& sources,
+                                                            std::optional<ClaimedDirectory>* keep = nullptr) {
+    auto claimed = claim_data_directory(sources, kId);
+    if (!claimed) return std::unexpected(claimed.error().message);
+    auto state = open_app_state(claimed->directory);
+    if (keep) keep->emplace(std::move(*claimed));
+    return state;
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Sets the process's file-creation mask for one test, as the app does.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
 TEST(OpenAppStateTest, CreatesAnOwnerOnlyDataDirectoryAndTheDatabaseLocked) {
     testing::TempDir temp;
+    const Umask mask(077);
     const HomeSources sources{std::nullopt, temp.path().string(), std::nullopt};
-    auto state = open_app_state(sources, kId);
+    auto state = start(sources);
     ASSERT_TRUE(state.has_value()) << state.error();
     EXPECT_FALSE((*state)->lock_state.is_unlocked());
     EXPECT_FALSE((*state)->database->has_master_password());
 
     const auto dir = temp.path() / ".local/share" / kId;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "kinfolio.db"));
-    struct stat info {};
-    ASSERT_EQ(::stat(dir.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    ASSERT_EQ(::stat(dir.parent_path().c_str(), &info), 0);
-    EXPECT_NE(info.st_mode & 0077, 0u) << "parents keep the usual mode";
+    EXPECT_EQ(mode_of(dir), 0700u);
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_EQ(mode_of(entry.path()) & 0777, 0600u) << entry.path();
+    }
 }
 
-TEST(OpenAppStateTest, LeavesAnExistingDirectoryModeAlone) {
+TEST(OpenAppStateTest, TightensOurOwnExistingDirectoryToOwnerOnly) {
     testing::TempDir temp;
     const auto dir = temp.path() / kId;
     std::filesystem::create_directory(dir);
-    ::chmod(dir.c_str(), 0750);
-    auto state = open_app_state({temp.path().string(), std::nullopt, std::nullopt}, kId);
+    ::chmod(dir.c_str(), 0755);
+    auto state = start({temp.path().string(), std::nullopt, std::nullopt});
     ASSERT_TRUE(state.has_value()) << state.error();
-    struct stat info {};
-    ASSERT_EQ(::stat(dir.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0750u);
+    EXPECT_EQ(mode_of(dir), 0700u);
+}
+
+// A directory or database that is a link, or that belongs to someone else,
+// is refused with a message naming it, and nothing in it or behind it is
+// created, changed or tightened.
+TEST(OpenAppStateTest, RefusesLinksAndOtherUsersFilesWithoutTouchingThem) {
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        // Builds the case under `data` (XDG_DATA_HOME); `dir` is data/<id>.
+        void (*make)(const std::filesystem::path& data, const std::filesystem::path& dir);
+        const char* message;
+        bool needs_root;
+    } cases[] = {
+        {"linked directory",
+         [](const std::filesystem::path& data, const std::filesystem::path& dir) {
+             std::filesystem::create_directory(data / "elsewhere");
+             std::filesystem::create_directory_symlink(data / "elsewhere", dir);
+         },
+         "数据目录是符号链接，拒绝使用: ", false},
+        {"linked database",
+         [](const std::filesystem::path& data, const std::filesystem::path& dir) {
+             std::filesystem::create_directory(dir);
+             write_all(data / "target.db", "someone's file");
+             std::filesystem::create_symlink(data / "target.db", dir / "kinfolio.db");
+         },
+         "数据库文件是符号链接，拒绝使用: ", false},
+        {"linked journal",
+         [](const std::filesystem::path& data, const std::filesystem::path& dir) {
+             std::filesystem::create_directory(dir);
+             std::filesystem::create_symlink(data / "nowhere", dir / "kinfolio.db-wal");
+         },
+         "数据库文件是符号链接，拒绝使用: ", false},
+        {"directory of another user",
+         [](const std::filesystem::path&, const std::filesystem::path& dir) {
+             std::filesystem::create_directory(dir);
+             ::chmod(dir.c_str(), 0755);
+             ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+         },
+         "数据目录属于其他用户，拒绝使用: ", true},
+        {"database of another user",
+         [](const std::filesystem::path&, const std::filesystem::path& dir) {
+             ::mkdir(dir.c_str(), 0700);
+             write_all(dir / "kinfolio.db", "");
+             ASSERT_EQ(::chown((dir / "kinfolio.db").c_str(), 65534, 65534), 0);
+         },
+         "数据库文件属于其他用户，拒绝使用: ", true},
+    };
+    for (const auto& c : cases) {
+        if (c.needs_root && !root) continue;  // only root can give a file away
+        testing::TempDir temp;
+        const auto dir = temp.path() / kId;
+        c.make(temp.path(), dir);
+        std::vector<std::pair<std::string, mode_t>> before;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path())) {
+            before.emplace_back(entry.path().string(), mode_of(entry.path()));
+        }
+
+        auto state = start({temp.path().string(), std::nullopt, std::nullopt});
+        ASSERT_FALSE(state.has_value()) << c.name;
+        EXPECT_TRUE(state.error().starts_with(c.message)) << c.name << ": " << state.error();
+        EXPECT_NE(state.error().find(kId), std::string::npos) << state.error();
+
+        std::vector<std::pair<std::string, mode_t>> after;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path())) {
+            after.emplace_back(entry.path().string(), mode_of(entry.path()));
+        }
+        EXPECT_EQ(after, before) << c.name;
+    }
 }
 
 TEST(OpenAppStateTest, StopsWithTheFailureAndLeavesFilesInTheWayUntouched) {
@@ -84,7 +180,7 @@ TEST(OpenAppStateTest, StopsWithTheFailureAndLeavesFilesInTheWayUntouched) {
     const auto blocker = temp.path() / "blocker";
     const std::string blocker_bytes("keep these bytes\0\x01\x02", 19);
     write_all(blocker, blocker_bytes);
-    auto blocked = open_app_state({blocker.string(), std::nullopt, std::nullopt}, kId);
+    auto blocked = start({blocker.string(), std::nullopt, std::nullopt});
     ASSERT_FALSE(blocked.has_value());
     EXPECT_TRUE(blocked.error().starts_with("无法打开数据库: ")) << blocked.error();
     EXPECT_EQ(read_all(blocker), blocker_bytes);
@@ -95,14 +191,49 @@ TEST(OpenAppStateTest, StopsWithTheFailureAndLeavesFilesInTheWayUntouched) {
     std::string garbage(8192, '\0');
     for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 131 + 7);
     write_all(dir / "kinfolio.db", garbage);
-    auto corrupt = open_app_state({(temp.path() / "data").string(), std::nullopt, std::nullopt}, kId);
+    auto corrupt = start({(temp.path() / "data").string(), std::nullopt, std::nullopt});
     ASSERT_FALSE(corrupt.has_value());
     EXPECT_TRUE(corrupt.error().ends_with(": file is not a database")) << corrupt.error();
     EXPECT_EQ(read_all(dir / "kinfolio.db"), garbage);
 
-    auto homeless = open_app_state({}, kId);
+    auto homeless = start({});
     ASSERT_FALSE(homeless.has_value());
     EXPECT_EQ(homeless.error(), "无法获取应用数据目录");
+}
+
+// One window per data directory, however the directory is reached; a
+// kinfolio-cmd run cannot share a database with a window.
+TEST(ClaimDataDirectoryTest, OneHolderPerDirectoryThroughEveryPath) {
+    testing::TempDir temp;
+    const auto data = temp.path() / "data";
+    std::filesystem::create_directory(data);
+    std::filesystem::create_directory_symlink(data, temp.path() / "other-data");
+
+    std::optional<ClaimedDirectory> first;
+    ASSERT_TRUE(start({data.string(), std::nullopt, std::nullopt}, &first).has_value());
+
+    for (const auto& path : {data, temp.path() / "other-data"}) {
+        auto second = claim_data_directory({path.string(), std::nullopt, std::nullopt}, kId);
+        ASSERT_FALSE(second.has_value()) << path;
+        EXPECT_TRUE(second.error().in_use) << second.error().message;
+        EXPECT_TRUE(second.error().message.starts_with("数据目录正被另一个 Mendora 窗口或 kinfolio-cmd 使用: "));
+    }
+    const auto database = data / kId / "kinfolio.db";
+    auto reader = instance::DatabaseLock::acquire(database, instance::LockMode::Shared);
+    ASSERT_FALSE(reader.has_value());
+    EXPECT_TRUE(reader.error().held_elsewhere);
+
+    first.reset();  // the window ends
+    auto reader_a = instance::DatabaseLock::acquire(database, instance::LockMode::Shared);
+    auto reader_b = instance::DatabaseLock::acquire(database, instance::LockMode::Shared);
+    ASSERT_TRUE(reader_a.has_value() && reader_b.has_value()) << "readers share";
+    auto window = claim_data_directory({data.string(), std::nullopt, std::nullopt}, kId);
+    ASSERT_FALSE(window.has_value());
+    EXPECT_TRUE(window.error().in_use);
+    reader_a = std::unexpected(instance::LockFailure{});
+    reader_b = std::unexpected(instance::LockFailure{});
+    EXPECT_TRUE(claim_data_directory({data.string(), std::nullopt, std::nullopt}, kId).has_value());
+    EXPECT_EQ(mode_of(instance::lock_file_for(database)) & 0077, 0u) << "the lock file is owner-only";
 }
 
 }  // namespace

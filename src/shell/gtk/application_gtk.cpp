@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include <sys/random.h>
+
 #include "shell/gtk/gtk_shell.h"
 #include "shell/url_rules.h"
 
@@ -47,6 +49,7 @@ void create_window(Shell& shell, GtkApplication* application) {
                                               "is-controlled-by-automation", automated,      //
                                               nullptr));
     guard_navigation(shell, shell.view);
+    recover_from_web_process_crash(shell, shell.view);
     g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
 
     shell.window = gtk_application_window_new(application);
@@ -71,9 +74,27 @@ void on_activate(GtkApplication* application, gpointer data) {
     }
     follow_color_scheme(*shell);
     create_window(*shell, application);
+    serve_present_requests(*shell);
     // The page has started loading; its commands are dispatched by this same
     // main loop, so none is served before the setup step has returned.
     if (shell->setup) shell->setup(shell->application);
+}
+
+// 128 random bits as hex, from the kernel's generator.
+std::string random_token() {
+    unsigned char bytes[16];
+    std::size_t filled = 0;
+    while (filled < sizeof bytes) {
+        const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (got > 0) filled += static_cast<std::size_t>(got);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char byte : bytes) {
+        token += kHex[byte >> 4];
+        token += kHex[byte & 0xf];
+    }
+    return token;
 }
 
 }  // namespace
@@ -91,6 +112,11 @@ Builder& Builder::link_opener() {
     return *this;
 }
 
+Builder& Builder::single_instance(std::string bus_name) {
+    instance_bus_name_ = std::move(bus_name);
+    return *this;
+}
+
 Builder& Builder::setup(SetupStep step) {
     setup_ = std::move(step);
     return *this;
@@ -105,7 +131,19 @@ std::expected<int, std::string> Builder::run(Context context) {
     // Skipping the probes leaves the view without compositing, a mode in
     // which WebDriver sessions do not work reliably (screenshots hang): the
     // test executable keeps them.
-    if (context.automation == Automation::Refused) gtk::skip_gpu_probes_without_render_node();
+    if (context.automation == Automation::Refused) {
+        gtk::skip_gpu_probes_without_render_node();
+        // With either variable set, WebKit lists the page on a TCP port for
+        // remote inspection, where any local user could run script in it
+        // (and so reach the command bridge). Only the WebDriver test
+        // executable, whose driver sets them, may keep them.
+        g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+        g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+    }
+    // The window's X11 class and its Wayland app id are the application
+    // id, which the desktop entry names as its StartupWMClass.
+    g_set_prgname(context.config.identifier.c_str());
+    gdk_set_program_class(context.config.identifier.c_str());
     // GtkApplication would exit the process itself when no display can be
     // opened; check first so the failure comes back as a value.
     if (!gtk_init_check(nullptr, nullptr)) {
@@ -116,6 +154,8 @@ std::expected<int, std::string> Builder::run(Context context) {
     gtk::Shell shell;
     shell.context = std::move(context);
     shell.link_opener = link_opener_;
+    shell.instance_bus_name = std::move(instance_bus_name_);
+    shell.bridge_token = gtk::random_token();
     shell.setup = std::move(setup_);
     shell.command_handler = std::move(command_handler_);
     if (shell.context.config.dev_server_url.empty()) {
@@ -125,8 +165,9 @@ std::expected<int, std::string> Builder::run(Context context) {
         shell.page_origin = shell.entry_url = shell.context.config.dev_server_url;
     }
 
-    // Non-unique: every start is its own process with its own window, as
-    // with any other shell; nothing is forwarded over D-Bus.
+    // Non-unique for GApplication: one window per data directory is kept by
+    // the directory's lock file and serve_present_requests, which also
+    // hold when two different paths lead to one directory.
     shell.gtk_application.reset(
         gtk_application_new(shell.context.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
     if (!shell.gtk_application) {

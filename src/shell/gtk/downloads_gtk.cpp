@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 #include <nlohmann/json.hpp>
 
 #include "shell/download_names.h"
@@ -58,22 +61,47 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     return TRUE;
 }
 
+// The download's file path (its destination is a file: URI), or empty.
+std::filesystem::path destination_path(WebKitDownload* download) {
+    const char* destination = webkit_download_get_destination(download);
+    char* path = destination ? g_filename_from_uri(destination, nullptr, nullptr) : nullptr;
+    std::filesystem::path result = path ? path : "";
+    g_free(path);
+    return result;
+}
+
+// True when the folder has no room left for the download: less free space
+// than its size (when known), or none at all. WebKit reports a write that
+// ran out of space only as a cancelled load.
+bool folder_full(const std::filesystem::path& folder, WebKitDownload* download) {
+    struct statvfs info {};
+    if (folder.empty() || ::statvfs(folder.c_str(), &info) != 0) return false;
+    const unsigned long long free_bytes = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    const guint64 size = response ? webkit_uri_response_get_content_length(response) : 0;
+    return free_bytes == 0 || (size > 0 && free_bytes < size);
+}
+
 void on_failed(WebKitDownload* download, GError* error, gpointer data) {
     if (g_object_get_data(G_OBJECT(download), kFailedKey)) return;  // already reported
     g_object_set_data(G_OBJECT(download), kFailedKey, GINT_TO_POINTER(1));
-    const char* destination = webkit_download_get_destination(download);
-    report_failure(*static_cast<Shell*>(data), destination ? destination : "download",
-                   error ? error->message : "unknown error");
+    const std::filesystem::path path = destination_path(download);
+    const std::string name = path.empty() ? "download" : path.filename().string();
+    std::string reason = error ? error->message : "unknown error";
+    if (folder_full(path.parent_path(), download)) {
+        reason = "下载文件夹已满，无法保存 " + name + "（" + path.parent_path().string() + "）";
+    }
+    report_failure(*static_cast<Shell*>(data), name, reason);
 }
 
 void on_finished(WebKitDownload* download, gpointer data) {
     // "finished" also follows "failed"; only a download that did not fail
     // was saved.
     if (g_object_get_data(G_OBJECT(download), kFailedKey)) return;
-    const char* destination = webkit_download_get_destination(download);
-    char* path = destination ? g_filename_from_uri(destination, nullptr, nullptr) : nullptr;
-    tell_page(*static_cast<Shell*>(data), {{"ok", true}, {"path", path ? path : ""}});
-    g_free(path);
+    const std::filesystem::path path = destination_path(download);
+    // Created under the process's owner-only umask already; made sure here.
+    if (!path.empty()) ::chmod(path.c_str(), 0600);
+    tell_page(*static_cast<Shell*>(data), {{"ok", true}, {"path", path.string()}});
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {

@@ -27,6 +27,7 @@ using ObjectRef = std::unique_ptr<T, ObjectUnref>;
 struct Shell {
     Context context;
     bool link_opener = false;
+    std::string instance_bus_name;  // see Builder::single_instance
     SetupStep setup;
     CommandHandler command_handler;
     Application application;
@@ -35,6 +36,12 @@ struct Shell {
     // development server's URL in development builds.
     std::string page_origin;
     std::string entry_url;
+    // A random text known only to the scripts injected into the top frame:
+    // messages without it (from sub-frames) are not answered.
+    std::string bridge_token;
+    // Set when the app was locked while the page was being replaced: the
+    // page hears "kinfolio-lock" with this reason once it has loaded.
+    std::string pending_lock_reason;
 
     ObjectRef<GtkApplication> gtk_application;
     ObjectRef<WebKitWebContext> web_context;
@@ -68,6 +75,24 @@ void follow_color_scheme(Shell& shell);
 // Without a GPU render node, tells GDK and WebKit to skip loading the
 // OpenGL driver for probes that cannot succeed. Call before GTK starts.
 void skip_gpu_probes_without_render_node();
+
+// Answers "come to the front" requests from later starts on the same data
+// directory (when an instance bus name is set).
+void serve_present_requests(Shell& shell);
+
+// Locks the core (its "lock" command) and tells the page with the window
+// event "kinfolio-lock" ({detail: {reason}}).
+void lock_app(Shell& shell, const std::string& reason);
+
+// Like lock_app, but only when the user's setting lock_on_desktop_lock is
+// on (read with get_settings; a core that is already locked is left so).
+void lock_app_for_desktop(Shell& shell, const std::string& reason);
+
+// When the web process dies: lock, reload the page, and tell it why.
+void recover_from_web_process_crash(Shell& shell, WebKitWebView* view);
+
+// Locks the app when the desktop locks or the machine is about to sleep.
+void follow_desktop_lock(Shell& shell);
 
 // Lets a WebDriver session take over the view (test-only executable).
 void allow_automation(Shell& shell, WebKitWebContext* context);

@@ -2,7 +2,11 @@
 // page and the native handlers of the messages they post.
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "shell/gtk/gtk_shell.h"
 #include "shell/page_scripts.h"
@@ -13,6 +17,30 @@ namespace {
 
 constexpr const char* kForeignPageError = "命令被拒绝：当前页面不是应用自己的页面";
 constexpr const char* kMalformedMessage = "命令被拒绝：消息不是文本";
+constexpr const char* kForeignFrameError = "命令被拒绝：消息不是来自应用页面的顶层框架";
+
+// Overwrites a buffer that may have held a password before it is released.
+void cleanse(std::string& text) {
+    explicit_bzero(text.data(), text.size());
+    text.clear();
+}
+
+// The message's text without the bridge token, or nothing when the message
+// is not a text starting with the token (it came from a sub-frame, or from
+// something else than the injected scripts). The copy JavaScriptCore gave
+// is cleansed before it is released: a request may carry a password.
+std::optional<std::string> message_text(const Shell& shell, JSCValue* message) {
+    if (!jsc_value_is_string(message)) return std::nullopt;
+    char* text = jsc_value_to_string(message);
+    const std::size_t length = std::strlen(text);
+    std::optional<std::string> body;
+    if (std::string_view(text, length).starts_with(shell.bridge_token)) {
+        body.emplace(text + shell.bridge_token.size(), length - shell.bridge_token.size());
+    }
+    explicit_bzero(text, length);
+    g_free(text);
+    return body;
+}
 
 // A reply is required for every message with a reply; errors reject the
 // page's Promise with an Error whose message is `text`.
@@ -33,16 +61,19 @@ gboolean on_command_message(WebKitUserContentManager*, JSCValue* message, WebKit
         reply_error(reply, kMalformedMessage);
         return TRUE;
     }
-    char* text = jsc_value_to_string(message);
-    const std::string request(text);
-    g_free(text);
+    std::optional<std::string> request = message_text(*shell, message);
+    if (!request) {
+        reply_error(reply, kForeignFrameError);
+        return TRUE;
+    }
 
     CommandAnswer answer;
     if (shell->command_handler) {
-        answer = shell->command_handler(shell->application, request);
+        answer = shell->command_handler(shell->application, *request);
     } else {
         answer = {false, "no command handler"};
     }
+    cleanse(*request);
     if (!answer.ok) {
         reply_error(reply, answer.body);
         return TRUE;
@@ -68,13 +99,13 @@ gboolean on_open_url_message(WebKitUserContentManager*, JSCValue* message, WebKi
                              gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     const WindowGrant* grant = grant_for(*shell);
-    if (!view_on_page_origin(*shell) || !grant || !jsc_value_is_string(message)) {
+    const std::optional<std::string> text =
+        view_on_page_origin(*shell) && grant ? message_text(*shell, message) : std::nullopt;
+    if (!text) {
         reply_error(reply, "open refused");
         return TRUE;
     }
-    char* text = jsc_value_to_string(message);
-    const std::string url(text);
-    g_free(text);
+    const std::string& url = *text;
     // Only http, https, mailto and tel leave the window; file:, custom
     // schemes and everything else could start arbitrary handlers.
     if (!link_scheme_allowed(url, grant->link_opener_schemes)) {
@@ -95,8 +126,12 @@ gboolean on_open_url_message(WebKitUserContentManager*, JSCValue* message, WebKi
     return TRUE;
 }
 
-void add_script(WebKitUserContentManager* manager, std::string_view source) {
-    WebKitUserScript* script = webkit_user_script_new(std::string(source).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+// Adds `function_source` (a function of the bridge token) called with the
+// token, at document start, to the top frame only.
+void add_script(const Shell& shell, WebKitUserContentManager* manager, std::string_view function_source) {
+    const std::string source =
+        "(" + std::string(function_source) + ")(" + nlohmann::json(shell.bridge_token).dump() + ");";
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
@@ -113,10 +148,10 @@ void add_handler(Shell& shell, WebKitUserContentManager* manager, std::string_vi
 
 void install_page_scripts(Shell& shell, WebKitUserContentManager* manager) {
     add_handler(shell, manager, kCommandHandlerName, G_CALLBACK(on_command_message));
-    add_script(manager, kBridgeScript);
+    add_script(shell, manager, kBridgeScript);
     if (shell.link_opener) {
         add_handler(shell, manager, kOpenUrlHandlerName, G_CALLBACK(on_open_url_message));
-        add_script(manager, kLinkScript);
+        add_script(shell, manager, kLinkScript);
     }
 }
 
