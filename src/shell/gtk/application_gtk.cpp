@@ -143,13 +143,15 @@ std::expected<int, std::string> Builder::run(Context context) {
     // The window's X11 class and its Wayland app id are the application
     // id, which the desktop entry names as its StartupWMClass.
     g_set_prgname(context.config.identifier.c_str());
-    gdk_set_program_class(context.config.identifier.c_str());
     // GtkApplication would exit the process itself when no display can be
     // opened; check first so the failure comes back as a value.
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
         return std::unexpected(std::string("cannot open display ") + (display ? display : "(none)"));
     }
+    // Set after GTK's start, which would derive a capitalised class from
+    // the program name.
+    gdk_set_program_class(context.config.identifier.c_str());
 
     gtk::Shell shell;
     shell.context = std::move(context);

@@ -1,6 +1,10 @@
 // Keeps the view on the app's own page: navigation and new windows go only
 // to the page's origin and to Blob URLs it created (a Blob <a download>
-// arrives first as a navigation to its blob: URL). window.open() never
+// arrives first as a navigation to its blob: URL). A Blob URL is never shown
+// as the whole view, though: its content is not the app's page, and the
+// page's policy and bridge checks assume they are. Downloads of Blobs do not
+// reach the response decision as the view's main resource, so they stay
+// allowed. window.open() never
 // reaches decide-policy; it goes to the view's "create" signal, which has
 // no handler, so no window opens.
 
@@ -10,10 +14,23 @@
 namespace kinfolio::shell::gtk {
 namespace {
 
+// A response that would replace the whole view with a Blob URL's content.
+bool blob_shown_as_view(WebKitPolicyDecision* decision) {
+    auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return false;
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision));
+    return uri && std::string_view(uri).starts_with("blob:");
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        if (!blob_shown_as_view(decision)) return FALSE;  // WebKit's default: show, or download
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        return FALSE;  // responses: WebKit's default (show, or download what it cannot show)
+        return FALSE;
     }
     const auto* shell = static_cast<const Shell*>(data);
     WebKitNavigationAction* action =

@@ -50,7 +50,25 @@ describe("start-up failures", () => {
     assert.notEqual(result.code, 0);
     assert.match(ownLines(result.stderr).at(-1), /: file is not a database$/);
     assert.deepEqual(await fs.readFile(database), content);
-    assert.deepEqual(await fs.readdir(dataDir), ["kinfolio.db"]);
+    // Beside it only the (empty) lock file that kept other windows out.
+    assert.deepEqual((await fs.readdir(dataDir)).sort(), ["kinfolio.db", "kinfolio.db.lock"]);
+  });
+
+  test("a data directory that is a symbolic link, or belongs to someone else, is refused and left alone", async () => {
+    const home = path.join(folder, "linked-home");
+    const share = path.join(home, ".local/share");
+    const elsewhere = path.join(folder, "elsewhere");
+    await fs.mkdir(share, { recursive: true });
+    await fs.mkdir(elsewhere, { mode: 0o755 });
+    await fs.chmod(elsewhere, 0o755);
+    await fs.symlink(elsewhere, path.join(share, applicationId));
+
+    const result = await runToExit({ env: appEnvironment(home) });
+    assert.equal(result.timedOut, false, result.stderr);
+    assert.equal(result.code, 1);
+    assert.deepEqual(ownLines(result.stderr).slice(-1), [`数据目录是符号链接，拒绝使用: ${path.join(share, applicationId)}`]);
+    assert.deepEqual(await fs.readdir(elsewhere), []);
+    assert.equal((await fs.stat(elsewhere)).mode & 0o777, 0o755);
   });
 
   // With HOME and XDG_DATA_HOME unset the home comes from the user's passwd

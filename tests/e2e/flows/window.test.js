@@ -113,6 +113,47 @@ describe("the window", () => {
     assert.equal(fixed, true);
   });
 
+  test("only the injected top-frame scripts are answered: direct and sub-frame messages are refused", async () => {
+    const answers = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const request = JSON.stringify({ cmd: "check_has_master_password", args: {} });
+      // An empty frame: same origin, ready as soon as it is in the document.
+      const frame = document.createElement("iframe");
+      document.body.append(frame);
+      (async () => {
+        const outcome = (send) => {
+          try {
+            const silence = new Promise((resolve) => setTimeout(() => resolve({ ok: false, e: "no answer" }), 3000));
+            return Promise.race([send().then((v) => ({ ok: true, v }), (e) => ({ ok: false, e: e.message })), silence]);
+          } catch (e) {
+            return { ok: false, thrown: String(e) };
+          }
+        };
+        const result = {
+          bridge: await outcome(() => window.kinfolio.invoke("check_has_master_password")),
+          direct: await outcome(() => webkit.messageHandlers.kinfolio.postMessage(request)),
+          frame: await outcome(() => frame.contentWindow.webkit.messageHandlers.kinfolio.postMessage(request)),
+          frameHasBridge: "kinfolio" in frame.contentWindow,
+        };
+        frame.remove();
+        done(result);
+      })();`);
+    assert.deepEqual(answers.bridge, { ok: true, v: false });
+    assert.equal(answers.frameHasBridge, false);
+    for (const refused of [answers.direct, answers.frame]) {
+      assert.deepEqual(refused, { ok: false, e: "命令被拒绝：消息不是来自应用页面的顶层框架" });
+    }
+  });
+
+  test("a Blob URL never replaces the page", async () => {
+    await driver.executeScript(`
+      location.href = URL.createObjectURL(new Blob(["<title>blob</title><p>not the app</p>"], { type: "text/html" }));`);
+    await sleep(700); // a navigation that were allowed would have finished by now
+    assert.equal(await driver.getCurrentUrl(), "app://main/index.html");
+    assert.equal(await driver.getTitle(), "Mendora");
+    assert.deepEqual(await invoke(driver, "check_has_master_password"), { ok: true, value: false });
+  });
+
   test("navigation away from the app and new windows are refused", async () => {
     const handles = await driver.getAllWindowHandles();
     const opened = await driver.executeScript(`
@@ -131,47 +172,62 @@ describe("the window", () => {
     assert.deepEqual(await invoke(driver, "check_has_master_password"), { ok: true, value: false });
   });
 
-  test("the link opener refuses schemes other than http, https, mailto and tel", async () => {
+  test("the link opener answers only its own script", async () => {
     const refused = await driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
-      webkit.messageHandlers.kinfolio_open_url.postMessage("file:///etc/passwd")
+      webkit.messageHandlers.kinfolio_open_url.postMessage("https://example.com/")
         .then(() => done("opened"), (error) => done(error.message));`);
-    assert.match(refused, /scheme not allowed/);
+    assert.equal(refused, "open refused");
   });
 
-  test("the link script takes only target=_blank or Ctrl/Shift primary clicks on opener schemes", async () => {
+  // WebDriver's clicks here carry no modifier keys (WebKitGTK's driver does
+  // not apply held keys to pointer events), so the Ctrl/Shift/Meta/Alt rules
+  // cannot be driven with trusted clicks; the cases are the target and scheme
+  // rules, and a scripted click.
+  test("the link script takes only the user's target=_blank clicks on opener schemes", async () => {
     // tel: has no handler under test, so a taken click opens nothing.
     const cases = [
-      { href: "tel:+861012345678", target: "_blank", init: {}, taken: true },
-      { href: "tel:+861012345678", target: "", init: { ctrlKey: true }, taken: true },
-      { href: "tel:+861012345678", target: "", init: { shiftKey: true }, taken: true },
-      { href: "tel:+861012345678", target: "", init: {}, taken: false },
-      { href: "tel:+861012345678", target: "_blank", init: { metaKey: true }, taken: false },
-      { href: "tel:+861012345678", target: "_blank", init: { altKey: true }, taken: false },
-      { href: "tel:+861012345678", target: "_blank", init: { button: 1 }, taken: false },
-      { href: "file:///etc/passwd", target: "_blank", init: {}, taken: false },
-      { href: "app://main/index.html", target: "_blank", init: { ctrlKey: true }, taken: false },
+      { href: "tel:+861012345678", target: "_blank", taken: true },
+      { href: "tel:+861012345678", target: "", taken: false },
+      { href: "file:///etc/passwd", target: "_blank", taken: false },
+      { href: "app://main/index.html", target: "_blank", taken: false },
+      // A click made by a script, not by the user, is never taken.
+      { href: "tel:+861012345678", target: "_blank", synthetic: true, taken: false },
     ];
-    const taken = await driver.executeScript(
-      `return arguments[0].map(({ href, target, init }) => {
-         const link = document.createElement("a");
-         link.href = href;
-         link.target = target;
-         const label = document.createElement("span");
-         link.append(label);
+    const taken = [];
+    for (const c of cases) {
+      // Cancel the default action after the link script has looked, so
+      // nothing is followed; the script's own preventDefault shows first.
+      const link = await driver.executeScript(
+        `const link = document.createElement("a");
+         link.href = arguments[0];
+         link.target = arguments[1];
+         link.textContent = "链接";
+         link.style.cssText = "position:fixed;left:10px;top:10px;z-index:99999;padding:8px;background:white";
          document.body.append(link);
-         // Cancel the default action after the link script has looked, so
-         // nothing is followed; the script's own preventDefault shows first.
-         let takenByScript = false;
-         const probe = (event) => { takenByScript = event.defaultPrevented; event.preventDefault(); };
-         window.addEventListener("click", probe);
-         label.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, composed: true, ...init }));
-         window.removeEventListener("click", probe);
-         link.remove();
-         return takenByScript;
-       });`,
-      cases,
-    );
+         window.linkTaken = null;
+         window.linkProbe = (event) => { window.linkTaken = event.defaultPrevented; event.preventDefault(); };
+         window.addEventListener("click", window.linkProbe);
+         return link;`,
+        c.href,
+        c.target,
+      );
+      if (c.synthetic) {
+        await driver.executeScript(
+          `arguments[0].dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, composed: true }));`,
+          link,
+        );
+      } else {
+        await link.click();
+      }
+      taken.push(
+        await driver.executeScript(
+          `window.removeEventListener("click", window.linkProbe);
+           document.querySelectorAll("a[href]").forEach((a) => a.textContent === "链接" && a.remove());
+           return window.linkTaken;`,
+        ),
+      );
+    }
     assert.deepEqual(taken, cases.map((c) => c.taken));
   });
 
@@ -196,6 +252,9 @@ describe("the window", () => {
     assert.equal(await fs.readFile(file("health_backup_2026-01-02.json"), "utf8"), "older backup");
     assert.equal(await fs.readFile(first.path, "utf8"), '{"n":1}');
     assert.equal(await fs.readFile(second.path, "utf8"), '{"n":2}');
+    for (const saved of [first.path, second.path]) {
+      assert.equal((await fs.stat(saved)).mode & 0o777, 0o600, saved);
+    }
   });
 
   test("window.confirm shows a real dialog", async () => {
@@ -208,9 +267,10 @@ describe("the window", () => {
     const directory = await fs.stat(app.dataDir);
     assert.equal(directory.mode & 0o777, 0o700);
     assert.ok((await fs.stat(path.join(app.dataDir, "kinfolio.db"))).isFile());
-    // Only the directory the app created is tightened; its parents keep the usual mode.
-    const parent = await fs.stat(path.dirname(app.dataDir));
-    assert.notEqual(parent.mode & 0o077, 0);
+    // Created under an owner-only file-creation mask.
+    for (const name of await fs.readdir(app.dataDir)) {
+      assert.equal((await fs.stat(path.join(app.dataDir, name))).mode & 0o077, 0, name);
+    }
   });
 
   test("closing the window ends the process with status 0", async () => {

@@ -1,4 +1,5 @@
 // Small process helpers: free ports, waiting, killing a process group.
+import fs from "node:fs/promises";
 import net from "node:net";
 import { setTimeout as sleep } from "node:timers/promises";
 
@@ -42,4 +43,19 @@ export function exited(child) {
     return Promise.resolve({ code: child.exitCode, signal: child.signalCode });
   }
   return new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+}
+
+// The pids of the web processes started for the app whose HOME is `home`
+// (they inherit its environment), found through /proc.
+export async function webProcesses(home) {
+  const found = [];
+  for (const entry of await fs.readdir("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    const [comm, environ] = await Promise.all([
+      fs.readFile(`/proc/${entry}/comm`, "utf8").catch(() => ""),
+      fs.readFile(`/proc/${entry}/environ`, "latin1").catch(() => ""),
+    ]);
+    if (comm.trim() === "WebKitWebProces" && environ.split("\0").includes(`HOME=${home}`)) found.push(Number(entry));
+  }
+  return found;
 }
