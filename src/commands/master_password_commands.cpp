@@ -12,7 +12,8 @@ namespace kinfolio::commands {
 Result<bool> check_has_master_password(AppState& state) { return state.database->has_master_password(); }
 
 // Nothing is stored before the whole row is ready, and the state unlocks
-// only after the row is saved.
+// only after the row is saved. A failed read of whether a row exists is an
+// error, never "no row": that answer would let setup overwrite the key.
 Result<void> setup_master_password(AppState& state, std::string_view password) {
     KF_TRY_ASSIGN(const bool has_password, check_has_master_password(state));
     if (has_password && !state.lock_state.is_unlocked()) {
@@ -26,14 +27,25 @@ Result<void> setup_master_password(AppState& state, std::string_view password) {
     KF_TRY_ASSIGN(std::string wrapped_key, crypto::encrypt_data_key(data_key.span(), key_encryption_key.span()));
 
     const MasterKeyRow row{crypto::base64::encode_padded(salt), std::move(verifier), std::move(wrapped_key)};
-    KF_TRY(state.database->save_master_key(row));
+    if (has_password) {
+        // Unlocked: the person holding the data replaces the password.
+        KF_TRY(state.database->save_master_key(row));
+    } else {
+        // First setup: the check above and this write are ~60 ms of Argon2
+        // apart, so the write itself only succeeds where no row exists; a
+        // second process (or window) that set one meanwhile wins.
+        KF_TRY_ASSIGN(const bool created, state.database->create_master_key(row));
+        if (!created) {
+            return fail(AppError::already_set());
+        }
+    }
     state.lock_state.unlock_with(std::move(data_key));
     return {};
 }
 
 // A failure at any step leaves the lock state as it was.
 Result<void> unlock(AppState& state, std::string_view password) {
-    const auto row = state.database->get_master_key();
+    KF_TRY_ASSIGN(const std::optional<MasterKeyRow> row, state.database->get_master_key());
     if (!row) {
         return fail(AppError::no_master_password());
     }

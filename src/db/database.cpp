@@ -186,19 +186,35 @@ Database::Database(sqlite::Connection connection, bool read_only)
 
 Database::~Database() = default;
 
-bool Database::has_master_password() const {
+Result<bool> Database::has_master_password() const {
     std::lock_guard lock(mutex_);
-    return sqlite::count(connection_, "SELECT COUNT(*) FROM master_key").value_or(0) > 0;
+    KF_TRY_ASSIGN(const auto counts,
+                  sqlite::list<int64_t>(connection_, "SELECT COUNT(*) FROM master_key",
+                                        [](const sqlite::Statement& row, int64_t& out) { return row.read_int64(0, out); }));
+    if (counts.size() != 1) {
+        return fail(AppError::storage("master_key: 行数无法读取"));
+    }
+    return counts.front() > 0;
 }
 
-std::optional<MasterKeyRow> Database::get_master_key() const {
+Result<std::optional<MasterKeyRow>> Database::get_master_key() const {
     std::lock_guard lock(mutex_);
-    return sqlite::first_row<MasterKeyRow>(
-        connection_, "SELECT salt, verifier, encrypted_key FROM master_key WHERE id=1",
-        [](const sqlite::Statement& row, MasterKeyRow& out) {
-            return row.read_text(0, out.salt) && row.read_text(1, out.verifier) &&
-                   row.read_text(2, out.encrypted_key);
-        });
+    KF_TRY_ASSIGN(const auto stored,
+                  sqlite::list<int64_t>(connection_, "SELECT COUNT(*) FROM master_key WHERE id=1",
+                                        [](const sqlite::Statement& row, int64_t& out) { return row.read_int64(0, out); }));
+    KF_TRY_ASSIGN(auto rows, sqlite::list<MasterKeyRow>(
+                                 connection_, "SELECT salt, verifier, encrypted_key FROM master_key WHERE id=1",
+                                 [](const sqlite::Statement& row, MasterKeyRow& out) {
+                                     return row.read_text(0, out.salt) && row.read_text(1, out.verifier) &&
+                                            row.read_text(2, out.encrypted_key);
+                                 }));
+    if (stored.size() != 1 || static_cast<std::size_t>(stored.front()) != rows.size()) {
+        return fail(AppError::storage("master_key: 主密钥记录无法读取"));
+    }
+    if (rows.empty()) {
+        return std::optional<MasterKeyRow>();
+    }
+    return std::optional<MasterKeyRow>(std::move(rows.front()));
 }
 
 Result<void> Database::save_master_key(const MasterKeyRow& row) {
@@ -208,6 +224,19 @@ Result<void> Database::save_master_key(const MasterKeyRow& row) {
                                "VALUES (1, ?1, ?2, ?3)",
                                row.salt, row.verifier, row.encrypted_key);
     });
+}
+
+Result<bool> Database::create_master_key(const MasterKeyRow& row) {
+    bool created = false;
+    KF_TRY(write([&](sqlite::Connection& connection) -> Result<void> {
+        KF_TRY(sqlite::execute(connection,
+                               "INSERT INTO master_key (id, salt, verifier, encrypted_key) "
+                               "VALUES (1, ?1, ?2, ?3) ON CONFLICT(id) DO NOTHING",
+                               row.salt, row.verifier, row.encrypted_key));
+        created = connection.changes() == 1;
+        return {};
+    }));
+    return created;
 }
 
 Result<void> Database::wipe_all() {

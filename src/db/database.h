@@ -52,7 +52,7 @@ struct BackupRows {
 // fails part-way, report AppError::Storage with the message SQLite gives for
 // the failing call. A list leaves out rows it cannot read (a column whose
 // stored type does not fit its field); the backup does not (read_backup).
-// The master-key reads, the summary and the settings absorb every failure
+// The summary and the settings absorb every failure
 // into their fallbacks (false, absent, 0, the defaults).
 class Database {
 public:
@@ -93,9 +93,18 @@ public:
     bool read_only() const { return read_only_; }
 
     // Master-key row.
-    bool has_master_password() const;
-    std::optional<MasterKeyRow> get_master_key() const;
+    // Whether the row exists. A failed read is an error, never "no": the
+    // answer guards first-time setup.
+    Result<bool> has_master_password() const;
+    // The row, or nothing when none is stored. A failed read, or a row whose
+    // texts cannot be read, is Storage.
+    Result<std::optional<MasterKeyRow>> get_master_key() const;
+    // Writes the row, replacing any row stored (one statement).
     Result<void> save_master_key(const MasterKeyRow& row);
+    // Writes the row only if none is stored, as one statement: true when it
+    // was written, false when a row was there already (another process's
+    // setup got there first).
+    Result<bool> create_master_key(const MasterKeyRow& row);
 
     // Members.
     Result<void> create_member(const FamilyMember& member);

@@ -77,6 +77,8 @@ std::string Connection::last_error() const {
     return sqlite3_errmsg(handle_);
 }
 
+int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
+
 int Connection::last_error_code() const {
     return sqlite3_extended_errcode(handle_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ public:
     std::string last_error() const;
     // The extended result code of that call (sqlite3_extended_errcode).
     int last_error_code() const;
+    // Rows changed by the last finished write statement (sqlite3_changes64).
+    int64_t changes() const;
 
 private:
     explicit Connection(sqlite3* handle) : handle_(handle) {}

@@ -32,6 +32,12 @@ protected:
         return result.has_value() ? std::string("(succeeded)") : result.error().display();
     }
 
+    static std::optional<MasterKeyRow> stored_row(AppState& state) {
+        auto row = state.database->get_master_key();
+        EXPECT_TRUE(row.has_value()) << row.error().display();
+        return row.value_or(std::nullopt);
+    }
+
     static bool has_password(AppState& state) {
         const Result<bool> answer = check_has_master_password(state);
         EXPECT_TRUE(answer.has_value());
@@ -62,7 +68,7 @@ TEST_F(MasterPasswordCommandsTest, FirstStartSetupRestartUnlockReplaceAndLock) {
     ASSERT_TRUE(setup_master_password(*state, "first").has_value());
     EXPECT_TRUE(has_password(*state));
     EXPECT_TRUE(unlocked(*state));
-    const auto first_row = state->database->get_master_key();
+    const auto first_row = stored_row(*state);
     ASSERT_TRUE(first_row.has_value());
     EXPECT_EQ(first_row->salt.size(), 24u);
     EXPECT_TRUE(first_row->salt.ends_with("=="));
@@ -87,7 +93,7 @@ TEST_F(MasterPasswordCommandsTest, FirstStartSetupRestartUnlockReplaceAndLock) {
 
     // Setup while unlocked replaces the row (an empty password is accepted).
     ASSERT_TRUE(setup_master_password(*state, "").has_value());
-    const auto second_row = state->database->get_master_key();
+    const auto second_row = stored_row(*state);
     ASSERT_TRUE(second_row.has_value());
     EXPECT_NE(second_row->salt, first_row->salt);
     EXPECT_NE(second_row->encrypted_key, first_row->encrypted_key);
@@ -101,7 +107,7 @@ TEST_F(MasterPasswordCommandsTest, FirstStartSetupRestartUnlockReplaceAndLock) {
     // While locked with a row present, setup is refused and changes nothing.
     EXPECT_EQ(error_of(setup_master_password(*state, "third")), "应用已锁定");
     EXPECT_FALSE(unlocked(*state));
-    const auto unchanged = state->database->get_master_key();
+    const auto unchanged = stored_row(*state);
     ASSERT_TRUE(unchanged.has_value());
     EXPECT_EQ(unchanged->salt, second_row->salt);
     EXPECT_EQ(unchanged->verifier, second_row->verifier);
@@ -112,7 +118,7 @@ TEST_F(MasterPasswordCommandsTest, DamagedRowFailsUnlockWithTheTextOfTheFailingS
     auto state = start();
     ASSERT_TRUE(setup_master_password(*state, "secret").has_value());
     lock(*state);
-    const MasterKeyRow good = *state->database->get_master_key();
+    const MasterKeyRow good = *stored_row(*state);
 
     std::string changed_key = good.encrypted_key;
     changed_key[30] = changed_key[30] == 'A' ? 'B' : 'A';
@@ -149,6 +155,30 @@ TEST_F(MasterPasswordCommandsTest, DamagedRowFailsUnlockWithTheTextOfTheFailingS
 
     ASSERT_TRUE(state->database->save_master_key(good).has_value());
     EXPECT_TRUE(unlock(*state, "secret").has_value());
+}
+
+// A failed read of whether a password is set must not count as "not set".
+TEST_F(MasterPasswordCommandsTest, SetupStopsWhenItCannotTellWhetherAPasswordIsSet) {
+    auto state = start();
+    execute("ALTER TABLE master_key RENAME TO master_key_hidden");
+    const std::string text = error_of(setup_master_password(*state, "secret"));
+    EXPECT_TRUE(text.starts_with("数据库错误: ")) << text;
+    EXPECT_FALSE(unlocked(*state));
+    EXPECT_FALSE(check_has_master_password(*state).has_value());
+}
+
+// Another process's setup landing between the check and the write wins: a
+// trigger stores "their" row just before this setup's own insert runs.
+TEST_F(MasterPasswordCommandsTest, FirstSetupLosingToAnotherProcessAnswersAlreadySet) {
+    auto state = start();
+    execute("CREATE TRIGGER other_process BEFORE INSERT ON master_key WHEN NEW.verifier != 'theirs' BEGIN "
+            "INSERT INTO master_key (id, salt, verifier, encrypted_key) VALUES (1, 's', 'theirs', 'k'); END;");
+
+    EXPECT_EQ(error_of(setup_master_password(*state, "mine")), "主密码已设置");
+    EXPECT_FALSE(unlocked(*state));
+    const auto row = stored_row(*state);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->verifier, "theirs");
 }
 
 TEST_F(MasterPasswordCommandsTest, RefusedStoreLeavesTheApplicationLockedAndWithoutARow) {

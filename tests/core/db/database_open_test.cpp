@@ -8,18 +8,20 @@ namespace kinfolio::testing {
 namespace {
 
 TEST_F(DatabaseTest, MasterKeyRowIsAbsentThenReplacedAsOneRow) {
-    EXPECT_FALSE(db().has_master_password());
-    EXPECT_FALSE(db().get_master_key().has_value());
+    EXPECT_EQ(db().has_master_password(), false);
+    const auto absent = db().get_master_key();
+    ASSERT_TRUE(absent.has_value());
+    EXPECT_FALSE(absent->has_value());
 
     ASSERT_TRUE(db().save_master_key({"salt-1", "verifier-1", "key-1"}).has_value());
     ASSERT_TRUE(db().save_master_key({"salt-2", "verifier-2", "key-2"}).has_value());
 
-    EXPECT_TRUE(db().has_master_password());
+    EXPECT_EQ(db().has_master_password(), true);
     const auto row = db().get_master_key();
-    ASSERT_TRUE(row.has_value());
-    EXPECT_EQ(row->salt, "salt-2");
-    EXPECT_EQ(row->verifier, "verifier-2");
-    EXPECT_EQ(row->encrypted_key, "key-2");
+    ASSERT_TRUE(row.has_value() && row->has_value());
+    EXPECT_EQ((*row)->salt, "salt-2");
+    EXPECT_EQ((*row)->verifier, "verifier-2");
+    EXPECT_EQ((*row)->encrypted_key, "key-2");
 
     RawConnection raw(path_);
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM master_key"), 1);
@@ -27,10 +29,25 @@ TEST_F(DatabaseTest, MasterKeyRowIsAbsentThenReplacedAsOneRow) {
               "CHECK constraint failed: id = 1");
 }
 
-TEST_F(DatabaseTest, MasterKeyColumnThatIsNotTextReadsAsAbsent) {
+TEST_F(DatabaseTest, MasterKeyColumnThatIsNotTextIsAnErrorNotAbsent) {
     RawConnection raw(path_);
     raw.exec("INSERT INTO master_key (id, salt, verifier, encrypted_key) VALUES (1, 's', X'00FF', 'k')");
-    EXPECT_TRUE(db().has_master_password());
+    EXPECT_EQ(db().has_master_password(), true);
+    const auto row = db().get_master_key();
+    ASSERT_FALSE(row.has_value());
+    EXPECT_EQ(row.error().kind(), AppError::Kind::Storage);
+}
+
+TEST_F(DatabaseTest, MasterKeyReadsThatFailAreErrorsAndCreateNeverReplaces) {
+    ASSERT_EQ(db().create_master_key({"salt-1", "verifier-1", "key-1"}), true);
+    EXPECT_EQ(db().create_master_key({"salt-2", "verifier-2", "key-2"}), false);
+    EXPECT_EQ(db().get_master_key().value().value().salt, "salt-1");
+
+    RawConnection raw(path_);
+    raw.exec("ALTER TABLE master_key RENAME TO master_key_gone");
+    const auto has = db().has_master_password();
+    ASSERT_FALSE(has.has_value());
+    EXPECT_EQ(has.error().kind(), AppError::Kind::Storage);
     EXPECT_FALSE(db().get_master_key().has_value());
 }
 
@@ -51,7 +68,7 @@ TEST_F(DatabaseTest, ReopeningTheFileKeepsEveryRow) {
     EXPECT_EQ(db().get_vitals_by_member("m1"), std::vector<VitalSign>{vital});
     EXPECT_EQ(db().get_records_by_member("m1", ""), std::vector<MedicalRecord>{record});
     EXPECT_EQ(db().get_settings(), settings);
-    EXPECT_TRUE(db().has_master_password());
+    EXPECT_EQ(db().has_master_password(), true);
     // The connection settings are back on: WAL journal and enforced foreign keys.
     RawConnection raw(path_);
     EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
@@ -101,7 +118,7 @@ TEST_F(DatabaseTest, WipeAllEmptiesEveryTableAndKeepsTheSchema) {
     for (const char* table : {"vital_signs", "medical_records", "family_members", "settings", "master_key"}) {
         EXPECT_EQ(raw.integer(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
     }
-    EXPECT_FALSE(db().has_master_password());
+    EXPECT_EQ(db().has_master_password(), false);
     EXPECT_EQ(db().get_settings(), (AppSettings{5, ""}));
     EXPECT_TRUE(db().create_member(make_member("m1", "t")).has_value());
 }
@@ -123,7 +140,7 @@ TEST_F(DatabaseTest, AWipeThatFailsPartWayDeletesNothing) {
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM vital_signs"), 1);
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM family_members"), 1);
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 3);
-    EXPECT_TRUE(db().has_master_password());
+    EXPECT_EQ(db().has_master_password(), true);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(DatabaseTest, NothingWipedCanBeReadFromTheFilesAfterTheWipe) {
     }
     EXPECT_EQ(std::filesystem::file_size(path_ + "-wal"), 0u);
     EXPECT_TRUE(db().get_all_members()->empty());
-    EXPECT_FALSE(db().has_master_password());
+    EXPECT_EQ(db().has_master_password(), false);
 }
 
 }  // namespace
