@@ -85,7 +85,7 @@ TEST(OpenAppStateTest, CreatesAnOwnerOnlyDataDirectoryAndTheDatabaseLocked) {
     auto state = start(sources);
     ASSERT_TRUE(state.has_value()) << state.error();
     EXPECT_FALSE((*state)->lock_state.is_unlocked());
-    EXPECT_FALSE((*state)->database->has_master_password());
+    EXPECT_EQ((*state)->database->has_master_password(), false);
 
     const auto dir = temp.path() / ".local/share" / kId;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "kinfolio.db"));
