@@ -1,0 +1,64 @@
+import { NumberField } from "../../components/NumberField";
+import { SelectField } from "../../components/SelectField";
+import fields from "../../components/fields.module.css";
+import { contextLabels, type Reading } from "./reading";
+
+const contextOptions = [
+  { value: "", label: "情境（未注明）" },
+  ...Object.entries(contextLabels).map(([value, label]) => ({ value, label })),
+];
+
+/** The local time now as HH:MM, the time a new reading proposes. */
+export function localTimeNow(now: Date = new Date()): string {
+  return `${String(now.getHours()).padStart(2, "0")}:${String(now.getMinutes()).padStart(2, "0")}`;
+}
+
+/**
+ * The measurement editor's time of day, context (空腹 / 餐后 / 睡前 / 其他),
+ * temperature and SpO₂; each edits `vital` at once through `onChange`.
+ */
+export function ReadingDetailsFields<T extends Reading>(props: { vital: T; onChange: (vital: T) => void }) {
+  const { vital, onChange } = props;
+  return (
+    <>
+      <div className={fields.columns2}>
+        <label className={fields.labelled}>
+          <span className={fields.caption}>时间</span>
+          <input
+            type="time"
+            value={vital.time ?? ""}
+            onChange={(e) => onChange({ ...vital, time: e.target.value })}
+            className={fields.field}
+          />
+        </label>
+        <div className={fields.labelled}>
+          <span className={fields.caption} aria-hidden="true">
+            测量情境
+          </span>
+          <SelectField
+            label="测量情境"
+            options={contextOptions}
+            value={vital.context ?? ""}
+            onChange={(context) => onChange({ ...vital, context })}
+          />
+        </div>
+      </div>
+      <div className={fields.columns2}>
+        <NumberField
+          label="体温（°C）"
+          kind="decimal"
+          step={0.1}
+          value={vital.temperature ?? null}
+          onChange={(temperature) => onChange({ ...vital, temperature })}
+        />
+        <NumberField
+          label="血氧（%）"
+          kind="integer"
+          step={1}
+          value={vital.oxygen_saturation ?? null}
+          onChange={(oxygen_saturation) => onChange({ ...vital, oxygen_saturation })}
+        />
+      </div>
+    </>
+  );
+}
