@@ -13,6 +13,8 @@ describe("plausible ranges", () => {
       diastolic: [30, 160, "mmHg"],
       heart_rate: [25, 250, "次/分"],
       blood_sugar: [1, 35, "mmol/L"],
+      temperature: [30, 45, "°C"],
+      oxygen_saturation: [50, 100, "%"],
     });
   });
 
@@ -22,6 +24,8 @@ describe("plausible ranges", () => {
     [{ systolic: 138, diastolic: 86 }, {}],
     [{ systolic: 1380, diastolic: 86 }, { systolic: "收缩压应在 50–260 mmHg 之间" }],
     [{ systolic: 50, diastolic: 30 }, {}], // both ends are included
+    [{ temperature: 385 }, { temperature: "体温应在 30–45 °C 之间" }],
+    [{ oxygen_saturation: 100, temperature: 36.6 }, {}],
     [{ systolic: 260, diastolic: 160 }, {}],
     [{ systolic: 49 }, { systolic: "收缩压应在 50–260 mmHg 之间" }],
     [{ diastolic: 161 }, { diastolic: "舒张压应在 30–160 mmHg 之间" }],

@@ -5,7 +5,15 @@ import { formatNumber } from "./numbers";
 import type { VitalSign } from "../types";
 
 /** A number field of a vital sign. */
-export type MeasurementField = "height" | "weight" | "systolic" | "diastolic" | "heart_rate" | "blood_sugar";
+export type MeasurementField =
+  | "height"
+  | "weight"
+  | "systolic"
+  | "diastolic"
+  | "heart_rate"
+  | "blood_sugar"
+  | "temperature"
+  | "oxygen_saturation";
 
 export interface MeasurementRule {
   label: string;
@@ -30,6 +38,9 @@ export const measurementRules: Record<MeasurementField, MeasurementRule> = {
   diastolic: { label: "舒张压", unit: "mmHg", kind: "integer", step: 1, min: 30, max: 160 },
   heart_rate: { label: "心率", unit: "次/分", kind: "integer", step: 1, min: 25, max: 250 },
   blood_sugar: { label: "血糖", unit: "mmol/L", kind: "decimal", step: 0.1, min: 1, max: 35 },
+  // Body temperature: deep hypothermia to the highest fevers survived.
+  temperature: { label: "体温", unit: "°C", kind: "decimal", step: 0.1, min: 30, max: 45 },
+  oxygen_saturation: { label: "血氧", unit: "%", kind: "integer", step: 1, min: 50, max: 100 },
 };
 
 /** A field's label with its unit, as every editor shows it: "收缩压（mmHg）". */
@@ -48,7 +59,7 @@ export function measurementProblems(vital: Pick<VitalSign, MeasurementField>): P
   for (const field of Object.keys(measurementRules) as MeasurementField[]) {
     const value = vital[field];
     const rule = measurementRules[field];
-    if (value === null) continue;
+    if (value === null || value === undefined) continue;
     if (value < rule.min || value > rule.max) {
       problems[field] = `${rule.label}应在 ${formatNumber(rule.min)}–${formatNumber(rule.max)} ${rule.unit} 之间`;
     }
@@ -61,9 +72,24 @@ export function measurementProblems(vital: Pick<VitalSign, MeasurementField>): P
 }
 
 /** The quantities a list row or the dashboard shows, blood pressure being one of them. */
-export type Measurement = "height" | "weight" | "blood_pressure" | "heart_rate" | "blood_sugar";
+export type Measurement =
+  | "height"
+  | "weight"
+  | "blood_pressure"
+  | "heart_rate"
+  | "blood_sugar"
+  | "temperature"
+  | "oxygen_saturation";
 
-export const shownOrder: readonly Measurement[] = ["height", "weight", "blood_pressure", "heart_rate", "blood_sugar"];
+export const shownOrder: readonly Measurement[] = [
+  "height",
+  "weight",
+  "blood_pressure",
+  "heart_rate",
+  "blood_sugar",
+  "temperature",
+  "oxygen_saturation",
+];
 
 /** A value worth showing: present and not zero. */
 function present(value: number | null | undefined): value is number {

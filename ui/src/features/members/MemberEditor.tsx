@@ -4,6 +4,7 @@ import { SelectField } from "../../components/SelectField";
 import { DateField, TextField, dateProblem } from "../../components/TextField";
 import fields from "../../components/fields.module.css";
 import { genders, relationships } from "./memberLabels";
+import { MemberProfileFields } from "../report/MemberProfileFields";
 
 /** What keeps `member` from being saved, per field; empty when nothing does. */
 export function memberProblems(member: FamilyMember): Partial<Record<"name" | "birth_date", string>> {
@@ -43,6 +44,7 @@ export function MemberEditor(props: {
         problem={problems.birth_date}
         onChange={(birth_date) => onChange({ ...member, birth_date })}
       />
+      <MemberProfileFields member={member} onChange={onChange} />
     </EditorDialog>
   );
 }

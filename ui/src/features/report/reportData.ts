@@ -6,16 +6,8 @@ import { bandOf, isFlagged, measured, measurementFlag, type Flag } from "../tren
 import type { Reading } from "../trends/reading";
 import { lineStats, rounded, type LineStats } from "../trends/series";
 
-/** A member as the summary reads it: the profile fields added for doctors and emergencies are optional. */
-export type Profile = FamilyMember &
-  Partial<{
-    blood_type: string;
-    rh_factor: string;
-    chronic_conditions: string;
-    emergency_contact_name: string;
-    emergency_contact_relationship: string;
-    emergency_contact_phone: string;
-  }>;
+/** A member as the summary reads it (the fields for doctors and emergencies may be absent). */
+export type Profile = FamilyMember;
 
 /** Full years from `birth` to `today` (both YYYY-MM-DD); null when the birth date is missing or later. */
 export function ageOn(birth: string, today: string): number | null {

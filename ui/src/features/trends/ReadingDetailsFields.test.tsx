@@ -6,7 +6,7 @@ import { vital } from "../../testing/fake-core";
 import type { Reading } from "./reading";
 
 describe("reading details fields", () => {
-  it("edit time, context, temperature and SpO₂ of the draft", () => {
+  it("edit the time and context of the draft", () => {
     let latest: Reading | null = null;
     function Host() {
       const [draft, setDraft] = useState<Reading>({ ...vital(), time: "07:05", context: "" });
@@ -18,11 +18,7 @@ describe("reading details fields", () => {
     expect(time.value).toBe("07:05");
     fireEvent.change(time, { target: { value: "21:30" } });
     fireEvent.change(screen.getByLabelText("测量情境"), { target: { value: "fasting" } });
-    fireEvent.change(screen.getByLabelText("体温（°C）"), { target: { value: "38.55" } });
-    fireEvent.change(screen.getByLabelText("血氧（%）"), { target: { value: "96.6" } });
-    expect(latest).toMatchObject({ time: "21:30", context: "fasting", temperature: 38.55, oxygen_saturation: 96 });
-    fireEvent.change(screen.getByLabelText("体温（°C）"), { target: { value: "" } });
-    expect(latest!.temperature).toBeNull();
+    expect(latest).toMatchObject({ time: "21:30", context: "fasting" });
   });
 
   it("proposes the local time of day", () => {

@@ -1,4 +1,3 @@
-import { NumberField } from "../../components/NumberField";
 import { SelectField } from "../../components/SelectField";
 import fields from "../../components/fields.module.css";
 import { contextLabels, type Reading } from "./reading";
@@ -14,8 +13,8 @@ export function localTimeNow(now: Date = new Date()): string {
 }
 
 /**
- * The measurement editor's time of day, context (空腹 / 餐后 / 睡前 / 其他),
- * temperature and SpO₂; each edits `vital` at once through `onChange`.
+ * The measurement editor's time of day and context (空腹 / 餐后 / 睡前 /
+ * 其他); each edits `vital` at once through `onChange`.
  */
 export function ReadingDetailsFields<T extends Reading>(props: { vital: T; onChange: (vital: T) => void }) {
   const { vital, onChange } = props;
@@ -42,22 +41,6 @@ export function ReadingDetailsFields<T extends Reading>(props: { vital: T; onCha
             onChange={(context) => onChange({ ...vital, context })}
           />
         </div>
-      </div>
-      <div className={fields.columns2}>
-        <NumberField
-          label="体温（°C）"
-          kind="decimal"
-          step={0.1}
-          value={vital.temperature ?? null}
-          onChange={(temperature) => onChange({ ...vital, temperature })}
-        />
-        <NumberField
-          label="血氧（%）"
-          kind="integer"
-          step={1}
-          value={vital.oxygen_saturation ?? null}
-          onChange={(oxygen_saturation) => onChange({ ...vital, oxygen_saturation })}
-        />
       </div>
     </>
   );

@@ -1,4 +1,5 @@
 import type { VitalSign } from "../../types";
+import { ReadingDetailsFields } from "../trends/ReadingDetailsFields";
 import { EditorDialog } from "../../components/EditorDialog";
 import { NumberField } from "../../components/NumberField";
 import { DateField, TextField, dateProblem } from "../../components/TextField";
@@ -34,7 +35,7 @@ export function VitalEditor(props: {
       label={labelWithUnit(key)}
       kind={measurementRules[key].kind}
       step={measurementRules[key].step}
-      value={vital[key]}
+      value={vital[key] ?? null}
       problem={problems[key]}
       onChange={(value) => onChange({ ...vital, [key]: value })}
     />
@@ -47,6 +48,7 @@ export function VitalEditor(props: {
       onSave={props.onSave}
     >
       <DateField label="日期" value={vital.date} problem={problems.date} onChange={(date) => onChange({ ...vital, date })} />
+      <ReadingDetailsFields vital={vital} onChange={onChange} />
       <div className={fields.columns2}>
         {field("height")}
         {field("weight")}
@@ -56,7 +58,11 @@ export function VitalEditor(props: {
         {field("diastolic")}
         {field("heart_rate")}
       </div>
-      {field("blood_sugar")}
+      <div className={fields.columns3}>
+        {field("blood_sugar")}
+        {field("temperature")}
+        {field("oxygen_saturation")}
+      </div>
       <TextField label="备注" placeholder="备注" rows={2} value={vital.notes} onChange={(notes) => onChange({ ...vital, notes })} />
     </EditorDialog>
   );

@@ -12,18 +12,23 @@ import { useEditorDraft } from "../../components/useEditorDraft";
 import { VitalList } from "./VitalList";
 import { VitalEditor, vitalProblems } from "./VitalEditor";
 import { TrendPanel } from "../trends/TrendPanel";
+import { localTimeNow } from "../trends/ReadingDetailsFields";
 
 function blankVital(memberId: string): VitalSign {
   return {
     id: "",
     member_id: memberId,
     date: todayLocal(),
+    time: localTimeNow(),
+    context: "",
     height: null,
     weight: null,
     systolic: null,
     diastolic: null,
     heart_rate: null,
     blood_sugar: null,
+    temperature: null,
+    oxygen_saturation: null,
     notes: "",
     created_at: "",
   };
