@@ -233,10 +233,13 @@ describe("data pages", () => {
         Promise.all((await item.findElements(By.xpath("./div"))).map(async (d) => (await d.getText()).replace(/\s+/g, ""))),
       ),
     );
+    // Taken at the time the editor proposed (now, local).
+    const taken = `${vitals[0].date}${vitals[0].time}`;
+    assert.match(vitals[0].time, /^\d\d:\d\d$/);
     assert.deepEqual(latest, [
-      ["血压", "120/mmHg偏高", vitals[0].date],
-      ["心率", "72次/分", vitals[0].date],
-      ["体重", "65.25kg", vitals[0].date],
+      ["血压", "120/mmHg偏高", taken],
+      ["心率", "72次/分", taken],
+      ["体重", "65.25kg", taken],
     ]);
     const allergies = await driver.findElements(By.xpath('//section[@aria-label="过敏"]//li'));
     assert.deepEqual(await Promise.all(allergies.map((item) => item.getText())), ["青霉素过敏"]);
