@@ -3,7 +3,7 @@ import fields from "../../components/fields.module.css";
 import { contextLabels, type Reading } from "./reading";
 
 const contextOptions = [
-  { value: "", label: "情境（未注明）" },
+  { value: "", label: "未注明" },
   ...Object.entries(contextLabels).map(([value, label]) => ({ value, label })),
 ];
 
@@ -30,17 +30,12 @@ export function ReadingDetailsFields<T extends Reading>(props: { vital: T; onCha
             className={fields.field}
           />
         </label>
-        <div className={fields.labelled}>
-          <span className={fields.caption} aria-hidden="true">
-            测量情境
-          </span>
-          <SelectField
-            label="测量情境"
-            options={contextOptions}
-            value={vital.context ?? ""}
-            onChange={(context) => onChange({ ...vital, context })}
-          />
-        </div>
+        <SelectField
+          label="测量情境"
+          options={contextOptions}
+          value={vital.context ?? ""}
+          onChange={(context) => onChange({ ...vital, context })}
+        />
       </div>
     </>
   );
