@@ -40,6 +40,11 @@ const CommandEntry kCommands[] = {
         lock(state);
         return Reply::success("null");
     }),
+    make_command("change_master_password", kUnlocked,
+                 [](AppState& state, crypto::SecretBytes old_password, crypto::SecretBytes new_password) {
+        return reply_from(change_master_password(state, arguments::text_of(old_password),
+                                                 arguments::text_of(new_password)));
+    }, Secret{"oldPassword"}, Secret{"newPassword"}),
     make_command("create_member", kUnlocked, [](AppState& state, FamilyMember member) {
         return reply_from(state.database->create_member(member));
     }, Member{"member"}),

@@ -16,4 +16,9 @@ Result<void> setup_master_password(AppState& state, std::string_view password);
 Result<void> unlock(AppState& state, std::string_view password);
 void lock(AppState& state);
 
+// Verifies `old_password` (WrongPassword when it does not match) and
+// re-wraps the same data key under `new_password` with a fresh salt.
+Result<void> change_master_password(AppState& state, std::string_view old_password,
+                                    std::string_view new_password);
+
 }  // namespace kinfolio::commands

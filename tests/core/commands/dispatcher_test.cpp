@@ -43,6 +43,7 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"save_settings", {{"settings", {{"auto_lock_minutes", 9}, {"default_member_id", "m1"}}}}},
         {"export_data", json::object()},
         {"wipe_all_data", json::object()},
+        {"change_master_password", {{"oldPassword", "secret"}, {"newPassword", "other"}}},
     };
 }
 

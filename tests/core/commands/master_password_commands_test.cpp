@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crypto/base64.h"
+#include "crypto/key_handling.h"
 #include "temp_dir.h"
 
 namespace kinfolio::commands {
@@ -155,6 +156,33 @@ TEST_F(MasterPasswordCommandsTest, DamagedRowFailsUnlockWithTheTextOfTheFailingS
 
     ASSERT_TRUE(state->database->save_master_key(good).has_value());
     EXPECT_TRUE(unlock(*state, "secret").has_value());
+}
+
+// The same data key, re-wrapped: the old password stops working, the new one
+// unlocks, and the key unwrapped with either is byte for byte the one before.
+TEST_F(MasterPasswordCommandsTest, ChangingThePasswordRewrapsTheSameDataKey) {
+    auto state = start();
+    ASSERT_TRUE(setup_master_password(*state, "old").has_value());
+    const MasterKeyRow before = *stored_row(*state);
+    const auto unwrap = [](const MasterKeyRow& row, std::string_view password) {
+        const auto salt = crypto::base64::decode_padded(row.salt).value();
+        const auto kek = crypto::derive_key(password, salt).value();
+        auto key = crypto::decrypt_data_key(row.encrypted_key, kek.span()).value();
+        return std::vector<uint8_t>(key.span().begin(), key.span().end());
+    };
+
+    EXPECT_EQ(error_of(change_master_password(*state, "wrong", "new")), "密码错误");
+    EXPECT_EQ(stored_row(*state)->verifier, before.verifier);
+
+    ASSERT_TRUE(change_master_password(*state, "old", "new").has_value());
+    const MasterKeyRow after = *stored_row(*state);
+    EXPECT_NE(after.salt, before.salt);
+    EXPECT_EQ(unwrap(after, "new"), unwrap(before, "old"));
+    EXPECT_TRUE(unlocked(*state));
+
+    lock(*state);
+    EXPECT_EQ(error_of(unlock(*state, "old")), "密码错误");
+    EXPECT_TRUE(unlock(*state, "new").has_value());
 }
 
 // A failed read of whether a password is set must not count as "not set".
