@@ -21,9 +21,14 @@ void write_section(json_text::Output& out, std::string_view key, const std::vect
 
 Result<JsonText> export_data(AppState& state) {
     KF_TRY_ASSIGN(const BackupRows rows, state.database->read_backup());
-    // The document is written straight into the JSON string that carries it;
-    // the string grows as it is written (sized by what was read, nothing else).
+    // The document is written straight into the JSON string that carries it,
+    // sized up front from the rows read (escaping inside the string adds a
+    // little: a backslash before each quote of the document).
     std::string text = "\"";
+    const std::size_t size = json_text::estimated_size(std::span<const MedicalRecord>(rows.medical_records), Layout::Backup) +
+                             json_text::estimated_size(std::span<const FamilyMember>(rows.members), Layout::Backup) +
+                             json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup);
+    text.reserve(size + size / 8 + 64);
     json_text::Output out(text, json_text::Output::Mode::InsideString);
     // The sections in the document's key order.
     out.put_syntax('{');

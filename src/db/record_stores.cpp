@@ -1,5 +1,6 @@
 // The Database operations on members, vital signs and medical records.
 
+#include <algorithm>
 #include <array>
 
 #include "db/database.h"
@@ -120,7 +121,17 @@ Result<BackupRows> Database::read_backup() const {
     if (!transaction) {
         return fail(AppError::storage(std::move(transaction.error())));
     }
+    // Every table's row count, in the same snapshot: the lists are sized
+    // from them, and what was read must add up to them.
+    const auto stored = [&](std::string_view table) {
+        return sqlite::count(connection_, "SELECT COUNT(*) FROM " + std::string(table));
+    };
+    const auto stored_members = stored(Description<FamilyMember>::table);
+    const auto stored_vitals = stored(Description<VitalSign>::table);
+    const auto stored_records = stored(Description<MedicalRecord>::table);
     BackupRows rows;
+    rows.vital_signs.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_vitals.value_or(0), 0)));
+    rows.medical_records.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_records.value_or(0), 0)));
     auto members = list<FamilyMember>(connection_, record_queries::members());
     if (!members) {
         return fail(std::move(members.error()));
@@ -142,20 +153,17 @@ Result<BackupRows> Database::read_backup() const {
     }
     // A row left out of a list (unreadable, or not reached through a member)
     // shows as a difference from the number of rows stored.
-    const auto stored = [&](std::string_view table) {
-        return sqlite::count(connection_, "SELECT COUNT(*) FROM " + std::string(table));
-    };
     const struct {
         std::size_t read;
-        std::string_view table;
+        std::optional<int64_t> stored;
         const char* what;
     } kinds[] = {
-        {rows.members.size(), Description<FamilyMember>::table, "家庭成员"},
-        {rows.vital_signs.size(), Description<VitalSign>::table, "体征记录"},
-        {rows.medical_records.size(), Description<MedicalRecord>::table, "病历记录"},
+        {rows.members.size(), stored_members, "家庭成员"},
+        {rows.vital_signs.size(), stored_vitals, "体征记录"},
+        {rows.medical_records.size(), stored_records, "病历记录"},
     };
     for (const auto& kind : kinds) {
-        if (auto all = expect_every_row(static_cast<int64_t>(kind.read), stored(kind.table), kind.what); !all) {
+        if (auto all = expect_every_row(static_cast<int64_t>(kind.read), kind.stored, kind.what); !all) {
             return fail(std::move(all.error()));
         }
     }

@@ -190,6 +190,30 @@ void write_array(Output& out, std::span<const Record> records, Layout layout, in
     close_array(out, layout, depth, first);
 }
 
+// About how many bytes the records take written in `layout`: their texts'
+// lengths plus each field's key and punctuation (a little more for the
+// indentation of the backup, and for numbers). Sizes an output buffer from
+// what was read, so that a long list is not copied each time it grows.
+template <typename Record>
+std::size_t estimated_size(std::span<const Record> records, Layout layout) {
+    std::size_t per_record = 2;
+    for_each_field<Record>([&](const auto& field) {
+        per_record += field.name.size() + (layout == Layout::Backup ? 16 : 8);
+        if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(Record{}.*field.member)>, std::string>) {
+            per_record += 24;  // a number, a flag or null
+        }
+    });
+    std::size_t total = records.size() * per_record;
+    for (const Record& record : records) {
+        for_each_field<Record>([&](const auto& field) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(record.*field.member)>, std::string>) {
+                total += (record.*field.member).size();
+            }
+        });
+    }
+    return total;
+}
+
 // The compact text of one record, or of a list of records (a reply's value).
 template <typename Record>
 std::string to_text(const Record& record) {
@@ -202,6 +226,7 @@ std::string to_text(const Record& record) {
 template <typename Record>
 std::string to_text(const std::vector<Record>& records) {
     std::string text;
+    text.reserve(estimated_size(std::span<const Record>(records), Layout::Compact));
     Output out(text);
     write_array(out, std::span<const Record>(records), Layout::Compact, 0);
     return text;
