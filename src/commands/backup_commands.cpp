@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "commands/huge_pages.h"
 #include "models/json_text.h"
 
 namespace kinfolio::commands {
@@ -29,6 +30,10 @@ Result<JsonText> export_data(AppState& state) {
                              json_text::estimated_size(std::span<const FamilyMember>(rows.members), Layout::Backup) +
                              json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup);
     text.reserve(size + size / 8 + 64);
+    // Tens of megabytes written once: backing them with huge pages saves a
+    // first-touch fault per 4 KiB page, which on virtual machines costs more
+    // than writing the text (bench/run's export100k leaves its target without it).
+    advise_huge_pages(text.data(), text.capacity());
     json_text::Output out(text, json_text::Output::Mode::InsideString);
     // The sections in the document's key order.
     out.put_syntax('{');
