@@ -10,6 +10,7 @@ import { reloadPage } from "../../lib/reload";
 import type { AppSettings } from "../../types";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { useFileOutcome } from "../report/useFileOutcome";
+import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import buttons from "../../components/buttons.module.css";
 import fields from "../../components/fields.module.css";
 import styles from "./SettingsPage.module.css";
@@ -38,6 +39,7 @@ export function SettingsPage() {
   const [savedLine, setSavedLine] = useState("");
   const [askingWipe, setAskingWipe] = useState(false);
   const backupOutcome = useFileOutcome();
+  const [changingPassword, setChangingPassword] = useState(false);
 
   useEffect(() => {
     runCommand("get_settings")
@@ -149,10 +151,20 @@ export function SettingsPage() {
               {savedLine}
             </p>
           )}
+        </section>
+        <section className={styles.card} aria-labelledby="password-title">
+          <div className={styles.cardHeading}>
+            <KeyRound size={16} className={styles.cardHeadingIcon} aria-hidden />
+            <h3 id="password-title" className={styles.cardTitle}>
+              主密码
+            </h3>
+          </div>
           <p className={styles.explain}>
-            <KeyRound size={14} aria-hidden className={styles.explainIcon} />
             主密码用来锁定本应用：锁定后须输入主密码才能查看数据。数据文件本身靠系统的文件权限保护，只有您的系统账户能读取；要防止电脑丢失或被盗时数据被读出，请开启系统的全盘加密。
           </p>
+          <button type="button" onClick={() => setChangingPassword(true)} className={`${buttons.secondary} ${styles.export}`}>
+            修改主密码
+          </button>
         </section>
         <section className={styles.card} aria-label="数据备份">
           <button type="button" onClick={() => void exportBackup()} className={`${buttons.secondary} ${styles.export}`}>
@@ -173,6 +185,7 @@ export function SettingsPage() {
           <p className={styles.warning}>此操作将删除所有健康记录和设置，不可恢复。</p>
         </section>
       </div>
+      {changingPassword && <ChangePasswordDialog onClose={() => setChangingPassword(false)} />}
       {askingWipe && (
         <ConfirmDialog
           title="清除所有数据"

@@ -29,6 +29,7 @@ export interface Commands {
   save_settings: { args: { settings: AppSettings }; result: null };
   export_data: { args: NoArgs; result: string };
   wipe_all_data: { args: NoArgs; result: null };
+  change_master_password: { args: { oldPassword: string; newPassword: string }; result: null };
 }
 
 export type CommandName = keyof Commands;

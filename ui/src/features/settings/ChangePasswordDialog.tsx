@@ -1,0 +1,74 @@
+import { useState } from "react";
+import { errorText } from "../../lib/api/client";
+import { runCommand } from "../../lib/api/run-command";
+import { usePageStore } from "../../store/page-store";
+import { EditorDialog } from "../../components/EditorDialog";
+import { PasswordField } from "./PasswordField";
+
+/** The shortest master password, as at setup (UTF-16 units). */
+export const MIN_PASSWORD_LENGTH = 4;
+
+interface Entries {
+  old: string;
+  next: string;
+  confirmation: string;
+}
+
+/** What keeps the entries from being sent, per field; the same length rule as at setup. */
+export function passwordChangeProblems(entries: Entries): Partial<Record<keyof Entries, string>> {
+  const problems: Partial<Record<keyof Entries, string>> = {};
+  if (entries.old === "") problems.old = "请输入当前主密码";
+  if (entries.next.length < MIN_PASSWORD_LENGTH) problems.next = `密码至少${MIN_PASSWORD_LENGTH}位`;
+  else if (entries.next !== entries.confirmation) problems.confirmation = "两次密码不一致";
+  return problems;
+}
+
+/**
+ * Changes the master password: the current one, the new one twice. The core
+ * checks the current password and keeps the data as it is; a wrong current
+ * password changes nothing and is said at its field.
+ */
+export function ChangePasswordDialog(props: { onClose: () => void }) {
+  const [entries, setEntries] = useState<Entries>({ old: "", next: "", confirmation: "" });
+  const [showProblems, setShowProblems] = useState(false);
+  const [refused, setRefused] = useState("");
+  const [busy, setBusy] = useState(false);
+  const problems = showProblems ? passwordChangeProblems(entries) : {};
+
+  async function save() {
+    if (busy) return;
+    if (Object.keys(passwordChangeProblems(entries)).length > 0) {
+      setShowProblems(true);
+      return;
+    }
+    setBusy(true);
+    try {
+      await runCommand("change_master_password", { oldPassword: entries.old, newPassword: entries.next });
+    } catch (err) {
+      setBusy(false);
+      const text = errorText(err);
+      setRefused(text === "密码错误" ? "当前主密码不对，密码未修改。" : text);
+      return;
+    }
+    usePageStore.getState().setNotice({ text: "主密码已修改，下次解锁请使用新密码。" });
+    props.onClose();
+  }
+
+  const change = (key: keyof Entries) => (value: string) => {
+    setEntries((now) => ({ ...now, [key]: value }));
+    setRefused("");
+  };
+
+  return (
+    <EditorDialog title="修改主密码" width={380} onCancel={props.onClose} onSave={() => void save()}>
+      <PasswordField label="当前主密码" value={entries.old} problem={refused || problems.old} onChange={change("old")} />
+      <PasswordField label="新主密码" value={entries.next} problem={problems.next} onChange={change("next")} />
+      <PasswordField
+        label="确认新主密码"
+        value={entries.confirmation}
+        problem={problems.confirmation}
+        onChange={change("confirmation")}
+      />
+    </EditorDialog>
+  );
+}
