@@ -3,7 +3,7 @@ import { createPortal } from "react-dom";
 import { ArrowLeft, FileDown, Printer } from "lucide-react";
 import { runCommand } from "../../lib/api/run-command";
 import type { MedicalRecord, VitalSign } from "../../types";
-import { localToday } from "../trends/series";
+import { todayLocal } from "../../lib/dates";
 import { EmergencyCard } from "./EmergencyCard";
 import { SummarySheet } from "./SummarySheet";
 import { pdfFileName, shellActions } from "./shellActions";
@@ -65,7 +65,7 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
   const { message, expect, fail } = useFileOutcome();
   const [printMessage, setPrintMessage] = useState("");
   const closeButton = useRef<HTMLButtonElement>(null);
-  const today = localToday();
+  const today = todayLocal();
 
   useEffect(() => {
     let current = true;

@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import { runCommand } from "../../lib/api/run-command";
 import type { VitalSign } from "../../types";
 import { LatestMeasurements } from "./LatestMeasurements";
-import { localToday } from "./series";
+import { todayLocal } from "../../lib/dates";
 
 /** The dashboard's latest values of `memberId`, loaded here; nothing while none are known. */
 export function LatestVitalsPanel(props: { memberId: string }) {
@@ -23,5 +23,5 @@ export function LatestVitalsPanel(props: { memberId: string }) {
   }, [memberId]);
 
   if (!readings || readings.memberId !== memberId) return null;
-  return <LatestMeasurements readings={readings.list} today={localToday()} />;
+  return <LatestMeasurements readings={readings.list} today={todayLocal()} />;
 }

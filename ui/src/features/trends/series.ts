@@ -215,9 +215,3 @@ export function rounded(value: number, digits = 1): string {
   const factor = 10 ** digits;
   return String(Math.round(value * factor) / factor);
 }
-
-
-/** Today's date on the local calendar as YYYY-MM-DD. */
-export function localToday(now: Date = new Date()): string {
-  return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-${String(now.getDate()).padStart(2, "0")}`;
-}
