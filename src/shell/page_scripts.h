@@ -7,6 +7,7 @@ namespace kinfolio::shell {
 // Names of the script message handlers the injected scripts post to.
 inline constexpr std::string_view kCommandHandlerName = "kinfolio";
 inline constexpr std::string_view kOpenUrlHandlerName = "kinfolio_open_url";
+inline constexpr std::string_view kShellActionsHandlerName = "kinfolio_shell";
 
 // Every injected script is a function of one argument, the bridge token:
 // a random text the native side made for this run. Each message starts with
@@ -65,6 +66,34 @@ inline constexpr std::string_view kLinkScript = R"JS(((token) => {
     if (!opened.has(url.protocol)) return;
     event.preventDefault();
     handler.postMessage(token + url.href);
+  });
+})
+)JS";
+
+// The shell's actions for the page: a non-writable, non-configurable
+// window.kinfolioShell with print() (the system print dialog for the page as
+// it stands, under its print styles) and savePdf(fileName) (the same page
+// printed by WebKit to a PDF file in the download folder, no dialog). Both
+// return Promises resolved with undefined, or rejected with an Error whose
+// message is the failure text.
+inline constexpr std::string_view kShellActionsScript = R"JS(((token) => {
+  const handler = window.webkit.messageHandlers.kinfolio_shell;
+  const send = (request) => {
+    try {
+      return handler.postMessage(token + JSON.stringify(request)).then(() => undefined);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  };
+  const actions = Object.freeze({
+    print: () => send({ action: "print" }),
+    savePdf: (fileName) => send({ action: "savePdf", fileName: String(fileName) }),
+  });
+  Object.defineProperty(window, "kinfolioShell", {
+    value: actions,
+    writable: false,
+    configurable: false,
+    enumerable: false,
   });
 })
 )JS";

@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::string_view kLockRequest = R"({"cmd":"lock","args":{}})";
 constexpr std::string_view kSettingsRequest = R"({"cmd":"get_settings","args":{}})";
+// A data command, refused while the core is locked: the cheapest way to
+// learn whether there is anything left to lock.
+constexpr std::string_view kUnlockedProbe = R"({"cmd":"get_all_members","args":{}})";
 
 void lock_core(Shell& shell) {
     if (shell.command_handler) shell.command_handler(shell.application, kLockRequest);
@@ -50,8 +53,9 @@ void lock_app(Shell& shell, const std::string& reason) {
 
 void lock_app_for_desktop(Shell& shell, const std::string& reason) {
     if (!shell.command_handler) return;
-    // Settings can be read only while unlocked; a refusal means the app is
-    // locked already and nothing is left to do.
+    // Several sources may report one desktop lock: only an unlocked core is
+    // locked (and the page told) again.
+    if (!shell.command_handler(shell.application, kUnlockedProbe).ok) return;
     const CommandAnswer settings = shell.command_handler(shell.application, kSettingsRequest);
     if (!settings.ok) return;
     const nlohmann::json parsed = nlohmann::json::parse(settings.body, nullptr, false);

@@ -75,6 +75,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     follow_color_scheme(*shell);
     create_window(*shell, application);
     serve_present_requests(*shell);
+    follow_desktop_lock(*shell);
     // The page has started loading; its commands are dispatched by this same
     // main loop, so none is served before the setup step has returned.
     if (shell->setup) shell->setup(shell->application);

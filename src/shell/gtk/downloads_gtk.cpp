@@ -20,23 +20,9 @@ namespace {
 
 constexpr const char* kFailedKey = "kinfolio-download-failed";
 
-// Dispatches window "kinfolio-download" with detail {ok, path | error}.
-void tell_page(Shell& shell, const nlohmann::json& detail) {
-    if (!view_on_page_origin(shell)) return;
-    const std::string script = "window.dispatchEvent(new CustomEvent(\"kinfolio-download\", {detail: " +
-                               detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}));";
-    webkit_web_view_evaluate_javascript(shell.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
 void report_failure(Shell& shell, const std::string& name, const std::string& reason) {
     std::fprintf(stderr, "download of %s failed: %s\n", name.c_str(), reason.c_str());
-    tell_page(shell, {{"ok", false}, {"name", name}, {"error", reason}});
-}
-
-std::filesystem::path download_directory() {
-    const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-    if (downloads && *downloads) return downloads;
-    return g_get_home_dir();
+    tell_download_outcome(shell, {{"ok", false}, {"name", name}, {"error", reason}});
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
@@ -101,7 +87,7 @@ void on_finished(WebKitDownload* download, gpointer data) {
     const std::filesystem::path path = destination_path(download);
     // Created under the process's owner-only umask already; made sure here.
     if (!path.empty()) ::chmod(path.c_str(), 0600);
-    tell_page(*static_cast<Shell*>(data), {{"ok", true}, {"path", path.string()}});
+    tell_download_outcome(*static_cast<Shell*>(data), {{"ok", true}, {"path", path.string()}});
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
@@ -111,6 +97,19 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
 }
 
 }  // namespace
+
+void tell_download_outcome(Shell& shell, const nlohmann::json& detail) {
+    if (!view_on_page_origin(shell)) return;
+    const std::string script = "window.dispatchEvent(new CustomEvent(\"kinfolio-download\", {detail: " +
+                               detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}));";
+    webkit_web_view_evaluate_javascript(shell.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::filesystem::path download_directory() {
+    const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    if (downloads && *downloads) return downloads;
+    return g_get_home_dir();
+}
 
 void handle_downloads(Shell& shell, WebKitWebContext* context) {
     g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), &shell);

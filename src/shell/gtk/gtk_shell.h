@@ -4,8 +4,12 @@
 // the pieces that attach themselves to it. Nothing outside src/shell/gtk
 // includes this header.
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -47,6 +51,7 @@ struct Shell {
     ObjectRef<WebKitWebContext> web_context;
     ObjectRef<WebKitUserContentManager> content_manager;
     ObjectRef<GDBusConnection> session_bus;  // set when the desktop's appearance is followed
+    ObjectRef<GDBusConnection> system_bus;   // set once logind's signals are followed
     GtkWidget* window = nullptr;    // owned by GTK (the application's window list)
     WebKitWebView* view = nullptr;  // owned by the window
 };
@@ -61,12 +66,28 @@ void register_page_scheme(Shell& shell, WebKitWebContext* context);
 // content manager the view will be created with.
 void install_page_scripts(Shell& shell, WebKitUserContentManager* manager);
 
+// The text of a message posted by an injected script, without the bridge
+// token; nothing when the message is not a text starting with the token (a
+// sub-frame's, or one not sent by the injected scripts). JavaScriptCore's
+// copy is cleansed before it is released: a request may carry a password.
+std::optional<std::string> bridge_message_text(const Shell& shell, JSCValue* message);
+
+// window.kinfolioShell's native side: print() and savePdf(fileName).
+void install_shell_actions(Shell& shell, WebKitUserContentManager* manager);
+
 // Keeps the view on the app's own origin: refuses navigation and new
 // windows to anything else.
 void guard_navigation(Shell& shell, WebKitWebView* view);
 
 // Saves downloads into the user's download folder without overwriting.
 void handle_downloads(Shell& shell, WebKitWebContext* context);
+
+// The XDG download folder, else the home folder.
+std::filesystem::path download_directory();
+
+// Dispatches the window event "kinfolio-download" with `detail`
+// ({ok: true, path} or {ok: false, name, error}) while the app's page shows.
+void tell_download_outcome(Shell& shell, const nlohmann::json& detail);
 
 // Copies the desktop's light/dark preference into GTK (which passes it to
 // the page as prefers-color-scheme) and keeps following it.

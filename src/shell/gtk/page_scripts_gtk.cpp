@@ -25,11 +25,9 @@ void cleanse(std::string& text) {
     text.clear();
 }
 
-// The message's text without the bridge token, or nothing when the message
-// is not a text starting with the token (it came from a sub-frame, or from
-// something else than the injected scripts). The copy JavaScriptCore gave
-// is cleansed before it is released: a request may carry a password.
-std::optional<std::string> message_text(const Shell& shell, JSCValue* message) {
+}  // namespace
+
+std::optional<std::string> bridge_message_text(const Shell& shell, JSCValue* message) {
     if (!jsc_value_is_string(message)) return std::nullopt;
     char* text = jsc_value_to_string(message);
     const std::size_t length = std::strlen(text);
@@ -41,6 +39,8 @@ std::optional<std::string> message_text(const Shell& shell, JSCValue* message) {
     g_free(text);
     return body;
 }
+
+namespace {
 
 // A reply is required for every message with a reply; errors reject the
 // page's Promise with an Error whose message is `text`.
@@ -61,7 +61,7 @@ gboolean on_command_message(WebKitUserContentManager*, JSCValue* message, WebKit
         reply_error(reply, kMalformedMessage);
         return TRUE;
     }
-    std::optional<std::string> request = message_text(*shell, message);
+    std::optional<std::string> request = bridge_message_text(*shell, message);
     if (!request) {
         reply_error(reply, kForeignFrameError);
         return TRUE;
@@ -100,7 +100,7 @@ gboolean on_open_url_message(WebKitUserContentManager*, JSCValue* message, WebKi
     auto* shell = static_cast<Shell*>(data);
     const WindowGrant* grant = grant_for(*shell);
     const std::optional<std::string> text =
-        view_on_page_origin(*shell) && grant ? message_text(*shell, message) : std::nullopt;
+        view_on_page_origin(*shell) && grant ? bridge_message_text(*shell, message) : std::nullopt;
     if (!text) {
         reply_error(reply, "open refused");
         return TRUE;
@@ -153,6 +153,8 @@ void install_page_scripts(Shell& shell, WebKitUserContentManager* manager) {
         add_handler(shell, manager, kOpenUrlHandlerName, G_CALLBACK(on_open_url_message));
         add_script(shell, manager, kLinkScript);
     }
+    install_shell_actions(shell, manager);
+    add_script(shell, manager, kShellActionsScript);
 }
 
 }  // namespace kinfolio::shell::gtk

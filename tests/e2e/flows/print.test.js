@@ -1,0 +1,69 @@
+// window.kinfolioShell: savePdf prints the page as it stands, through
+// WebKit's own print path, to an A4 PDF in the download folder, never over
+// an existing file and readable by the owner only; the outcome comes as the
+// promise and as a "kinfolio-download" event.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs/promises";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { startApp } from "../lib/session.js";
+
+describe("saving the page as PDF", () => {
+  let app;
+  before(async () => {
+    app = await startApp({
+      // A file already holding the name must survive.
+      seedHome: (home) => fs.writeFile(path.join(home, "就诊摘要-张三.pdf"), "older summary"),
+    });
+  });
+  after(() => app?.close());
+
+  // Calls savePdf and returns {outcome of the promise, detail of the event}.
+  const savePdf = (fileName) =>
+    app.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       let detail = null;
+       window.addEventListener("kinfolio-download", (e) => (detail = e.detail), { once: true });
+       window.kinfolioShell.savePdf(arguments[0]).then(
+         (value) => setTimeout(() => done({ resolved: value === undefined, detail }), 100),
+         (error) => setTimeout(() => done({ rejected: error.message, detail }), 100));`,
+      fileName,
+    );
+
+  test("writes an A4 PDF of the page to the download folder, beside an existing file, owner-only", async () => {
+    await app.driver.executeScript(`
+      const sheet = document.createElement("section");
+      sheet.id = "print-probe";
+      sheet.innerHTML = "<h1>就诊摘要</h1><p>张三 · 过敏：青霉素</p><p>平均血压 128/82 mmHg</p>";
+      document.body.prepend(sheet);`);
+    const first = await savePdf("就诊摘要-张三");
+    const second = await savePdf("就诊摘要-张三.pdf");
+    await app.driver.executeScript(`document.getElementById("print-probe").remove();`);
+
+    const expected = path.join(app.home, "就诊摘要-张三 (1).pdf");
+    assert.deepEqual(first, { resolved: true, detail: { ok: true, path: expected } });
+    assert.deepEqual(second, { resolved: true, detail: { ok: true, path: path.join(app.home, "就诊摘要-张三 (2).pdf") } });
+    assert.equal(await fs.readFile(path.join(app.home, "就诊摘要-张三.pdf"), "utf8"), "older summary");
+    assert.equal((await fs.stat(expected)).mode & 0o777, 0o600);
+
+    const info = execFileSync("pdfinfo", [expected], { encoding: "utf8" });
+    assert.match(info, /^Page size:\s+595(\.\d+)? x 84[12](\.\d+)? pts \(A4\)$/m);
+    // The font maps some characters to their radical forms (⻘ for 青);
+    // NFKC folds them back.
+    const text = execFileSync("pdftotext", ["-layout", expected, "-"], { encoding: "utf8" }).normalize("NFKC");
+    for (const words of ["就诊摘要", "张三", "霉素", "128/82"]) assert.ok(text.includes(words), `${words} in:\n${text}`);
+  });
+
+  test("is there only for the app's own top frame", async () => {
+    const seen = await app.driver.executeScript(`
+      const frame = document.createElement("iframe");
+      document.body.append(frame);
+      const inFrame = "kinfolioShell" in frame.contentWindow;
+      frame.remove();
+      const kept = (() => { try { window.kinfolioShell = null; } catch {} return window.kinfolioShell !== null; })();
+      return { inFrame, kept, actions: Object.keys(window.kinfolioShell).sort() };`);
+    assert.deepEqual(seen, { inFrame: false, kept: true, actions: ["print", "savePdf"] });
+  });
+});
