@@ -62,18 +62,33 @@ std::string BenchDatabase::call(const std::string& name, const nlohmann::json& a
 }
 
 FamilyMember bench_member(int index) {
-    return {"member-" + std::to_string(index), "成员" + std::to_string(index), "female", "1980-04-01", "self",
-            index == 0, "2024-01-01T08:00:00.000Z"};
+    return {"member-" + std::to_string(index),
+            "成员" + std::to_string(index),
+            "female",
+            "1980-04-01",
+            "self",
+            index == 0,
+            "2024-01-01T08:00:00.000Z"};
 }
 
 VitalSign bench_vital(const std::string& id, const std::string& member_id, const std::string& date) {
-    VitalSign vital{id, member_id, date, 165.5, 58.25, 118, 76, 70, 5.4, "早餐后", "2024-01-01T08:00:00.000Z"};
+    VitalSign vital{
+        id, member_id, date, 165.5, 58.25, 118, 76, 70, 5.4, "早餐后", "2024-01-01T08:00:00.000Z"};
     return vital;
 }
 
 MedicalRecord bench_record(const std::string& id, const std::string& member_id, const std::string& date) {
-    return {id, member_id, "checkup", "年度体检", date, "第一医院", "王医生", "血常规正常，建议复查。", "[]",
-            "2024-01-01T08:00:00.000Z", "2024-01-01T08:00:00.000Z"};
+    return {id,
+            member_id,
+            "checkup",
+            "年度体检",
+            date,
+            "第一医院",
+            "王医生",
+            "血常规正常，建议复查。",
+            "[]",
+            "2024-01-01T08:00:00.000Z",
+            "2024-01-01T08:00:00.000Z"};
 }
 
 namespace {
@@ -139,18 +154,18 @@ std::size_t step_all_rows(sqlite3* connection, const std::string& sql, const std
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (int column = 0; column < columns; ++column) {
             switch (sqlite3_column_type(statement, column)) {
-            case SQLITE_INTEGER:
-                checksum += static_cast<std::size_t>(sqlite3_column_int64(statement, column));
-                break;
-            case SQLITE_FLOAT:
-                checksum += static_cast<std::size_t>(sqlite3_column_double(statement, column));
-                break;
-            case SQLITE_TEXT:
-                checksum += sqlite3_column_text(statement, column)[0];
-                checksum += static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-                break;
-            default:
-                break;
+                case SQLITE_INTEGER:
+                    checksum += static_cast<std::size_t>(sqlite3_column_int64(statement, column));
+                    break;
+                case SQLITE_FLOAT:
+                    checksum += static_cast<std::size_t>(sqlite3_column_double(statement, column));
+                    break;
+                case SQLITE_TEXT:
+                    checksum += sqlite3_column_text(statement, column)[0];
+                    checksum += static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+                    break;
+                default:
+                    break;
             }
         }
     }

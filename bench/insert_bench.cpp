@@ -2,8 +2,8 @@
 // out) against raw prepared inserts of the same row. Both commit every row
 // on its own, as the app does.
 
-#include <sqlite3.h>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <string>
 

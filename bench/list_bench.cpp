@@ -33,7 +33,8 @@ BENCHMARK(BM_GetVitals10k)->Unit(benchmark::kMillisecond);
 void BM_GetVitals10kRawStep(benchmark::State& state) {
     BenchDatabase& database = list_database();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(step_all_rows(database.raw(), record_queries::vitals_of_member(), "member-0"));
+        benchmark::DoNotOptimize(
+            step_all_rows(database.raw(), record_queries::vitals_of_member(), "member-0"));
     }
 }
 BENCHMARK(BM_GetVitals10kRawStep)->Unit(benchmark::kMillisecond);

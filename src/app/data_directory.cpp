@@ -19,7 +19,8 @@ bool usable(const std::optional<std::string>& value) {
 
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     return std::string(value);
 }
 
@@ -45,7 +46,8 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     int get() const { return fd_; }
 
@@ -59,13 +61,17 @@ std::expected<void, std::string> check_database_file(int directory_fd, const std
                                                      const std::string& name) {
     struct stat info {};
     if (::fstatat(directory_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return {};
+        if (errno == ENOENT)
+            return {};
         return std::unexpected(system_error(directory / name, errno));
     }
     const std::string path = (directory / name).string();
-    if (S_ISLNK(info.st_mode)) return std::unexpected("数据库文件是符号链接，拒绝使用: " + path);
-    if (!S_ISREG(info.st_mode)) return std::unexpected("数据库文件不是普通文件，拒绝使用: " + path);
-    if (info.st_uid != ::geteuid()) return std::unexpected("数据库文件属于其他用户，拒绝使用: " + path);
+    if (S_ISLNK(info.st_mode))
+        return std::unexpected("数据库文件是符号链接，拒绝使用: " + path);
+    if (!S_ISREG(info.st_mode))
+        return std::unexpected("数据库文件不是普通文件，拒绝使用: " + path);
+    if (info.st_uid != ::geteuid())
+        return std::unexpected("数据库文件属于其他用户，拒绝使用: " + path);
     return {};
 }
 
@@ -73,9 +79,11 @@ std::expected<void, std::string> check_database_file(int directory_fd, const std
 
 std::expected<std::filesystem::path, std::string> resolve_data_directory(const HomeSources& sources,
                                                                          std::string_view app_id) {
-    if (usable(sources.xdg_data_home)) return std::filesystem::path(*sources.xdg_data_home) / app_id;
+    if (usable(sources.xdg_data_home))
+        return std::filesystem::path(*sources.xdg_data_home) / app_id;
     const std::optional<std::string>& home = usable(sources.home) ? sources.home : sources.passwd_home;
-    if (!usable(home)) return std::unexpected(std::string(kNoDataDirectory));
+    if (!usable(home))
+        return std::unexpected(std::string(kNoDataDirectory));
     return std::filesystem::path(*home) / ".local" / "share" / app_id;
 }
 
@@ -83,16 +91,19 @@ HomeSources home_sources() {
     HomeSources sources{environment("XDG_DATA_HOME"), environment("HOME"), std::nullopt};
     // The password database is the last resort; asking it may go through
     // NSS (a socket, a file), so it is only asked when it would be used.
-    if (!usable(sources.xdg_data_home) && !usable(sources.home)) sources.passwd_home = passwd_home();
+    if (!usable(sources.xdg_data_home) && !usable(sources.home))
+        sources.passwd_home = passwd_home();
     return sources;
 }
 
 std::expected<void, std::string> prepare_data_directory(const std::filesystem::path& directory) {
     struct stat info {};
     if (::lstat(directory.c_str(), &info) != 0) {
-        if (errno != ENOENT) return std::unexpected(system_error(directory, errno));
+        if (errno != ENOENT)
+            return std::unexpected(system_error(directory, errno));
         std::error_code ignored;
-        if (directory.has_parent_path()) std::filesystem::create_directories(directory.parent_path(), ignored);
+        if (directory.has_parent_path())
+            std::filesystem::create_directories(directory.parent_path(), ignored);
         if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
             return std::unexpected(system_error(directory, errno));
         }
@@ -107,13 +118,16 @@ std::expected<void, std::string> prepare_data_directory(const std::filesystem::p
         }
         return std::unexpected(system_error(directory, error));
     }
-    if (::fstat(directory_fd.get(), &info) != 0) return std::unexpected(system_error(directory, errno));
+    if (::fstat(directory_fd.get(), &info) != 0)
+        return std::unexpected(system_error(directory, errno));
     if (info.st_uid != ::geteuid()) {
         return std::unexpected("数据目录属于其他用户，拒绝使用: " + directory.string());
     }
     for (const char* suffix : {"", "-wal", "-shm"}) {
-        auto checked = check_database_file(directory_fd.get(), directory, std::string(kDatabaseFileName) + suffix);
-        if (!checked) return checked;
+        auto checked =
+            check_database_file(directory_fd.get(), directory, std::string(kDatabaseFileName) + suffix);
+        if (!checked)
+            return checked;
     }
     if ((info.st_mode & 0077) != 0 && ::fchmod(directory_fd.get(), 0700) != 0) {
         return std::unexpected(system_error(directory, errno));

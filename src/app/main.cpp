@@ -2,4 +2,6 @@
 
 #include "app/run.h"
 
-int main() { kinfolio::app::run(); }
+int main() {
+    kinfolio::app::run();
+}

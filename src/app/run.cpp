@@ -31,7 +31,8 @@ constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 // this start ends with status 0.
 ClaimedDirectory claim_or_stop() {
     auto claimed = claim_data_directory(home_sources(), kApplicationId);
-    if (claimed) return std::move(*claimed);
+    if (claimed)
+        return std::move(*claimed);
     const ClaimFailure& failure = claimed.error();
     if (failure.in_use && shell::present_running_instance(instance_bus_name(failure.directory))) {
         std::fprintf(stderr, "Mendora 已在运行（%s），已切换到它的窗口\n", failure.directory.c_str());
@@ -44,7 +45,8 @@ shell::CommandAnswer handle_command(shell::Application& application, std::string
     const std::shared_ptr<AppState> state = application.state().get<AppState>();
     // The setup step runs before the loop can deliver a command; this only
     // guards against a shell that would break that order.
-    if (!state) return {false, "应用尚未就绪"};
+    if (!state)
+        return {false, "应用尚未就绪"};
     commands::Reply reply = commands::handle_request(*state, request);
     return {reply.ok, std::move(reply.body)};
 }
@@ -68,7 +70,8 @@ shell::Context produce_context_on_large_stack() {
     pthread_attr_init(&attributes);
     int error = pthread_attr_setstacksize(&attributes, kContextThreadStack);
     pthread_t thread{};
-    if (error == 0) error = pthread_create(&thread, &attributes, produce_context_thread, &job);
+    if (error == 0)
+        error = pthread_create(&thread, &attributes, produce_context_thread, &job);
     pthread_attr_destroy(&attributes);
     if (error != 0) {
         stop(std::string("failed to spawn a thread with an 8 MiB stack: ") + std::strerror(error));
@@ -95,14 +98,16 @@ void run() {
     builder.single_instance(instance_bus_name(directory));
     builder.setup([directory](shell::Application& application) {
         auto state = open_app_state(directory);
-        if (!state) stop(state.error());
+        if (!state)
+            stop(state.error());
         application.state().manage(std::move(*state));
     });
     builder.command_handler(handle_command);
 
     shell::Context context = produce_context_on_large_stack();
     const std::expected<int, std::string> status = builder.run(std::move(context));
-    if (!status) stop("error while running the application: " + status.error());
+    if (!status)
+        stop("应用运行出错: " + status.error());
     std::exit(*status);
 }
 

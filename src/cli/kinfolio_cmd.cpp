@@ -20,9 +20,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/line_reader.h"
 #include "commands/app_state.h"
 #include "commands/dispatcher.h"
-#include "cli/line_reader.h"
 #include "db/database.h"
 #include "instance/database_lock.h"
 

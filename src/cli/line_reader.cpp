@@ -15,7 +15,9 @@ constexpr std::size_t kReadSize = 64 * 1024;
 
 }  // namespace
 
-LineReader::~LineReader() { crypto::cleanse(buffer_.data(), buffer_.size()); }
+LineReader::~LineReader() {
+    crypto::cleanse(buffer_.data(), buffer_.size());
+}
 
 bool LineReader::fill() {
     if (at_end_) {

@@ -30,8 +30,8 @@ private:
 
     int descriptor_;
     std::vector<char> buffer_;
-    std::size_t begin_ = 0;  // start of the unconsumed bytes
-    std::size_t end_ = 0;    // end of the bytes read
+    std::size_t begin_ = 0;     // start of the unconsumed bytes
+    std::size_t end_ = 0;       // end of the bytes read
     std::size_t consumed_ = 0;  // bytes of the line last returned (wiped at the next call)
     bool at_end_ = false;
 };

@@ -21,8 +21,12 @@ namespace kinfolio::commands::arguments {
 std::string_view json_type_name(const nlohmann::json& value);
 
 // The reason text of a reader's failure, whichever error form the reader uses.
-inline std::string reason_of(const std::string& message) { return message; }
-inline std::string reason_of(const AppError& error) { return error.payload(); }
+inline std::string reason_of(const std::string& message) {
+    return message;
+}
+inline std::string reason_of(const AppError& error) {
+    return error.payload();
+}
 
 struct Text {
     using Value = std::string;

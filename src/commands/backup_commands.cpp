@@ -26,9 +26,10 @@ Result<JsonText> export_data(AppState& state) {
     // sized up front from the rows read (escaping inside the string adds a
     // little: a backslash before each quote of the document).
     std::string text = "\"";
-    const std::size_t size = json_text::estimated_size(std::span<const MedicalRecord>(rows.medical_records), Layout::Backup) +
-                             json_text::estimated_size(std::span<const FamilyMember>(rows.members), Layout::Backup) +
-                             json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup);
+    const std::size_t size =
+        json_text::estimated_size(std::span<const MedicalRecord>(rows.medical_records), Layout::Backup) +
+        json_text::estimated_size(std::span<const FamilyMember>(rows.members), Layout::Backup) +
+        json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup);
     text.reserve(size + size / 8 + 64);
     // Tens of megabytes written once: backing them with huge pages saves a
     // first-touch fault per 4 KiB page, which on virtual machines costs more

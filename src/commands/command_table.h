@@ -45,7 +45,8 @@ template <typename Handler, typename... Kinds>
 CommandEntry make_command(std::string_view name, Access access, Handler handler, Kinds... kinds) {
     auto decode = [name, handler, kinds...](const nlohmann::json& args) -> Result<Invocation> {
         std::optional<AppError> failure;
-        [[maybe_unused]] auto read = [&](const auto& kind) -> std::optional<typename std::decay_t<decltype(kind)>::Value> {
+        [[maybe_unused]] auto read =
+            [&](const auto& kind) -> std::optional<typename std::decay_t<decltype(kind)>::Value> {
             if (failure) {
                 return std::nullopt;
             }

@@ -27,75 +27,107 @@ constexpr Access kUnlocked = Access::Unlocked;
 // The data commands are each one store operation: ids, timestamps and every
 // other field come from the page and go to the store unchanged.
 const CommandEntry kCommands[] = {
-    make_command("check_has_master_password", kOpen, [](AppState& state) {
-        return reply_from(check_has_master_password(state));
-    }),
-    make_command("setup_master_password", kOpen, [](AppState& state, crypto::SecretBytes password) {
-        return reply_from(setup_master_password(state, arguments::text_of(password)));
-    }, Secret{"password"}),
-    make_command("unlock", kOpen, [](AppState& state, crypto::SecretBytes password) {
-        return reply_from(unlock(state, arguments::text_of(password)));
-    }, Secret{"password"}),
-    make_command("lock", kOpen, [](AppState& state) {
-        lock(state);
-        return Reply::success("null");
-    }),
-    make_command("change_master_password", kUnlocked,
-                 [](AppState& state, crypto::SecretBytes old_password, crypto::SecretBytes new_password) {
-        return reply_from(change_master_password(state, arguments::text_of(old_password),
-                                                 arguments::text_of(new_password)));
-    }, Secret{"oldPassword"}, Secret{"newPassword"}),
-    make_command("create_member", kUnlocked, [](AppState& state, FamilyMember member) {
-        return reply_from(state.database->create_member(member));
-    }, Member{"member"}),
-    make_command("get_all_members", kUnlocked, [](AppState& state) {
-        return reply_from(state.database->get_all_members());
-    }),
-    make_command("update_member", kUnlocked, [](AppState& state, FamilyMember member) {
-        return reply_from(state.database->update_member(member));
-    }, Member{"member"}),
-    make_command("delete_member", kUnlocked, [](AppState& state, std::string id) {
-        return reply_from(state.database->delete_member(id));
-    }, Text{"id"}),
-    make_command("create_vital", kUnlocked, [](AppState& state, VitalSign vital) {
-        return reply_from(state.database->create_vital(vital));
-    }, Vital{"vital"}),
-    make_command("get_vitals", kUnlocked, [](AppState& state, std::string member_id) {
-        return reply_from(state.database->get_vitals_by_member(member_id));
-    }, Text{"memberId"}),
-    make_command("update_vital", kUnlocked, [](AppState& state, VitalSign vital) {
-        return reply_from(state.database->update_vital(vital));
-    }, Vital{"vital"}),
-    make_command("delete_vital", kUnlocked, [](AppState& state, std::string id) {
-        return reply_from(state.database->delete_vital(id));
-    }, Text{"id"}),
-    make_command("create_record", kUnlocked, [](AppState& state, MedicalRecord record) {
-        return reply_from(state.database->create_record(record));
-    }, Record{"record"}),
-    make_command("get_records", kUnlocked, [](AppState& state, std::string member_id, std::string record_type) {
-        return reply_from(state.database->get_records_by_member(member_id, record_type));
-    }, Text{"memberId"}, Text{"recordType"}),
-    make_command("update_record", kUnlocked, [](AppState& state, MedicalRecord record) {
-        return reply_from(state.database->update_record(record));
-    }, Record{"record"}),
-    make_command("delete_record", kUnlocked, [](AppState& state, std::string id) {
-        return reply_from(state.database->delete_record(id));
-    }, Text{"id"}),
-    make_command("get_summary", kUnlocked, [](AppState& state, std::string member_id) {
-        return reply_from(state.database->get_summary(member_id));
-    }, Text{"memberId"}),
-    make_command("get_settings", kUnlocked, [](AppState& state) {
-        return reply_from(state.database->get_settings());
-    }),
-    make_command("save_settings", kUnlocked, [](AppState& state, AppSettings settings) {
-        return reply_from(state.database->save_settings(settings));
-    }, Settings{"settings"}),
-    make_command("export_data", kUnlocked, [](AppState& state) {
-        return reply_from(export_data(state));
-    }),
-    make_command("wipe_all_data", kUnlocked, [](AppState& state) {
-        return reply_from(wipe_all_data(state));
-    }),
+    make_command("check_has_master_password", kOpen,
+                 [](AppState& state) { return reply_from(check_has_master_password(state)); }),
+    make_command(
+        "setup_master_password", kOpen,
+        [](AppState& state, crypto::SecretBytes password) {
+            return reply_from(setup_master_password(state, arguments::text_of(password)));
+        },
+        Secret{"password"}),
+    make_command(
+        "unlock", kOpen,
+        [](AppState& state, crypto::SecretBytes password) {
+            return reply_from(unlock(state, arguments::text_of(password)));
+        },
+        Secret{"password"}),
+    make_command("lock", kOpen,
+                 [](AppState& state) {
+                     lock(state);
+                     return Reply::success("null");
+                 }),
+    make_command(
+        "change_master_password", kUnlocked,
+        [](AppState& state, crypto::SecretBytes old_password, crypto::SecretBytes new_password) {
+            return reply_from(change_master_password(state, arguments::text_of(old_password),
+                                                     arguments::text_of(new_password)));
+        },
+        Secret{"oldPassword"}, Secret{"newPassword"}),
+    make_command(
+        "create_member", kUnlocked,
+        [](AppState& state, FamilyMember member) {
+            return reply_from(state.database->create_member(member));
+        },
+        Member{"member"}),
+    make_command("get_all_members", kUnlocked,
+                 [](AppState& state) { return reply_from(state.database->get_all_members()); }),
+    make_command(
+        "update_member", kUnlocked,
+        [](AppState& state, FamilyMember member) {
+            return reply_from(state.database->update_member(member));
+        },
+        Member{"member"}),
+    make_command(
+        "delete_member", kUnlocked,
+        [](AppState& state, std::string id) { return reply_from(state.database->delete_member(id)); },
+        Text{"id"}),
+    make_command(
+        "create_vital", kUnlocked,
+        [](AppState& state, VitalSign vital) { return reply_from(state.database->create_vital(vital)); },
+        Vital{"vital"}),
+    make_command(
+        "get_vitals", kUnlocked,
+        [](AppState& state, std::string member_id) {
+            return reply_from(state.database->get_vitals_by_member(member_id));
+        },
+        Text{"memberId"}),
+    make_command(
+        "update_vital", kUnlocked,
+        [](AppState& state, VitalSign vital) { return reply_from(state.database->update_vital(vital)); },
+        Vital{"vital"}),
+    make_command(
+        "delete_vital", kUnlocked,
+        [](AppState& state, std::string id) { return reply_from(state.database->delete_vital(id)); },
+        Text{"id"}),
+    make_command(
+        "create_record", kUnlocked,
+        [](AppState& state, MedicalRecord record) {
+            return reply_from(state.database->create_record(record));
+        },
+        Record{"record"}),
+    make_command(
+        "get_records", kUnlocked,
+        [](AppState& state, std::string member_id, std::string record_type) {
+            return reply_from(state.database->get_records_by_member(member_id, record_type));
+        },
+        Text{"memberId"}, Text{"recordType"}),
+    make_command(
+        "update_record", kUnlocked,
+        [](AppState& state, MedicalRecord record) {
+            return reply_from(state.database->update_record(record));
+        },
+        Record{"record"}),
+    make_command(
+        "delete_record", kUnlocked,
+        [](AppState& state, std::string id) { return reply_from(state.database->delete_record(id)); },
+        Text{"id"}),
+    make_command(
+        "get_summary", kUnlocked,
+        [](AppState& state, std::string member_id) {
+            return reply_from(state.database->get_summary(member_id));
+        },
+        Text{"memberId"}),
+    make_command("get_settings", kUnlocked,
+                 [](AppState& state) { return reply_from(state.database->get_settings()); }),
+    make_command(
+        "save_settings", kUnlocked,
+        [](AppState& state, AppSettings settings) {
+            return reply_from(state.database->save_settings(settings));
+        },
+        Settings{"settings"}),
+    make_command("export_data", kUnlocked, [](AppState& state) { return reply_from(export_data(state)); }),
+    make_command("wipe_all_data", kUnlocked,
+                 [](AppState& state) { return reply_from(wipe_all_data(state)); }),
 };
 
 // Decodes the arguments, then (for a guarded command) checks the lock once,
@@ -146,9 +178,13 @@ Reply handle_parsed_request(AppState& state, const nlohmann::json& request) {
 
 }  // namespace
 
-std::span<const CommandEntry> command_table() { return kCommands; }
+std::span<const CommandEntry> command_table() {
+    return kCommands;
+}
 
-std::string not_found_text(std::string_view name) { return AppError::unknown_command(name).display(); }
+std::string not_found_text(std::string_view name) {
+    return AppError::unknown_command(name).display();
+}
 
 // The one boundary between the commands and their callers: whatever a
 // command throws becomes an error reply, so no call ends the process.

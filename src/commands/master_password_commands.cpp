@@ -34,13 +34,16 @@ Result<MasterKeyRow> wrap_for(std::string_view password, const crypto::SecretByt
     const std::vector<uint8_t> salt = crypto::random_bytes(crypto::kSaltLength);
     KF_TRY_ASSIGN(const crypto::SecretBytes key_encryption_key, crypto::derive_key(password, salt));
     KF_TRY_ASSIGN(std::string verifier, crypto::create_password_hash(password));
-    KF_TRY_ASSIGN(std::string wrapped_key, crypto::encrypt_data_key(data_key.span(), key_encryption_key.span()));
+    KF_TRY_ASSIGN(std::string wrapped_key,
+                  crypto::encrypt_data_key(data_key.span(), key_encryption_key.span()));
     return MasterKeyRow{crypto::base64::encode_padded(salt), std::move(verifier), std::move(wrapped_key)};
 }
 
 }  // namespace
 
-Result<bool> check_has_master_password(AppState& state) { return state.database->has_master_password(); }
+Result<bool> check_has_master_password(AppState& state) {
+    return state.database->has_master_password();
+}
 
 // Nothing is stored before the whole row is ready, and the state unlocks
 // only after the row is saved. A failed read of whether a row exists is an
@@ -89,6 +92,8 @@ Result<void> change_master_password(AppState& state, std::string_view old_passwo
     return {};
 }
 
-void lock(AppState& state) { state.lock_state.lock(); }
+void lock(AppState& state) {
+    state.lock_state.lock();
+}
 
 }  // namespace kinfolio::commands

@@ -43,8 +43,8 @@ std::expected<ContextPtr, CipherError> keyed_context(std::span<const uint8_t> ke
     if (!context) {
         return keying_error(openssl_message("cannot allocate a cipher context"));
     }
-    const int ok = EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nullptr,
-                                     encrypt ? 1 : 0);
+    const int ok =
+        EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nullptr, encrypt ? 1 : 0);
     if (ok != 1) {
         return keying_error(openssl_message("cannot key AES-256-GCM"));
     }
@@ -79,9 +79,8 @@ std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> k
 
     std::vector<uint8_t> sealed(plaintext.size() + kTagLength);
     int written = 0;
-    if (!plaintext.empty() &&
-        EVP_EncryptUpdate(context->get(), sealed.data(), &written, plaintext.data(),
-                          static_cast<int>(plaintext.size())) != 1) {
+    if (!plaintext.empty() && EVP_EncryptUpdate(context->get(), sealed.data(), &written, plaintext.data(),
+                                                static_cast<int>(plaintext.size())) != 1) {
         return operation_error(openssl_message("encryption failed"));
     }
     int final_written = 0;
@@ -95,8 +94,7 @@ std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> k
     return sealed;
 }
 
-std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key,
-                                             std::span<const uint8_t> nonce,
+std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
                                              std::span<const uint8_t> sealed) {
     auto context = keyed_context(key, false);
     if (!context) {
@@ -124,9 +122,8 @@ std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key,
 
     SecretBytes plaintext(ciphertext_length);
     int written = 0;
-    if (ciphertext_length > 0 &&
-        EVP_DecryptUpdate(context->get(), plaintext.data(), &written, sealed.data(),
-                          static_cast<int>(ciphertext_length)) != 1) {
+    if (ciphertext_length > 0 && EVP_DecryptUpdate(context->get(), plaintext.data(), &written, sealed.data(),
+                                                   static_cast<int>(ciphertext_length)) != 1) {
         return operation_error(openssl_message("decryption failed"));
     }
     int final_written = 0;

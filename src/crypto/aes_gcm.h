@@ -32,8 +32,7 @@ std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> k
 
 // The inverse of seal. Checks, in this order: the key (Keying), then that
 // `sealed` holds at least the tag, then the tag (both Operation).
-std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key,
-                                             std::span<const uint8_t> nonce,
+std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
                                              std::span<const uint8_t> sealed);
 
 }  // namespace kinfolio::crypto::aes_gcm

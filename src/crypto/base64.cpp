@@ -1,8 +1,8 @@
 // A strict RFC 4648 codec, written here because the decoder must refuse what
 // the common lenient ones accept (whitespace, missing or extra padding,
 // non-zero trailing bits) and must give a message of its own (in Chinese, for
-// the error texts the page shows) for each kind of refusal. Output buffers are sized exactly before they are filled, so a
-// decoded secret is never left behind in a buffer freed by reallocation.
+// the error texts the page shows) for each kind of refusal. Output buffers are sized exactly before they are
+// filled, so a decoded secret is never left behind in a buffer freed by reallocation.
 
 #include "crypto/base64.h"
 
@@ -11,8 +11,7 @@
 namespace kinfolio::crypto::base64 {
 namespace {
 
-constexpr std::string_view kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr uint8_t kInvalid = 0xFF;
 constexpr char kPad = '=';
 
@@ -77,9 +76,13 @@ AppError invalid_last_symbol(std::size_t offset, char symbol) {
 
 }  // namespace
 
-std::string encode_padded(std::span<const uint8_t> bytes) { return encode(bytes, true); }
+std::string encode_padded(std::span<const uint8_t> bytes) {
+    return encode(bytes, true);
+}
 
-std::string encode_unpadded(std::span<const uint8_t> bytes) { return encode(bytes, false); }
+std::string encode_unpadded(std::span<const uint8_t> bytes) {
+    return encode(bytes, false);
+}
 
 Result<std::vector<uint8_t>> decode_padded(std::string_view text) {
     if (text.size() % 4 != 0) {

@@ -71,11 +71,12 @@ Result<SecretBytes> decrypt_data_key(std::string_view wrapped_key,
                                    bytes.subspan(aes_gcm::kNonceLength));
     if (!plaintext) {
         const bool keying = plaintext.error().stage == aes_gcm::CipherError::Stage::Keying;
-        return fail(AppError::crypto((keying ? "创建解密器失败: " : "解密失败: ") + plaintext.error().message));
+        return fail(
+            AppError::crypto((keying ? "创建解密器失败: " : "解密失败: ") + plaintext.error().message));
     }
     if (const auto invalid = text::find_utf8_error(as_text(*plaintext))) {
-        return fail(AppError::crypto("UTF-8 解码失败: 位置 " + std::to_string(invalid->offset) + " 的字节序列" +
-                                     (invalid->incomplete ? "不完整" : "无效")));
+        return fail(AppError::crypto("UTF-8 解码失败: 位置 " + std::to_string(invalid->offset) +
+                                     " 的字节序列" + (invalid->incomplete ? "不完整" : "无效")));
     }
 
     auto data_key = base64::decode_padded(as_text(*plaintext));

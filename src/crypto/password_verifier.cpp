@@ -18,9 +18,12 @@ AppError parse_error(const std::string& message) {
 }
 
 std::optional<argon2_type> argon2_variant(std::string_view identifier) {
-    if (identifier == "argon2id") return Argon2_id;
-    if (identifier == "argon2i") return Argon2_i;
-    if (identifier == "argon2d") return Argon2_d;
+    if (identifier == "argon2id")
+        return Argon2_id;
+    if (identifier == "argon2i")
+        return Argon2_i;
+    if (identifier == "argon2d")
+        return Argon2_d;
     return std::nullopt;
 }
 
@@ -104,13 +107,13 @@ Result<bool> verify_password(std::string_view password, std::string_view verifie
     const std::string encoded(verifier);
     const int rc = argon2_verify(encoded.c_str(), password.data(), password.size(), *variant);
     switch (rc) {
-    case ARGON2_OK:
-        return true;
-    case ARGON2_DECODING_FAIL:
-    case ARGON2_DECODING_LENGTH_FAIL:
-        return fail(parse_error(argon2_error_message(rc)));
-    default:  // ARGON2_VERIFY_MISMATCH, or parameters the hasher refuses
-        return false;
+        case ARGON2_OK:
+            return true;
+        case ARGON2_DECODING_FAIL:
+        case ARGON2_DECODING_LENGTH_FAIL:
+            return fail(parse_error(argon2_error_message(rc)));
+        default:  // ARGON2_VERIFY_MISMATCH, or parameters the hasher refuses
+            return false;
     }
 }
 

@@ -10,38 +10,50 @@
 namespace kinfolio::crypto::phc {
 namespace {
 
-bool is_name_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+bool is_name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
 
 bool is_b64_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
-bool is_value_char(char c) { return is_b64_char(c) || c == '.' || c == '-'; }
+bool is_value_char(char c) {
+    return is_b64_char(c) || c == '.' || c == '-';
+}
 
 // True when `text` is not empty and every character satisfies `predicate`.
 template <typename Predicate>
 bool all_of(std::string_view text, Predicate predicate) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     for (const char c : text) {
-        if (!predicate(c)) return false;
+        if (!predicate(c))
+            return false;
     }
     return true;
 }
 
-bool is_name(std::string_view text) { return text.size() <= 32 && all_of(text, is_name_char); }
+bool is_name(std::string_view text) {
+    return text.size() <= 32 && all_of(text, is_name_char);
+}
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) return parts;
+        parts.push_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return parts;
         start = end + 1;
     }
 }
 
-std::unexpected<std::string> error(const char* message) { return std::unexpected(std::string(message)); }
+std::unexpected<std::string> error(const char* message) {
+    return std::unexpected(std::string(message));
+}
 
 bool is_parameter_list(std::string_view field) {
     for (const auto parameter : split(field, ',')) {

@@ -14,7 +14,9 @@ SecretBytes::SecretBytes(std::size_t size) : bytes_(size) {}
 
 SecretBytes::SecretBytes(std::span<const uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
 
-SecretBytes::~SecretBytes() { wipe(); }
+SecretBytes::~SecretBytes() {
+    wipe();
+}
 
 // Moving hands the buffer itself over, so no copy of the bytes is left behind
 // in `other`; it is wiped anyway in case the library ever copies instead.

@@ -62,10 +62,18 @@ void wipe_and_free(void* block) noexcept {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return allocate_aligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return allocate_aligned(size, alignment); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return allocate_aligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return allocate_aligned(size, alignment);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return allocate(size);
@@ -95,15 +103,39 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
     }
 }
 
-void operator delete(void* block) noexcept { wipe_and_free(block); }
-void operator delete[](void* block) noexcept { wipe_and_free(block); }
-void operator delete(void* block, std::size_t) noexcept { wipe_and_free(block); }
-void operator delete[](void* block, std::size_t) noexcept { wipe_and_free(block); }
-void operator delete(void* block, std::align_val_t) noexcept { wipe_and_free(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { wipe_and_free(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { wipe_and_free(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { wipe_and_free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { wipe_and_free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { wipe_and_free(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { wipe_and_free(block); }
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { wipe_and_free(block); }
+void operator delete(void* block) noexcept {
+    wipe_and_free(block);
+}
+void operator delete[](void* block) noexcept {
+    wipe_and_free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    wipe_and_free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    wipe_and_free(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+    wipe_and_free(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept {
+    wipe_and_free(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+    wipe_and_free(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+    wipe_and_free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    wipe_and_free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    wipe_and_free(block);
+}
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+    wipe_and_free(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+    wipe_and_free(block);
+}

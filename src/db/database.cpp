@@ -19,14 +19,14 @@ constexpr int kCommonFlags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;  // no SQLit
 // Whether a failed call means "readable, but not writable here".
 bool is_write_failure(int extended_code) {
     switch (extended_code & 0xFF) {
-    case SQLITE_FULL:
-    case SQLITE_IOERR:
-    case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-        return true;
-    default:
-        return false;
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -41,7 +41,8 @@ std::string file_uri(const std::string& path) {
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
         const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || c == '/' || c == '.' || c == '-' || c == '_' || c == '~';
+                           (byte >= '0' && byte <= '9') || c == '/' || c == '.' || c == '-' || c == '_' ||
+                           c == '~';
         if (plain) {
             uri += c;
         } else {
@@ -70,8 +71,9 @@ std::optional<int64_t> user_version(sqlite::Connection& connection) {
 }
 
 OpenError newer_version(int64_t version) {
-    return OpenError{"数据库文件由更新版本的应用创建（格式版本 " + std::to_string(version) + "，本版本最高支持 " +
-                         std::to_string(schema::kCurrentVersion) + "），请升级应用后再打开；文件未作任何改动",
+    return OpenError{"数据库文件由更新版本的应用创建（格式版本 " + std::to_string(version) +
+                         "，本版本最高支持 " + std::to_string(schema::kCurrentVersion) +
+                         "），请升级应用后再打开；文件未作任何改动",
                      ""};
 }
 
@@ -143,7 +145,8 @@ std::expected<sqlite::Connection, OpenError> open_read_only(const std::string& p
         return std::unexpected(newer_version(*version));
     }
     if (*version < schema::kCurrentVersion) {
-        return std::unexpected(OpenError{"数据库文件需要升级到新的格式，但现在无法写入（磁盘已满或文件不可写）", ""});
+        return std::unexpected(
+            OpenError{"数据库文件需要升级到新的格式，但现在无法写入（磁盘已满或文件不可写）", ""});
     }
     (void)connection->execute_batch("PRAGMA query_only=ON");
     return connection;
@@ -170,7 +173,8 @@ std::expected<std::unique_ptr<Database>, OpenError> Database::open(const std::st
     return std::unique_ptr<Database>(new Database(std::move(*connection), read_only));
 }
 
-std::expected<std::unique_ptr<Database>, OpenError> Database::open_with_read_only_fallback(const std::string& path) {
+std::expected<std::unique_ptr<Database>, OpenError> Database::open_with_read_only_fallback(
+    const std::string& path) {
     auto database = open(path, Access::ReadWrite);
     if (database || !database.error().read_only_may_work) {
         return database;
@@ -188,9 +192,10 @@ Database::~Database() = default;
 
 Result<bool> Database::has_master_password() const {
     std::lock_guard lock(mutex_);
-    KF_TRY_ASSIGN(const auto counts,
-                  sqlite::list<int64_t>(connection_, "SELECT COUNT(*) FROM master_key",
-                                        [](const sqlite::Statement& row, int64_t& out) { return row.read_int64(0, out); }));
+    KF_TRY_ASSIGN(const auto counts, sqlite::list<int64_t>(connection_, "SELECT COUNT(*) FROM master_key",
+                                                           [](const sqlite::Statement& row, int64_t& out) {
+                                                               return row.read_int64(0, out);
+                                                           }));
     if (counts.size() != 1) {
         return fail(AppError::storage("master_key: 行数无法读取"));
     }
@@ -200,14 +205,16 @@ Result<bool> Database::has_master_password() const {
 Result<std::optional<MasterKeyRow>> Database::get_master_key() const {
     std::lock_guard lock(mutex_);
     KF_TRY_ASSIGN(const auto stored,
-                  sqlite::list<int64_t>(connection_, "SELECT COUNT(*) FROM master_key WHERE id=1",
-                                        [](const sqlite::Statement& row, int64_t& out) { return row.read_int64(0, out); }));
-    KF_TRY_ASSIGN(auto rows, sqlite::list<MasterKeyRow>(
-                                 connection_, "SELECT salt, verifier, encrypted_key FROM master_key WHERE id=1",
-                                 [](const sqlite::Statement& row, MasterKeyRow& out) {
-                                     return row.read_text(0, out.salt) && row.read_text(1, out.verifier) &&
-                                            row.read_text(2, out.encrypted_key);
-                                 }));
+                  sqlite::list<int64_t>(
+                      connection_, "SELECT COUNT(*) FROM master_key WHERE id=1",
+                      [](const sqlite::Statement& row, int64_t& out) { return row.read_int64(0, out); }));
+    KF_TRY_ASSIGN(auto rows,
+                  sqlite::list<MasterKeyRow>(
+                      connection_, "SELECT salt, verifier, encrypted_key FROM master_key WHERE id=1",
+                      [](const sqlite::Statement& row, MasterKeyRow& out) {
+                          return row.read_text(0, out.salt) && row.read_text(1, out.verifier) &&
+                                 row.read_text(2, out.encrypted_key);
+                      }));
     if (stored.size() != 1 || static_cast<std::size_t>(stored.front()) != rows.size()) {
         return fail(AppError::storage("master_key: 主密钥记录无法读取"));
     }
@@ -242,11 +249,12 @@ Result<bool> Database::create_master_key(const MasterKeyRow& row) {
 Result<void> Database::wipe_all() {
     // Children before their members.
     static constexpr std::array<const char*, 5> kDeletes = {
-        "DELETE FROM vital_signs",  "DELETE FROM medical_records", "DELETE FROM family_members",
-        "DELETE FROM settings",     "DELETE FROM master_key",
+        "DELETE FROM vital_signs", "DELETE FROM medical_records", "DELETE FROM family_members",
+        "DELETE FROM settings",    "DELETE FROM master_key",
     };
     return write([&](sqlite::Connection& connection) -> Result<void> {
-        auto deleted = sqlite::in_write_transaction(connection, [&] { return sqlite::execute_each(connection, kDeletes); });
+        auto deleted = sqlite::in_write_transaction(
+            connection, [&] { return sqlite::execute_each(connection, kDeletes); });
         if (!deleted) {
             return deleted;
         }

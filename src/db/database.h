@@ -84,7 +84,8 @@ public:
     // ReadWrite, and when that fails with read_only_may_work, ReadOnly.
     // On success read_only() tells which one it is; on failure the error is
     // the read-write attempt's.
-    static std::expected<std::unique_ptr<Database>, OpenError> open_with_read_only_fallback(const std::string& path);
+    static std::expected<std::unique_ptr<Database>, OpenError> open_with_read_only_fallback(
+        const std::string& path);
 
     ~Database();
     Database(const Database&) = delete;

@@ -12,8 +12,8 @@ std::optional<int64_t> parse_minutes_text(std::string_view text) {
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
         digits.remove_prefix(1);
     }
-    const bool all_digits =
-        !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool all_digits = !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                                           [](char c) { return c >= '0' && c <= '9'; });
     if (!all_digits) {
         return std::nullopt;
     }

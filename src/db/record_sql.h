@@ -41,8 +41,8 @@ const std::string& insert() {
         for (std::size_t index = 1; index <= field_count<Record>; ++index) {
             values += (index == 1 ? "?" : ", ?") + std::to_string(index);
         }
-        return "INSERT INTO " + std::string(Description<Record>::table) + " (" + columns<Record>() + ") VALUES (" +
-               values + ")";
+        return "INSERT INTO " + std::string(Description<Record>::table) + " (" + columns<Record>() +
+               ") VALUES (" + values + ")";
     }();
     return text;
 }
@@ -70,8 +70,9 @@ const std::string& update() {
 // without copying: `record` must outlive the statement's run.
 template <typename Record>
 bool bind_insert(sqlite::Statement& statement, const Record& record) {
-    return all_fields<Record>(
-        [&](const auto& field, std::size_t index) { return statement.bind(static_cast<int>(index + 1), record.*field.member); });
+    return all_fields<Record>([&](const auto& field, std::size_t index) {
+        return statement.bind(static_cast<int>(index + 1), record.*field.member);
+    });
 }
 
 // Binds the id to ?1 and the fields written always to ?2, ... (for update()).
@@ -88,8 +89,9 @@ bool bind_update(sqlite::Statement& statement, const Record& record) {
 // fit its field (the row is unreadable).
 template <typename Record>
 bool read_row(const sqlite::Statement& row, Record& out) {
-    return all_fields<Record>(
-        [&](const auto& field, std::size_t index) { return row.read(static_cast<int>(index), out.*field.member); });
+    return all_fields<Record>([&](const auto& field, std::size_t index) {
+        return row.read(static_cast<int>(index), out.*field.member);
+    });
 }
 
 }  // namespace kinfolio::record_sql

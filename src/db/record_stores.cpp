@@ -15,18 +15,21 @@ namespace {
 
 template <typename Record>
 Result<void> insert(sqlite::Connection& connection, const Record& record) {
-    return sqlite::execute_bound(connection, record_sql::insert<Record>(),
-                                 [&](sqlite::Statement& statement) { return record_sql::bind_insert(statement, record); });
+    return sqlite::execute_bound(connection, record_sql::insert<Record>(), [&](sqlite::Statement& statement) {
+        return record_sql::bind_insert(statement, record);
+    });
 }
 
 template <typename Record>
 Result<void> update(sqlite::Connection& connection, const Record& record) {
-    return sqlite::execute_bound(connection, record_sql::update<Record>(),
-                                 [&](sqlite::Statement& statement) { return record_sql::bind_update(statement, record); });
+    return sqlite::execute_bound(connection, record_sql::update<Record>(), [&](sqlite::Statement& statement) {
+        return record_sql::bind_update(statement, record);
+    });
 }
 
 template <typename Record, typename... Values>
-Result<std::vector<Record>> list(sqlite::Connection& connection, const std::string& sql, const Values&... values) {
+Result<std::vector<Record>> list(sqlite::Connection& connection, const std::string& sql,
+                                 const Values&... values) {
     return sqlite::list<Record>(connection, sql, record_sql::read_row<Record>, values...);
 }
 
@@ -65,7 +68,8 @@ Result<void> Database::delete_member(const std::string& id) {
         "DELETE FROM family_members WHERE id=?1",
     };
     return write([&](sqlite::Connection& connection) {
-        return sqlite::in_write_transaction(connection, [&] { return sqlite::execute_each(connection, kDeletes, id); });
+        return sqlite::in_write_transaction(connection,
+                                            [&] { return sqlite::execute_each(connection, kDeletes, id); });
     });
 }
 
@@ -86,7 +90,9 @@ Result<void> Database::update_vital(const VitalSign& vital) {
 }
 
 Result<void> Database::delete_vital(const std::string& id) {
-    return write([&](sqlite::Connection& connection) { return sqlite::execute(connection, "DELETE FROM vital_signs WHERE id=?1", id); });
+    return write([&](sqlite::Connection& connection) {
+        return sqlite::execute(connection, "DELETE FROM vital_signs WHERE id=?1", id);
+    });
 }
 
 // Medical records.
@@ -101,7 +107,8 @@ Result<std::vector<MedicalRecord>> Database::get_records_by_member(const std::st
     if (record_type.empty()) {
         return list<MedicalRecord>(connection_, record_queries::records_of_member(), member_id);
     }
-    return list<MedicalRecord>(connection_, record_queries::records_of_member_of_type(), member_id, record_type);
+    return list<MedicalRecord>(connection_, record_queries::records_of_member_of_type(), member_id,
+                               record_type);
 }
 
 Result<void> Database::update_record(const MedicalRecord& record) {
@@ -110,7 +117,9 @@ Result<void> Database::update_record(const MedicalRecord& record) {
 }
 
 Result<void> Database::delete_record(const std::string& id) {
-    return write([&](sqlite::Connection& connection) { return sqlite::execute(connection, "DELETE FROM medical_records WHERE id=?1", id); });
+    return write([&](sqlite::Connection& connection) {
+        return sqlite::execute(connection, "DELETE FROM medical_records WHERE id=?1", id);
+    });
 }
 
 // The backup.

@@ -13,8 +13,7 @@ std::expected<Connection, std::string> Connection::open(const std::string& path,
     // error message); owning it here closes it on every path.
     Connection connection(handle);
     if (rc != SQLITE_OK) {
-        return std::unexpected(handle != nullptr ? connection.last_error()
-                                                 : std::string(sqlite3_errstr(rc)));
+        return std::unexpected(handle != nullptr ? connection.last_error() : std::string(sqlite3_errstr(rc)));
     }
     return connection;
 }
@@ -77,7 +76,9 @@ std::string Connection::last_error() const {
     return sqlite3_errmsg(handle_);
 }
 
-int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
+int64_t Connection::changes() const {
+    return sqlite3_changes64(handle_);
+}
 
 int Connection::last_error_code() const {
     return sqlite3_extended_errcode(handle_);

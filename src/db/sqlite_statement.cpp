@@ -47,12 +47,12 @@ bool Statement::bind(int index, std::optional<int32_t> value) {
 
 StepResult Statement::step() {
     switch (sqlite3_step(handle_)) {
-    case SQLITE_ROW:
-        return StepResult::Row;
-    case SQLITE_DONE:
-        return StepResult::Done;
-    default:
-        return StepResult::Error;
+        case SQLITE_ROW:
+            return StepResult::Row;
+        case SQLITE_DONE:
+            return StepResult::Done;
+        default:
+            return StepResult::Error;
     }
 }
 
@@ -95,35 +95,35 @@ bool Statement::read_int64(int column, int64_t& out) const {
 
 bool Statement::read_optional_double(int column, std::optional<double>& out) const {
     switch (sqlite3_column_type(handle_, column)) {
-    case SQLITE_NULL:
-        out.reset();
-        return true;
-    case SQLITE_FLOAT:
-        out = sqlite3_column_double(handle_, column);
-        return true;
-    case SQLITE_INTEGER:
-        out = static_cast<double>(sqlite3_column_int64(handle_, column));
-        return true;
-    default:
-        return false;
+        case SQLITE_NULL:
+            out.reset();
+            return true;
+        case SQLITE_FLOAT:
+            out = sqlite3_column_double(handle_, column);
+            return true;
+        case SQLITE_INTEGER:
+            out = static_cast<double>(sqlite3_column_int64(handle_, column));
+            return true;
+        default:
+            return false;
     }
 }
 
 bool Statement::read_optional_int32(int column, std::optional<int32_t>& out) const {
     switch (sqlite3_column_type(handle_, column)) {
-    case SQLITE_NULL:
-        out.reset();
-        return true;
-    case SQLITE_INTEGER: {
-        const int64_t value = sqlite3_column_int64(handle_, column);
-        if (!std::in_range<int32_t>(value)) {
-            return false;
+        case SQLITE_NULL:
+            out.reset();
+            return true;
+        case SQLITE_INTEGER: {
+            const int64_t value = sqlite3_column_int64(handle_, column);
+            if (!std::in_range<int32_t>(value)) {
+                return false;
+            }
+            out = static_cast<int32_t>(value);
+            return true;
         }
-        out = static_cast<int32_t>(value);
-        return true;
-    }
-    default:
-        return false;
+        default:
+            return false;
     }
 }
 

@@ -19,7 +19,8 @@ Transaction::~Transaction() {
     }
 }
 
-Transaction::Transaction(Transaction&& other) noexcept : connection_(std::exchange(other.connection_, nullptr)) {}
+Transaction::Transaction(Transaction&& other) noexcept
+    : connection_(std::exchange(other.connection_, nullptr)) {}
 
 std::expected<void, std::string> Transaction::commit() {
     if (auto committed = connection_->execute_batch("COMMIT"); !committed) {

@@ -35,7 +35,8 @@ Result<void> execute_bound(Connection& connection, std::string_view sql, Bind bi
 // Runs a write statement with `values` bound to ?1, ?2, ...
 template <typename... Values>
 Result<void> execute(Connection& connection, std::string_view sql, const Values&... values) {
-    return execute_bound(connection, sql, [&](Statement& statement) { return statement.bind_all(values...); });
+    return execute_bound(connection, sql,
+                         [&](Statement& statement) { return statement.bind_all(values...); });
 }
 
 // Runs `body()` (a Result<void>) inside one write transaction: committed

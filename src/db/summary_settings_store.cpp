@@ -16,18 +16,28 @@ constexpr const char* kSaveSetting = "INSERT OR REPLACE INTO settings (key, valu
 
 // Settings are stored one row per field of AppSettings, keyed by the field's
 // name, the value as text: integers in decimal, flags as "true"/"false".
-std::string setting_text(int64_t value) { return std::to_string(value); }
-std::string setting_text(bool value) { return value ? "true" : "false"; }
-std::string setting_text(const std::string& value) { return value; }
+std::string setting_text(int64_t value) {
+    return std::to_string(value);
+}
+std::string setting_text(bool value) {
+    return value ? "true" : "false";
+}
+std::string setting_text(const std::string& value) {
+    return value;
+}
 
 // Reads a stored text into `out`; a malformed text leaves `out` (the default) as it is.
-void read_setting(const std::string& text, int64_t& out) { out = parse_minutes_text(text).value_or(out); }
+void read_setting(const std::string& text, int64_t& out) {
+    out = parse_minutes_text(text).value_or(out);
+}
 void read_setting(const std::string& text, bool& out) {
     if (text == "true" || text == "false") {
         out = text == "true";
     }
 }
-void read_setting(const std::string& text, std::string& out) { out = text; }
+void read_setting(const std::string& text, std::string& out) {
+    out = text;
+}
 
 }  // namespace
 
@@ -42,10 +52,10 @@ HealthSummary Database::get_summary(const std::string& member_id) const {
     summary.total_vitals = count("SELECT COUNT(*) FROM vital_signs WHERE member_id=?1", member_id);
     summary.allergies_count =
         count("SELECT COUNT(*) FROM medical_records WHERE member_id=?1 AND record_type='allergy'", member_id);
-    summary.medications_count =
-        count("SELECT COUNT(*) FROM medical_records WHERE member_id=?1 AND record_type='medication'", member_id);
-    summary.latest_vitals =
-        sqlite::first_row<VitalSign>(connection_, record_queries::latest_vital_of_member(), record_sql::read_row<VitalSign>, member_id);
+    summary.medications_count = count(
+        "SELECT COUNT(*) FROM medical_records WHERE member_id=?1 AND record_type='medication'", member_id);
+    summary.latest_vitals = sqlite::first_row<VitalSign>(
+        connection_, record_queries::latest_vital_of_member(), record_sql::read_row<VitalSign>, member_id);
     return summary;
 }
 

@@ -80,7 +80,9 @@ template <typename T>
 using Result = std::expected<T, AppError>;
 
 // Shorthand for returning an error from a function that returns Result<T>.
-inline std::unexpected<AppError> fail(AppError error) { return std::unexpected(std::move(error)); }
+inline std::unexpected<AppError> fail(AppError error) {
+    return std::unexpected(std::move(error));
+}
 
 }  // namespace kinfolio
 
@@ -93,19 +95,19 @@ inline std::unexpected<AppError> fail(AppError error) { return std::unexpected(s
 #define KF_TRY_CONCAT_INNER(a, b) a##b
 #define KF_TRY_CONCAT(a, b) KF_TRY_CONCAT_INNER(a, b)
 
-#define KF_TRY(expression)                                                         \
-    do {                                                                           \
-        if (auto&& kf_try_result = (expression); !kf_try_result) {                 \
+#define KF_TRY(expression)                                                                         \
+    do {                                                                                           \
+        if (auto&& kf_try_result = (expression); !kf_try_result) {                                 \
             return ::kinfolio::fail(std::forward<decltype(kf_try_result)>(kf_try_result).error()); \
-        }                                                                          \
+        }                                                                                          \
     } while (false)
 
 #define KF_TRY_ASSIGN(target, expression) \
     KF_TRY_ASSIGN_WITH(KF_TRY_CONCAT(kf_try_result_, __LINE__), target, expression)
 
-#define KF_TRY_ASSIGN_WITH(temporary, target, expression)     \
-    auto temporary = (expression);                            \
-    if (!temporary) {                                         \
+#define KF_TRY_ASSIGN_WITH(temporary, target, expression)      \
+    auto temporary = (expression);                             \
+    if (!temporary) {                                          \
         return ::kinfolio::fail(std::move(temporary).error()); \
-    }                                                         \
+    }                                                          \
     target = std::move(*temporary)

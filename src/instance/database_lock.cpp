@@ -25,10 +25,12 @@ std::expected<DatabaseLock, LockFailure> DatabaseLock::acquire(const std::filesy
         // still honoured; without one, no window (which creates it) holds
         // the database.
         fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT) return DatabaseLock(-1);
+        if (fd < 0 && errno == ENOENT)
+            return DatabaseLock(-1);
     }
     if (fd < 0) {
-        return std::unexpected(LockFailure{false, "cannot open " + path.string() + ": " + std::strerror(errno)});
+        return std::unexpected(
+            LockFailure{false, "cannot open " + path.string() + ": " + std::strerror(errno)});
     }
     const int operation = (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     int result = 0;
@@ -38,8 +40,10 @@ std::expected<DatabaseLock, LockFailure> DatabaseLock::acquire(const std::filesy
     if (result != 0) {
         const int error = errno;
         ::close(fd);
-        if (error == EWOULDBLOCK) return std::unexpected(LockFailure{true, path.string() + " is held"});
-        return std::unexpected(LockFailure{false, "cannot lock " + path.string() + ": " + std::strerror(error)});
+        if (error == EWOULDBLOCK)
+            return std::unexpected(LockFailure{true, path.string() + " is held"});
+        return std::unexpected(
+            LockFailure{false, "cannot lock " + path.string() + ": " + std::strerror(error)});
     }
     return DatabaseLock(fd);
 }
@@ -48,14 +52,16 @@ DatabaseLock::DatabaseLock(DatabaseLock&& other) noexcept : fd_(std::exchange(ot
 
 DatabaseLock& DatabaseLock::operator=(DatabaseLock&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
 }
 
 DatabaseLock::~DatabaseLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 }  // namespace kinfolio::instance

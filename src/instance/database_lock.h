@@ -24,7 +24,8 @@ struct LockFailure {
 // it when it does not exist (no window can then hold it).
 class DatabaseLock {
 public:
-    static std::expected<DatabaseLock, LockFailure> acquire(const std::filesystem::path& database, LockMode mode);
+    static std::expected<DatabaseLock, LockFailure> acquire(const std::filesystem::path& database,
+                                                            LockMode mode);
 
     DatabaseLock(DatabaseLock&& other) noexcept;
     DatabaseLock& operator=(DatabaseLock&& other) noexcept;

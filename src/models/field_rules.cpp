@@ -7,7 +7,9 @@
 namespace kinfolio::rules {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 template <std::size_t N>
 bool one_of(const std::string& value, const std::array<std::string_view, N>& allowed) {
@@ -33,7 +35,8 @@ const char* clock_time(const std::string& value) {
 }
 
 const char* measurement_context(const std::string& value) {
-    static constexpr std::array<std::string_view, 5> kAllowed = {"", "fasting", "after_meal", "before_sleep", "other"};
+    static constexpr std::array<std::string_view, 5> kAllowed = {"", "fasting", "after_meal", "before_sleep",
+                                                                 "other"};
     return one_of(value, kAllowed) ? nullptr : "测量情境须为空腹、餐后、睡前、其他之一，或留空";
 }
 

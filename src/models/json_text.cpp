@@ -11,7 +11,9 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-bool needs_escaping(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+bool needs_escaping(unsigned char byte) {
+    return byte < 0x20 || byte == '"' || byte == '\\';
+}
 
 // Appends `text` to `target` escaped as the inside of a JSON string.
 void escape_into(std::string& target, std::string_view text) {
@@ -24,18 +26,32 @@ void escape_into(std::string& target, std::string_view text) {
         target.append(text, run, index - run);
         run = index + 1;
         switch (byte) {
-        case '"': target += "\\\""; break;
-        case '\\': target += "\\\\"; break;
-        case '\b': target += "\\b"; break;
-        case '\f': target += "\\f"; break;
-        case '\n': target += "\\n"; break;
-        case '\r': target += "\\r"; break;
-        case '\t': target += "\\t"; break;
-        default: {
-            const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-            target.append(escape, sizeof escape);
-            break;
-        }
+            case '"':
+                target += "\\\"";
+                break;
+            case '\\':
+                target += "\\\\";
+                break;
+            case '\b':
+                target += "\\b";
+                break;
+            case '\f':
+                target += "\\f";
+                break;
+            case '\n':
+                target += "\\n";
+                break;
+            case '\r':
+                target += "\\r";
+                break;
+            case '\t':
+                target += "\\t";
+                break;
+            default: {
+                const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+                target.append(escape, sizeof escape);
+                break;
+            }
         }
     }
     target.append(text, run);
@@ -70,11 +86,17 @@ void write_string(Output& out, std::string_view text) {
     out.put_quote();
 }
 
-void write_value(Output& out, const std::string& text) { write_string(out, text); }
+void write_value(Output& out, const std::string& text) {
+    write_string(out, text);
+}
 
-void write_value(Output& out, bool flag) { out.put_syntax(flag ? "true" : "false"); }
+void write_value(Output& out, bool flag) {
+    out.put_syntax(flag ? "true" : "false");
+}
 
-void write_value(Output& out, int64_t number) { write_integer(out, number); }
+void write_value(Output& out, int64_t number) {
+    write_integer(out, number);
+}
 
 void write_value(Output& out, const std::optional<int32_t>& number) {
     if (number) {

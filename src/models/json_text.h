@@ -93,12 +93,13 @@ namespace detail {
 template <typename Value>
 struct IsOptionalRecord : std::false_type {};
 template <typename Record>
-    requires(!std::is_arithmetic_v<Record>)
-struct IsOptionalRecord<std::optional<Record>> : std::true_type {};
+requires(!std::is_arithmetic_v<Record>) struct IsOptionalRecord<std::optional<Record>> : std::true_type {
+};
 
 // Writes `"key": value` of one field, preceded by a comma unless it is the first.
 template <typename Record, typename FieldType>
-void write_member(Output& out, const FieldType& field, const Record& record, Layout layout, int depth, bool& first) {
+void write_member(Output& out, const FieldType& field, const Record& record, Layout layout, int depth,
+                  bool& first) {
     const bool pretty = layout == Layout::Backup;
     if (!first) {
         out.put_syntax(',');
@@ -132,7 +133,8 @@ constexpr auto sorted_field_order() {
 }
 
 template <typename Record, std::size_t... Index>
-void write_fields(Output& out, const Record& record, Layout layout, int depth, std::index_sequence<Index...>) {
+void write_fields(Output& out, const Record& record, Layout layout, int depth,
+                  std::index_sequence<Index...>) {
     constexpr auto& fields = Description<Record>::fields;
     bool first = true;
     if (layout == Layout::Compact) {

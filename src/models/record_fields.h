@@ -37,7 +37,7 @@ struct Field {
     using ValueType = Value;
 
     std::string_view name;
-    Value Record::* member;
+    Value Record::*member;
     Written written = Written::Always;
     Presence presence = Presence::Required;
     // Returns the reason a value is refused, or null when it is accepted.
@@ -45,7 +45,8 @@ struct Field {
 };
 
 template <typename Record, typename Value>
-constexpr Field<Record, Value> field(std::string_view name, Value Record::* member, Written written = Written::Always,
+constexpr Field<Record, Value> field(std::string_view name, Value Record::*member,
+                                     Written written = Written::Always,
                                      Presence presence = Presence::Required,
                                      const char* (*check)(const Value&) = nullptr) {
     return {name, member, written, presence, check};
@@ -62,19 +63,18 @@ struct Description<FamilyMember> {
     static constexpr std::string_view label = "家庭成员";
     static constexpr std::string_view table = "family_members";
     static constexpr auto fields = std::make_tuple(
-        field("id", &FamilyMember::id, Written::OnCreate),
-        field("name", &FamilyMember::name),
-        field("gender", &FamilyMember::gender),
-        field("birth_date", &FamilyMember::birth_date),
-        field("relationship", &FamilyMember::relationship),
-        field("is_default", &FamilyMember::is_default),
+        field("id", &FamilyMember::id, Written::OnCreate), field("name", &FamilyMember::name),
+        field("gender", &FamilyMember::gender), field("birth_date", &FamilyMember::birth_date),
+        field("relationship", &FamilyMember::relationship), field("is_default", &FamilyMember::is_default),
         field("created_at", &FamilyMember::created_at, Written::OnCreate),
-        field("blood_type", &FamilyMember::blood_type, Written::Always, Presence::Optional, rules::blood_type),
+        field("blood_type", &FamilyMember::blood_type, Written::Always, Presence::Optional,
+              rules::blood_type),
         field("rh_factor", &FamilyMember::rh_factor, Written::Always, Presence::Optional, rules::rh_factor),
         field("chronic_conditions", &FamilyMember::chronic_conditions, Written::Always, Presence::Optional),
-        field("emergency_contact_name", &FamilyMember::emergency_contact_name, Written::Always, Presence::Optional),
-        field("emergency_contact_relationship", &FamilyMember::emergency_contact_relationship, Written::Always,
+        field("emergency_contact_name", &FamilyMember::emergency_contact_name, Written::Always,
               Presence::Optional),
+        field("emergency_contact_relationship", &FamilyMember::emergency_contact_relationship,
+              Written::Always, Presence::Optional),
         field("emergency_contact_phone", &FamilyMember::emergency_contact_phone, Written::Always,
               Presence::Optional));
 };
@@ -85,20 +85,16 @@ struct Description<VitalSign> {
     static constexpr std::string_view table = "vital_signs";
     static constexpr auto fields = std::make_tuple(
         field("id", &VitalSign::id, Written::OnCreate),
-        field("member_id", &VitalSign::member_id, Written::OnCreate),
-        field("date", &VitalSign::date),
-        field("height", &VitalSign::height),
-        field("weight", &VitalSign::weight),
-        field("systolic", &VitalSign::systolic),
-        field("diastolic", &VitalSign::diastolic),
-        field("heart_rate", &VitalSign::heart_rate),
-        field("blood_sugar", &VitalSign::blood_sugar),
-        field("notes", &VitalSign::notes),
-        field("created_at", &VitalSign::created_at, Written::OnCreate),
+        field("member_id", &VitalSign::member_id, Written::OnCreate), field("date", &VitalSign::date),
+        field("height", &VitalSign::height), field("weight", &VitalSign::weight),
+        field("systolic", &VitalSign::systolic), field("diastolic", &VitalSign::diastolic),
+        field("heart_rate", &VitalSign::heart_rate), field("blood_sugar", &VitalSign::blood_sugar),
+        field("notes", &VitalSign::notes), field("created_at", &VitalSign::created_at, Written::OnCreate),
         field("temperature", &VitalSign::temperature),
         field("oxygen_saturation", &VitalSign::oxygen_saturation),
         field("time", &VitalSign::time, Written::Always, Presence::Optional, rules::clock_time),
-        field("context", &VitalSign::context, Written::Always, Presence::Optional, rules::measurement_context));
+        field("context", &VitalSign::context, Written::Always, Presence::Optional,
+              rules::measurement_context));
 };
 
 template <>
@@ -108,12 +104,9 @@ struct Description<MedicalRecord> {
     static constexpr auto fields = std::make_tuple(
         field("id", &MedicalRecord::id, Written::OnCreate),
         field("member_id", &MedicalRecord::member_id, Written::OnCreate),
-        field("record_type", &MedicalRecord::record_type),
-        field("title", &MedicalRecord::title),
-        field("date", &MedicalRecord::date),
-        field("hospital", &MedicalRecord::hospital),
-        field("doctor", &MedicalRecord::doctor),
-        field("content", &MedicalRecord::content),
+        field("record_type", &MedicalRecord::record_type), field("title", &MedicalRecord::title),
+        field("date", &MedicalRecord::date), field("hospital", &MedicalRecord::hospital),
+        field("doctor", &MedicalRecord::doctor), field("content", &MedicalRecord::content),
         field("attachments", &MedicalRecord::attachments),
         field("created_at", &MedicalRecord::created_at, Written::OnCreate),
         field("updated_at", &MedicalRecord::updated_at));
@@ -123,26 +116,28 @@ struct Description<MedicalRecord> {
 template <>
 struct Description<AppSettings> {
     static constexpr std::string_view label = "设置";
-    static constexpr auto fields = std::make_tuple(
-        field("auto_lock_minutes", &AppSettings::auto_lock_minutes),
-        field("default_member_id", &AppSettings::default_member_id),
-        field("lock_on_desktop_lock", &AppSettings::lock_on_desktop_lock, Written::Always, Presence::Optional));
+    static constexpr auto fields =
+        std::make_tuple(field("auto_lock_minutes", &AppSettings::auto_lock_minutes),
+                        field("default_member_id", &AppSettings::default_member_id),
+                        field("lock_on_desktop_lock", &AppSettings::lock_on_desktop_lock, Written::Always,
+                              Presence::Optional));
 };
 
 // Written only (the dashboard's answer); never read or stored.
 template <>
 struct Description<HealthSummary> {
-    static constexpr auto fields = std::make_tuple(
-        field("member_count", &HealthSummary::member_count),
-        field("total_records", &HealthSummary::total_records),
-        field("total_vitals", &HealthSummary::total_vitals),
-        field("allergies_count", &HealthSummary::allergies_count),
-        field("medications_count", &HealthSummary::medications_count),
-        field("latest_vitals", &HealthSummary::latest_vitals));
+    static constexpr auto fields =
+        std::make_tuple(field("member_count", &HealthSummary::member_count),
+                        field("total_records", &HealthSummary::total_records),
+                        field("total_vitals", &HealthSummary::total_vitals),
+                        field("allergies_count", &HealthSummary::allergies_count),
+                        field("medications_count", &HealthSummary::medications_count),
+                        field("latest_vitals", &HealthSummary::latest_vitals));
 };
 
 template <typename Record>
-constexpr std::size_t field_count = std::tuple_size_v<std::remove_cvref_t<decltype(Description<Record>::fields)>>;
+constexpr std::size_t field_count =
+    std::tuple_size_v<std::remove_cvref_t<decltype(Description<Record>::fields)>>;
 
 // Calls `visit(field)` for each field of `Record`, in order.
 template <typename Record, typename Visit>

@@ -34,12 +34,12 @@ struct VitalSign {
     std::string id;
     std::string member_id;
     std::string date;
-    std::optional<double> height;        // cm
-    std::optional<double> weight;        // kg
+    std::optional<double> height;  // cm
+    std::optional<double> weight;  // kg
     std::optional<int32_t> systolic;
     std::optional<int32_t> diastolic;
     std::optional<int32_t> heart_rate;
-    std::optional<double> blood_sugar;   // mmol/L
+    std::optional<double> blood_sugar;  // mmol/L
     std::string notes;
     std::string created_at;
     // Added with schema version 2; absent or "" when not given.

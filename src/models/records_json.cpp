@@ -31,7 +31,9 @@ std::optional<Integer> integer_within(const Json& value) {
     return std::nullopt;
 }
 
-std::string quoted(std::string_view key) { return "“" + std::string(key) + "”"; }
+std::string quoted(std::string_view key) {
+    return "“" + std::string(key) + "”";
+}
 
 std::string wrong_type(std::string_view key, const char* expected) {
     return "字段" + quoted(key) + "须为" + expected;
@@ -39,13 +41,13 @@ std::string wrong_type(std::string_view key, const char* expected) {
 
 // Reads one value into `out`; returns the rejection, or nothing.
 // `found` is null when the key is missing.
-std::optional<std::string> read_value(std::string_view key, const Json* found, Presence presence, std::string& out) {
+std::optional<std::string> read_value(std::string_view key, const Json* found, Presence presence,
+                                      std::string& out) {
     if (found == nullptr || (presence == Presence::Optional && found->is_null())) {
         if (presence == Presence::Required) {
             return "缺少字段" + quoted(key);
         }
         return std::nullopt;  // keeps the record's default
-
     }
     if (!found->is_string()) {
         return wrong_type(key, "文本");
@@ -77,7 +79,8 @@ std::optional<std::string> read_value(std::string_view key, const Json* found, P
     return std::nullopt;
 }
 
-std::optional<std::string> read_value(std::string_view key, const Json* found, Presence, std::optional<double>& out) {
+std::optional<std::string> read_value(std::string_view key, const Json* found, Presence,
+                                      std::optional<double>& out) {
     if (found == nullptr || found->is_null()) {
         out.reset();
         return std::nullopt;
@@ -89,7 +92,8 @@ std::optional<std::string> read_value(std::string_view key, const Json* found, P
     return std::nullopt;
 }
 
-std::optional<std::string> read_value(std::string_view key, const Json* found, Presence, std::optional<int32_t>& out) {
+std::optional<std::string> read_value(std::string_view key, const Json* found, Presence,
+                                      std::optional<int32_t>& out) {
     if (found == nullptr || found->is_null()) {
         out.reset();
         return std::nullopt;
@@ -130,9 +134,13 @@ std::expected<Record, std::string> read_record(const Json& value) {
 
 }  // namespace
 
-std::expected<FamilyMember, std::string> member_from_json(const Json& value) { return read_record<FamilyMember>(value); }
+std::expected<FamilyMember, std::string> member_from_json(const Json& value) {
+    return read_record<FamilyMember>(value);
+}
 
-std::expected<VitalSign, std::string> vital_from_json(const Json& value) { return read_record<VitalSign>(value); }
+std::expected<VitalSign, std::string> vital_from_json(const Json& value) {
+    return read_record<VitalSign>(value);
+}
 
 std::expected<MedicalRecord, std::string> record_from_json(const Json& value) {
     return read_record<MedicalRecord>(value);

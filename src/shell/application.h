@@ -31,7 +31,8 @@ public:
     template <typename T>
     bool manage(std::shared_ptr<T> value) {
         for (const auto& entry : entries_) {
-            if (entry.first == std::type_index(typeid(T))) return false;
+            if (entry.first == std::type_index(typeid(T)))
+                return false;
         }
         entries_.emplace_back(std::type_index(typeid(T)), std::move(value));
         return true;
@@ -41,7 +42,8 @@ public:
     template <typename T>
     std::shared_ptr<T> get() const {
         for (const auto& entry : entries_) {
-            if (entry.first == std::type_index(typeid(T))) return std::static_pointer_cast<T>(entry.second);
+            if (entry.first == std::type_index(typeid(T)))
+                return std::static_pointer_cast<T>(entry.second);
         }
         return nullptr;
     }

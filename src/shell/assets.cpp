@@ -14,7 +14,8 @@ constexpr std::string_view kAssetOrigin = "app://asset";
 
 const Asset* exact(const AssetTable& table, std::string_view path) {
     for (const Asset& asset : table.assets) {
-        if (asset.path == path) return &asset;
+        if (asset.path == path)
+            return &asset;
     }
     return nullptr;
 }
@@ -26,18 +27,23 @@ struct DecoderDeleter {
 }  // namespace
 
 const Asset* find_asset(const AssetTable& table, std::string_view request_path) {
-    if (const Asset* asset = exact(table, request_path)) return asset;
+    if (const Asset* asset = exact(table, request_path))
+        return asset;
     std::string_view stem = request_path;
-    if (stem.ends_with('/')) stem.remove_suffix(1);
-    if (const Asset* asset = exact(table, std::string(stem) + ".html")) return asset;
-    if (const Asset* asset = exact(table, std::string(stem) + "/index.html")) return asset;
+    if (stem.ends_with('/'))
+        stem.remove_suffix(1);
+    if (const Asset* asset = exact(table, std::string(stem) + ".html"))
+        return asset;
+    if (const Asset* asset = exact(table, std::string(stem) + "/index.html"))
+        return asset;
     return exact(table, "/index.html");
 }
 
 std::optional<std::string> decompress(const Asset& asset) {
     std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
-    if (!decoder) return std::nullopt;
+    if (!decoder)
+        return std::nullopt;
 
     std::string output;
     const std::uint8_t* next_in = asset.compressed.data();
@@ -51,7 +57,8 @@ std::optional<std::string> decompress(const Asset& asset) {
         output.append(reinterpret_cast<const char*>(buffer), sizeof buffer - available_out);
         switch (result) {
             case BROTLI_DECODER_RESULT_SUCCESS:
-                if (available_in != 0) return std::nullopt;  // trailing garbage
+                if (available_in != 0)
+                    return std::nullopt;  // trailing garbage
                 return output;
             case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
                 continue;
@@ -62,7 +69,9 @@ std::optional<std::string> decompress(const Asset& asset) {
     }
 }
 
-bool is_html(std::string_view content_type) { return content_type.starts_with("text/html"); }
+bool is_html(std::string_view content_type) {
+    return content_type.starts_with("text/html");
+}
 
 std::string content_security_policy(const AssetTable& table) {
     std::string policy = "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' asset: ";

@@ -5,8 +5,10 @@
 namespace kinfolio::shell {
 
 bool navigation_allowed(std::string_view uri, std::string_view origin) {
-    if (origin.empty()) return false;
-    if (uri.starts_with(origin)) return true;
+    if (origin.empty())
+        return false;
+    if (uri.starts_with(origin))
+        return true;
     return uri.starts_with("blob:") && uri.substr(5).starts_with(origin);
 }
 
@@ -15,10 +17,12 @@ std::string uri_scheme(std::string_view uri) {
     std::string scheme;
     for (char c : uri) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == ':') return scheme;
+        if (c == ':')
+            return scheme;
         const bool allowed = std::isalpha(byte) ||
                              (!scheme.empty() && (std::isdigit(byte) || c == '+' || c == '-' || c == '.'));
-        if (!allowed) return {};
+        if (!allowed)
+            return {};
         scheme += static_cast<char>(std::tolower(byte));
     }
     return {};
@@ -26,9 +30,11 @@ std::string uri_scheme(std::string_view uri) {
 
 bool link_scheme_allowed(std::string_view uri, std::span<const std::string> schemes) {
     const std::string scheme = uri_scheme(uri);
-    if (scheme.empty()) return false;
+    if (scheme.empty())
+        return false;
     for (const std::string& allowed : schemes) {
-        if (scheme == allowed) return true;
+        if (scheme == allowed)
+            return true;
     }
     return false;
 }

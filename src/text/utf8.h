@@ -23,7 +23,9 @@ struct Utf8Error {
 // a time.
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes);
 
-inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_error(bytes).has_value(); }
+inline bool is_valid_utf8(std::string_view bytes) {
+    return !find_utf8_error(bytes).has_value();
+}
 
 // `bytes` with every ill-formed sequence replaced by U+FFFD, so that a text
 // carrying foreign bytes (an engine's message quoting stored data) can still

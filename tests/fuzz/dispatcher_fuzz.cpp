@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     const size_t newline = input.find('\n');
     const std::string_view name = input.substr(0, newline);
-    const std::string_view args_text = newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
+    const std::string_view args_text =
+        newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
     if (name == "setup_master_password" || name == "unlock") {
         return 0;
     }
@@ -77,9 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // The request path the bridge uses must never throw either.
-    std::string request = R"({"cmd":)" + nlohmann::json(std::string(name)).dump(-1, ' ', false,
-                                                      nlohmann::json::error_handler_t::replace) +
-                          R"(,"args":)" + std::string(args_text) + "}";
+    std::string request =
+        R"({"cmd":)" +
+        nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+        R"(,"args":)" + std::string(args_text) + "}";
     (void)kinfolio::commands::handle_request(app, request);
     return 0;
 }

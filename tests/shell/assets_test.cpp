@@ -13,8 +13,9 @@ namespace {
 std::vector<std::uint8_t> brotli(const std::string& text) {
     std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()));
     std::size_t size = out.size();
-    EXPECT_TRUE(BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
-                                      reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data()));
+    EXPECT_TRUE(BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                                      text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                                      out.data()));
     out.resize(size);
     return out;
 }
@@ -31,12 +32,8 @@ TEST(FindAssetTest, TriesPathThenHtmlThenIndexThenEntryPage) {
         std::string_view request;
         std::string_view found;
     } cases[] = {
-        {"/assets/app.js", "/assets/app.js"},
-        {"/about", "/about.html"},
-        {"/docs", "/docs/index.html"},
-        {"/docs/", "/docs/index.html"},
-        {"/", "/index.html"},
-        {"/no/such/file.js", "/index.html"},
+        {"/assets/app.js", "/assets/app.js"}, {"/about", "/about.html"}, {"/docs", "/docs/index.html"},
+        {"/docs/", "/docs/index.html"},       {"/", "/index.html"},      {"/no/such/file.js", "/index.html"},
         {"/ASSETS/app.js", "/index.html"},  // paths are case-sensitive
     };
     for (const auto& c : cases) {
@@ -53,7 +50,8 @@ TEST(FindAssetTest, NothingWithoutAnEntryPage) {
 
 TEST(DecompressTest, RestoresTheBytesAndRejectsDamagedStreams) {
     std::string text;
-    for (int i = 0; i < 20000; ++i) text += "家庭健康 " + std::to_string(i) + "\n";  // several output buffers
+    for (int i = 0; i < 20000; ++i)
+        text += "家庭健康 " + std::to_string(i) + "\n";  // several output buffers
     const std::vector<std::uint8_t> compressed = brotli(text);
 
     EXPECT_EQ(decompress({"/a", "text/plain", compressed}), text);

@@ -15,7 +15,8 @@
 
 int main(int argc, char** argv) {
     if (argc != 6 && argc != 7) {
-        std::fprintf(stderr, "usage: kinfolio-test-signal session|system NAME PATH INTERFACE MEMBER [true|false]\n");
+        std::fprintf(stderr,
+                     "usage: kinfolio-test-signal session|system NAME PATH INTERFACE MEMBER [true|false]\n");
         return 2;
     }
     const GBusType type = std::string_view(argv[1]) == "system" ? G_BUS_TYPE_SYSTEM : G_BUS_TYPE_SESSION;
@@ -25,11 +26,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no bus: %s\n", error->message);
         return 1;
     }
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "RequestName",
-                                                  g_variant_new("(su)", argv[2], 4u /* DO_NOT_QUEUE */),
-                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-                                                  &error);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", argv[2], 4u /* DO_NOT_QUEUE */), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+        5000, nullptr, &error);
     guint32 result = 0;
     if (reply) {
         g_variant_get(reply, "(u)", &result);

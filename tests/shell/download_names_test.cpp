@@ -20,7 +20,8 @@ TEST(SafeDownloadNameTest, KeepsOnlyTheLastComponent) {
 TEST(SafeDownloadNameTest, ShortensANameTheFileSystemWouldRefuse) {
     // 100 three-byte characters: 300 bytes before ".json".
     std::string chinese;
-    for (int i = 0; i < 100; ++i) chinese += "健";
+    for (int i = 0; i < 100; ++i)
+        chinese += "健";
     const struct {
         std::string suggested;
         std::string expected_end;
@@ -42,7 +43,8 @@ TEST(SafeDownloadNameTest, ShortensANameTheFileSystemWouldRefuse) {
     EXPECT_EQ((name.size() - 5) % 3, 0u) << name;
     // With every number free, a long name finds its file at once.
     int checks = 0;
-    const auto path = unused_download_path("/d", name, [&](const std::filesystem::path&) { return ++checks < 2; });
+    const auto path =
+        unused_download_path("/d", name, [&](const std::filesystem::path&) { return ++checks < 2; });
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(checks, 2);
     EXPECT_LE(path->filename().string().size(), 255u);

@@ -1,7 +1,9 @@
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,9 +58,11 @@ void write_all(const std::filesystem::path& path, const std::string& bytes) {
 std::expected<std::shared_ptr<AppState>, std::string> start(const HomeSources& sources,
                                                             std::optional<ClaimedDirectory>* keep = nullptr) {
     auto claimed = claim_data_directory(sources, kId);
-    if (!claimed) return std::unexpected(claimed.error().message);
+    if (!claimed)
+        return std::unexpected(claimed.error().message);
     auto state = open_app_state(claimed->directory);
-    if (keep) keep->emplace(std::move(*claimed));
+    if (keep)
+        keep->emplace(std::move(*claimed));
     return state;
 }
 
@@ -93,6 +97,34 @@ TEST(OpenAppStateTest, CreatesAnOwnerOnlyDataDirectoryAndTheDatabaseLocked) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         EXPECT_EQ(mode_of(entry.path()) & 0777, 0600u) << entry.path();
     }
+}
+
+TEST(OpenAppStateTest, AFullDiskAtStartOpensTheDataReadOnly) {
+    testing::TempDir temp;
+    const HomeSources sources{std::nullopt, temp.path().string(), std::nullopt};
+    {
+        auto first = start(sources);
+        ASSERT_TRUE(first.has_value()) << first.error();
+    }
+    std::expected<std::shared_ptr<AppState>, std::string> again;
+    {
+        // No file of this process may grow (SIGXFSZ ignored, so writes fail
+        // with EFBIG): to SQLite that is a full disk.
+        const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        const rlimit none{0, previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &none);
+        again = start(sources);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previous_handler);
+    }
+    ASSERT_TRUE(again.has_value()) << again.error();
+    EXPECT_TRUE((*again)->database->read_only());
+    EXPECT_TRUE((*again)->database->read_backup().has_value());
+    const auto saved = (*again)->database->save_settings({});
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error().payload(), Database::kReadOnlyText);
 }
 
 TEST(OpenAppStateTest, TightensOurOwnExistingDirectoryToOwnerOnly) {
@@ -152,7 +184,8 @@ TEST(OpenAppStateTest, RefusesLinksAndOtherUsersFilesWithoutTouchingThem) {
          "数据库文件属于其他用户，拒绝使用: ", true},
     };
     for (const auto& c : cases) {
-        if (c.needs_root && !root) continue;  // only root can give a file away
+        if (c.needs_root && !root)
+            continue;  // only root can give a file away
         testing::TempDir temp;
         const auto dir = temp.path() / kId;
         c.make(temp.path(), dir);
@@ -189,7 +222,8 @@ TEST(OpenAppStateTest, StopsWithTheFailureAndLeavesFilesInTheWayUntouched) {
     const auto dir = temp.path() / "data" / kId;
     std::filesystem::create_directories(dir);
     std::string garbage(8192, '\0');
-    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 131 + 7);
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>(i * 131 + 7);
     write_all(dir / "kinfolio.db", garbage);
     auto corrupt = start({(temp.path() / "data").string(), std::nullopt, std::nullopt});
     ASSERT_FALSE(corrupt.has_value());
@@ -216,7 +250,8 @@ TEST(ClaimDataDirectoryTest, OneHolderPerDirectoryThroughEveryPath) {
         auto second = claim_data_directory({path.string(), std::nullopt, std::nullopt}, kId);
         ASSERT_FALSE(second.has_value()) << path;
         EXPECT_TRUE(second.error().in_use) << second.error().message;
-        EXPECT_TRUE(second.error().message.starts_with("数据目录正被另一个 Mendora 窗口或 kinfolio-cmd 使用: "));
+        EXPECT_TRUE(
+            second.error().message.starts_with("数据目录正被另一个 Mendora 窗口或 kinfolio-cmd 使用: "));
     }
     const auto database = data / kId / "kinfolio.db";
     auto reader = instance::DatabaseLock::acquire(database, instance::LockMode::Shared);

@@ -57,29 +57,36 @@ std::string_view content_type_for(const fs::path& path) {
     std::string extension = path.extension().string();
     std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const auto& [suffix, type] : kTypes) {
-        if (extension == suffix) return type;
+        if (extension == suffix)
+            return type;
     }
     return "application/octet-stream";
 }
 
-bool is_script(const PageFile& file) { return file.content_type.starts_with("text/javascript"); }
+bool is_script(const PageFile& file) {
+    return file.content_type.starts_with("text/javascript");
+}
 
 std::expected<std::string, std::string> read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected("cannot read " + path.string());
+    if (!in)
+        return std::unexpected("cannot read " + path.string());
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::expected<std::vector<PageFile>, std::string> collect(const fs::path& root) {
     std::error_code error;
     if (!fs::is_directory(root, error)) {
-        return std::unexpected("page output directory " + root.string() + " does not exist (build the page first)");
+        return std::unexpected("page output directory " + root.string() +
+                               " does not exist (build the page first)");
     }
     std::vector<PageFile> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
+        if (!entry.is_regular_file())
+            continue;
         auto bytes = read_file(entry.path());
-        if (!bytes) return std::unexpected(bytes.error());
+        if (!bytes)
+            return std::unexpected(bytes.error());
         const std::string relative = entry.path().lexically_relative(root).generic_string();
         files.push_back({"/" + relative, std::string(content_type_for(entry.path())), std::move(*bytes)});
     }
@@ -119,7 +126,8 @@ std::expected<std::string, std::string> sha256_source(const std::string& bytes) 
 std::string cpp_literal(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
+        if (c == '"' || c == '\\')
+            out += '\\';
         out += c;
     }
     return out + "\"";
@@ -127,7 +135,8 @@ std::string cpp_literal(std::string_view text) {
 
 std::expected<std::string, std::string> generate(const fs::path& root) {
     auto files = collect(root);
-    if (!files) return std::unexpected(files.error());
+    if (!files)
+        return std::unexpected(files.error());
 
     std::ostringstream out;
     out << "// Generated at build time by embed_assets from the page's build output. Do not edit.\n"
@@ -137,10 +146,12 @@ std::expected<std::string, std::string> generate(const fs::path& root) {
     for (std::size_t index = 0; index < files->size(); ++index) {
         const PageFile& file = (*files)[index];
         auto compressed = brotli(file.bytes);
-        if (!compressed) return std::unexpected(compressed.error());
+        if (!compressed)
+            return std::unexpected(compressed.error());
         if (is_script(file)) {
             auto hash = sha256_source(file.bytes);
-            if (!hash) return std::unexpected(hash.error());
+            if (!hash)
+                return std::unexpected(hash.error());
             hashes.push_back(*hash);
         }
         out << "// " << file.key << ": " << file.bytes.size() << " bytes, " << compressed->size()
@@ -156,10 +167,12 @@ std::expected<std::string, std::string> generate(const fs::path& root) {
     out << "constexpr std::array<Asset, " << files->size() << "> kAssets = {{\n";
     for (std::size_t index = 0; index < files->size(); ++index) {
         const PageFile& file = (*files)[index];
-        out << "    {" << cpp_literal(file.key) << ", " << cpp_literal(file.content_type) << ", kData" << index << "},\n";
+        out << "    {" << cpp_literal(file.key) << ", " << cpp_literal(file.content_type) << ", kData"
+            << index << "},\n";
     }
     out << "}};\n\nconstexpr std::array<std::string_view, " << hashes.size() << "> kScriptHashes = {{\n";
-    for (const std::string& hash : hashes) out << "    " << cpp_literal(hash) << ",\n";
+    for (const std::string& hash : hashes)
+        out << "    " << cpp_literal(hash) << ",\n";
     out << "}};\n\n}  // namespace\n\n"
         << "AssetTable embedded_assets() { return {kAssets, kScriptHashes}; }\n\n"
         << "}  // namespace kinfolio::shell\n";
@@ -179,7 +192,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto previous = read_file(argv[2]);
-    if (previous && *previous == *text) return 0;
+    if (previous && *previous == *text)
+        return 0;
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out << *text;
     out.close();

@@ -18,19 +18,23 @@ constexpr std::string_view kSettingsRequest = R"({"cmd":"get_settings","args":{}
 constexpr std::string_view kUnlockedProbe = R"({"cmd":"get_all_members","args":{}})";
 
 void lock_core(Shell& shell) {
-    if (shell.command_handler) shell.command_handler(shell.application, kLockRequest);
+    if (shell.command_handler)
+        shell.command_handler(shell.application, kLockRequest);
 }
 
 void tell_page_locked(Shell& shell, const std::string& reason) {
-    if (!shell.view || !view_on_page_origin(shell)) return;
+    if (!shell.view || !view_on_page_origin(shell))
+        return;
     const std::string script = "window.dispatchEvent(new CustomEvent(\"kinfolio-lock\", {detail: {reason: " +
                                nlohmann::json(reason).dump() + "}}));";
-    webkit_web_view_evaluate_javascript(shell.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(shell.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    if (event != WEBKIT_LOAD_FINISHED || shell->pending_lock_reason.empty()) return;
+    if (event != WEBKIT_LOAD_FINISHED || shell->pending_lock_reason.empty())
+        return;
     const std::string reason = std::exchange(shell->pending_lock_reason, {});
     tell_page_locked(*shell, reason);
 }
@@ -52,16 +56,20 @@ void lock_app(Shell& shell, const std::string& reason) {
 }
 
 void lock_app_for_desktop(Shell& shell, const std::string& reason) {
-    if (!shell.command_handler) return;
+    if (!shell.command_handler)
+        return;
     // Several sources may report one desktop lock: only an unlocked core is
     // locked (and the page told) again.
-    if (!shell.command_handler(shell.application, kUnlockedProbe).ok) return;
+    if (!shell.command_handler(shell.application, kUnlockedProbe).ok)
+        return;
     const CommandAnswer settings = shell.command_handler(shell.application, kSettingsRequest);
-    if (!settings.ok) return;
+    if (!settings.ok)
+        return;
     const nlohmann::json parsed = nlohmann::json::parse(settings.body, nullptr, false);
     if (parsed.is_object()) {
         const auto setting = parsed.find("lock_on_desktop_lock");
-        if (setting != parsed.end() && setting->is_boolean() && !setting->get<bool>()) return;
+        if (setting != parsed.end() && setting->is_boolean() && !setting->get<bool>())
+            return;
     }
     lock_app(shell, reason);
 }

@@ -33,7 +33,8 @@ void apply_color_scheme(GVariant* value) {
 
 void on_read(GObject* source, GAsyncResult* result, gpointer) {
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-    if (!reply) return;  // no portal, or it has no such setting
+    if (!reply)
+        return;  // no portal, or it has no such setting
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);
     apply_color_scheme(value);
@@ -47,7 +48,8 @@ void on_setting_changed(GDBusConnection*, const gchar*, const gchar*, const gcha
     const gchar* key = nullptr;
     GVariant* value = nullptr;
     g_variant_get(parameters, "(&s&sv)", &name_space, &key, &value);
-    if (g_strcmp0(name_space, kNamespace) == 0 && g_strcmp0(key, kKey) == 0) apply_color_scheme(value);
+    if (g_strcmp0(name_space, kNamespace) == 0 && g_strcmp0(key, kKey) == 0)
+        apply_color_scheme(value);
     g_variant_unref(value);
 }
 
@@ -55,10 +57,12 @@ void on_setting_changed(GDBusConnection*, const gchar*, const gchar*, const gcha
 
 void follow_color_scheme(Shell& shell) {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus) return;
+    if (!bus)
+        return;
     shell.session_bus.reset(bus);
-    g_dbus_connection_signal_subscribe(bus, kPortalName, kSettingsInterface, "SettingChanged", kPortalPath, nullptr,
-                                       G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, nullptr, nullptr);
+    g_dbus_connection_signal_subscribe(bus, kPortalName, kSettingsInterface, "SettingChanged", kPortalPath,
+                                       nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, nullptr,
+                                       nullptr);
     // Asynchronous and never auto-started: start-up does not wait for it.
     g_dbus_connection_call(bus, kPortalName, kPortalPath, kSettingsInterface, "Read",
                            g_variant_new("(ss)", kNamespace, kKey), G_VARIANT_TYPE("(v)"),

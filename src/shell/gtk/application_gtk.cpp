@@ -15,7 +15,8 @@ namespace {
 void on_view_close(WebKitWebView*, gpointer data) {
     // window.close() and the end of a WebDriver session both land here.
     auto* shell = static_cast<Shell*>(data);
-    if (shell->window) gtk_widget_destroy(shell->window);
+    if (shell->window)
+        gtk_widget_destroy(shell->window);
 }
 
 void on_window_destroy(GtkWidget*, gpointer data) {
@@ -31,7 +32,8 @@ WebKitWebContext* create_web_context(Shell& shell) {
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager.get());
     register_page_scheme(shell, context);
     handle_downloads(shell, context);
-    if (shell.context.automation == Automation::Allowed) allow_automation(shell, context);
+    if (shell.context.automation == Automation::Allowed)
+        allow_automation(shell, context);
     return context;
 }
 
@@ -43,10 +45,10 @@ void create_window(Shell& shell, GtkApplication* application) {
     install_page_scripts(shell, shell.content_manager.get());
 
     const gboolean automated = shell.context.automation == Automation::Allowed;
-    shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                          //
-                                              "web-context", shell.web_context.get(),        //
+    shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                    //
+                                              "web-context", shell.web_context.get(),  //
                                               "user-content-manager", shell.content_manager.get(),
-                                              "is-controlled-by-automation", automated,      //
+                                              "is-controlled-by-automation", automated,  //
                                               nullptr));
     guard_navigation(shell, shell.view);
     recover_from_web_process_crash(shell, shell.view);
@@ -58,7 +60,8 @@ void create_window(Shell& shell, GtkApplication* application) {
     gtk_window_set_default_size(window, config.width, config.height);
     gtk_widget_set_size_request(shell.window, config.min_width, config.min_height);
     gtk_window_set_resizable(window, config.resizable);
-    if (config.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    if (config.centred)
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroy), &shell);
 
     gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
@@ -78,7 +81,8 @@ void on_activate(GtkApplication* application, gpointer data) {
     follow_desktop_lock(*shell);
     // The page has started loading; its commands are dispatched by this same
     // main loop, so none is served before the setup step has returned.
-    if (shell->setup) shell->setup(shell->application);
+    if (shell->setup)
+        shell->setup(shell->application);
 }
 
 // 128 random bits as hex, from the kernel's generator.
@@ -87,7 +91,8 @@ std::string random_token() {
     std::size_t filled = 0;
     while (filled < sizeof bytes) {
         const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (got > 0) filled += static_cast<std::size_t>(got);
+        if (got > 0)
+            filled += static_cast<std::size_t>(got);
     }
     static constexpr char kHex[] = "0123456789abcdef";
     std::string token;
@@ -101,7 +106,8 @@ std::string random_token() {
 }  // namespace
 
 bool view_on_page_origin(const Shell& shell) {
-    if (!shell.view) return false;
+    if (!shell.view)
+        return false;
     const char* uri = webkit_web_view_get_uri(shell.view);
     return uri && std::string_view(uri).starts_with(shell.page_origin);
 }

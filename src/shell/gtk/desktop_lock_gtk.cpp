@@ -22,7 +22,8 @@ constexpr const char* kLogindPath = "/org/freedesktop/login1";
 constexpr const char* kSessionPathPrefix = "/org/freedesktop/login1/session/";
 
 bool first_argument_true(GVariant* parameters) {
-    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return false;
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)")))
+        return false;
     gboolean value = FALSE;
     g_variant_get(parameters, "(b)", &value);
     return value;
@@ -30,7 +31,8 @@ bool first_argument_true(GVariant* parameters) {
 
 void on_screen_saver_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                              GVariant* parameters, gpointer data) {
-    if (first_argument_true(parameters)) lock_app_for_desktop(*static_cast<Shell*>(data), "desktop");
+    if (first_argument_true(parameters))
+        lock_app_for_desktop(*static_cast<Shell*>(data), "desktop");
 }
 
 void on_session_lock(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
@@ -40,13 +42,15 @@ void on_session_lock(GDBusConnection*, const gchar*, const gchar*, const gchar*,
 
 void on_prepare_for_sleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                           GVariant* parameters, gpointer data) {
-    if (first_argument_true(parameters)) lock_app_for_desktop(*static_cast<Shell*>(data), "sleep");
+    if (first_argument_true(parameters))
+        lock_app_for_desktop(*static_cast<Shell*>(data), "sleep");
 }
 
 void on_gtk_screensaver(GObject* application, GParamSpec*, gpointer data) {
     gboolean active = FALSE;
     g_object_get(application, "screensaver-active", &active, nullptr);
-    if (active) lock_app_for_desktop(*static_cast<Shell*>(data), "desktop");
+    if (active)
+        lock_app_for_desktop(*static_cast<Shell*>(data), "desktop");
 }
 
 // logind's object path of this session: the session id with every byte
@@ -54,7 +58,8 @@ void on_gtk_screensaver(GObject* application, GParamSpec*, gpointer data) {
 // Empty when the id is not known: then a Lock of any session counts.
 std::string own_session_path() {
     const char* id = g_getenv("XDG_SESSION_ID");
-    if (!id || !*id) return {};
+    if (!id || !*id)
+        return {};
     std::string path = kSessionPathPrefix;
     static constexpr char kHex[] = "0123456789abcdef";
     for (const char* c = id; *c; ++c) {
@@ -72,7 +77,8 @@ std::string own_session_path() {
 
 void on_system_bus(GObject*, GAsyncResult* result, gpointer data) {
     GDBusConnection* bus = g_bus_get_finish(result, nullptr);
-    if (!bus) return;  // no system bus: logind's signals are simply not followed
+    if (!bus)
+        return;  // no system bus: logind's signals are simply not followed
     auto* shell = static_cast<Shell*>(data);
     shell->system_bus.reset(bus);
     const std::string session = own_session_path();
@@ -80,21 +86,22 @@ void on_system_bus(GObject*, GAsyncResult* result, gpointer data) {
                                        session.empty() ? nullptr : session.c_str(), nullptr,
                                        G_DBUS_SIGNAL_FLAGS_NONE, on_session_lock, shell, nullptr);
     g_dbus_connection_signal_subscribe(bus, kLogindName, "org.freedesktop.login1.Manager", "PrepareForSleep",
-                                       kLogindPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_prepare_for_sleep, shell,
-                                       nullptr);
+                                       kLogindPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_prepare_for_sleep,
+                                       shell, nullptr);
 }
 
 }  // namespace
 
 void follow_desktop_lock(Shell& shell) {
-    g_signal_connect(shell.gtk_application.get(), "notify::screensaver-active", G_CALLBACK(on_gtk_screensaver),
-                     &shell);
-    if (!shell.session_bus) shell.session_bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    g_signal_connect(shell.gtk_application.get(), "notify::screensaver-active",
+                     G_CALLBACK(on_gtk_screensaver), &shell);
+    if (!shell.session_bus)
+        shell.session_bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (shell.session_bus) {
         for (const char* service : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"}) {
-            g_dbus_connection_signal_subscribe(shell.session_bus.get(), service, service, "ActiveChanged", nullptr,
-                                               nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_screen_saver_changed, &shell,
-                                               nullptr);
+            g_dbus_connection_signal_subscribe(shell.session_bus.get(), service, service, "ActiveChanged",
+                                               nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                               on_screen_saver_changed, &shell, nullptr);
         }
     }
     g_bus_get(G_BUS_TYPE_SYSTEM, nullptr, on_system_bus, &shell);

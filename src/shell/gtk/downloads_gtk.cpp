@@ -28,10 +28,12 @@ void report_failure(Shell& shell, const std::string& name, const std::string& re
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     const std::string name = safe_download_name(suggested ? suggested : "");
-    const auto path = unused_download_path(download_directory(), name, [](const std::filesystem::path& candidate) {
-        std::error_code error;
-        return std::filesystem::symlink_status(candidate, error).type() != std::filesystem::file_type::not_found;
-    });
+    const auto path =
+        unused_download_path(download_directory(), name, [](const std::filesystem::path& candidate) {
+            std::error_code error;
+            return std::filesystem::symlink_status(candidate, error).type() !=
+                   std::filesystem::file_type::not_found;
+        });
     if (!path) {
         g_object_set_data(G_OBJECT(download), kFailedKey, GINT_TO_POINTER(1));
         report_failure(*shell, name, path.error());
@@ -61,7 +63,8 @@ std::filesystem::path destination_path(WebKitDownload* download) {
 // ran out of space only as a cancelled load.
 bool folder_full(const std::filesystem::path& folder, WebKitDownload* download) {
     struct statvfs info {};
-    if (folder.empty() || ::statvfs(folder.c_str(), &info) != 0) return false;
+    if (folder.empty() || ::statvfs(folder.c_str(), &info) != 0)
+        return false;
     const unsigned long long free_bytes = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
     WebKitURIResponse* response = webkit_download_get_response(download);
     const guint64 size = response ? webkit_uri_response_get_content_length(response) : 0;
@@ -69,7 +72,8 @@ bool folder_full(const std::filesystem::path& folder, WebKitDownload* download) 
 }
 
 void on_failed(WebKitDownload* download, GError* error, gpointer data) {
-    if (g_object_get_data(G_OBJECT(download), kFailedKey)) return;  // already reported
+    if (g_object_get_data(G_OBJECT(download), kFailedKey))
+        return;  // already reported
     g_object_set_data(G_OBJECT(download), kFailedKey, GINT_TO_POINTER(1));
     const std::filesystem::path path = destination_path(download);
     const std::string name = path.empty() ? "download" : path.filename().string();
@@ -83,10 +87,12 @@ void on_failed(WebKitDownload* download, GError* error, gpointer data) {
 void on_finished(WebKitDownload* download, gpointer data) {
     // "finished" also follows "failed"; only a download that did not fail
     // was saved.
-    if (g_object_get_data(G_OBJECT(download), kFailedKey)) return;
+    if (g_object_get_data(G_OBJECT(download), kFailedKey))
+        return;
     const std::filesystem::path path = destination_path(download);
     // Created under the process's owner-only umask already; made sure here.
-    if (!path.empty()) ::chmod(path.c_str(), 0600);
+    if (!path.empty())
+        ::chmod(path.c_str(), 0600);
     tell_download_outcome(*static_cast<Shell*>(data), {{"ok", true}, {"path", path.string()}});
 }
 
@@ -99,15 +105,18 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
 }  // namespace
 
 void tell_download_outcome(Shell& shell, const nlohmann::json& detail) {
-    if (!view_on_page_origin(shell)) return;
+    if (!view_on_page_origin(shell))
+        return;
     const std::string script = "window.dispatchEvent(new CustomEvent(\"kinfolio-download\", {detail: " +
                                detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}));";
-    webkit_web_view_evaluate_javascript(shell.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(shell.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
 }
 
 std::filesystem::path download_directory() {
     const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-    if (downloads && *downloads) return downloads;
+    if (downloads && *downloads)
+        return downloads;
     return g_get_home_dir();
 }
 

@@ -23,7 +23,8 @@ bool has_render_node() {
     std::error_code error;
     std::filesystem::directory_iterator entry("/dev/dri", error);
     for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        if (entry->path().filename().string().starts_with("renderD")) return true;
+        if (entry->path().filename().string().starts_with("renderD"))
+            return true;
     }
     return false;
 }
@@ -31,7 +32,8 @@ bool has_render_node() {
 }  // namespace
 
 void skip_gpu_probes_without_render_node() {
-    if (has_render_node()) return;
+    if (has_render_node())
+        return;
     // GDK: no GLX set-up when the display is opened.
     g_setenv("GDK_GL", "disable", FALSE);
     // WebKit: no GPU buffer sharing, and no device query; the path names no

@@ -52,8 +52,8 @@ struct Shell {
     ObjectRef<WebKitUserContentManager> content_manager;
     ObjectRef<GDBusConnection> session_bus;  // set when the desktop's appearance is followed
     ObjectRef<GDBusConnection> system_bus;   // set once logind's signals are followed
-    GtkWidget* window = nullptr;    // owned by GTK (the application's window list)
-    WebKitWebView* view = nullptr;  // owned by the window
+    GtkWidget* window = nullptr;             // owned by GTK (the application's window list)
+    WebKitWebView* view = nullptr;           // owned by the window
 };
 
 // True while the view shows a page of the app's own origin.

@@ -17,26 +17,31 @@ namespace {
 // A response that would replace the whole view with a Blob URL's content.
 bool blob_shown_as_view(WebKitPolicyDecision* decision) {
     auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return false;
-    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision));
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision))
+        return false;
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision));
     return uri && std::string_view(uri).starts_with("blob:");
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        if (!blob_shown_as_view(decision)) return FALSE;  // WebKit's default: show, or download
+        if (!blob_shown_as_view(decision))
+            return FALSE;  // WebKit's default: show, or download
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;
     }
     const auto* shell = static_cast<const Shell*>(data);
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri && navigation_allowed(uri, shell->page_origin)) return FALSE;
+    if (uri && navigation_allowed(uri, shell->page_origin))
+        return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }

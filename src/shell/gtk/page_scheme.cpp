@@ -15,12 +15,13 @@ void finish(WebKitURISchemeRequest* request, guint status, const char* reason, s
     // with the bytes, so a page file is never copied once more.
     auto* owned = new std::string(std::move(body));
     const gsize size = owned->size();
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), size,
-                                               [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owned->data(), size, [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
     ObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
 
-    ObjectRef<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+    ObjectRef<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
     webkit_uri_scheme_response_set_status(response.get(), status, reason);
     const std::string type(content_type);
     webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
@@ -28,7 +29,8 @@ void finish(WebKitURISchemeRequest* request, guint status, const char* reason, s
     // page sees (fetch().headers): send it as a header too.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", type.c_str());
-    if (policy) soup_message_headers_append(headers, "Content-Security-Policy", policy->c_str());
+    if (policy)
+        soup_message_headers_append(headers, "Content-Security-Policy", policy->c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -52,7 +54,8 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
         finish(request, 500, "Internal Server Error", "text/plain; charset=utf-8", "corrupt asset", nullptr);
         return;
     }
-    const std::string* policy = is_html(asset->content_type) ? &shell->context.content_security_policy : nullptr;
+    const std::string* policy =
+        is_html(asset->content_type) ? &shell->context.content_security_policy : nullptr;
     finish(request, 200, "OK", asset->content_type, std::move(*body), policy);
 }
 

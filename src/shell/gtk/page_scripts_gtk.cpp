@@ -28,7 +28,8 @@ void cleanse(std::string& text) {
 }  // namespace
 
 std::optional<std::string> bridge_message_text(const Shell& shell, JSCValue* message) {
-    if (!jsc_value_is_string(message)) return std::nullopt;
+    if (!jsc_value_is_string(message))
+        return std::nullopt;
     char* text = jsc_value_to_string(message);
     const std::size_t length = std::strlen(text);
     std::optional<std::string> body;
@@ -90,7 +91,8 @@ gboolean on_command_message(WebKitUserContentManager*, JSCValue* message, WebKit
 
 const WindowGrant* grant_for(const Shell& shell) {
     for (const WindowGrant& grant : shell.context.grants) {
-        if (grant.window_label == shell.context.config.window.label) return &grant;
+        if (grant.window_label == shell.context.config.window.label)
+            return &grant;
     }
     return nullptr;
 }
@@ -131,8 +133,9 @@ gboolean on_open_url_message(WebKitUserContentManager*, JSCValue* message, WebKi
 void add_script(const Shell& shell, WebKitUserContentManager* manager, std::string_view function_source) {
     const std::string source =
         "(" + std::string(function_source) + ")(" + nlohmann::json(shell.bridge_token).dump() + ");";
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
 }

@@ -107,15 +107,18 @@ gboolean run_print_dialog(gpointer data) {
 // so the print can never replace another file.
 std::expected<std::filesystem::path, std::string> reserve_pdf(const std::string& suggested) {
     std::string requested = suggested;
-    if (!requested.ends_with(".pdf")) requested += ".pdf";
+    if (!requested.ends_with(".pdf"))
+        requested += ".pdf";
     const std::string name = safe_download_name(requested);
     const std::filesystem::path folder = download_directory();
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto path = unused_download_path(folder, name, [](const std::filesystem::path& candidate) {
             std::error_code error;
-            return std::filesystem::symlink_status(candidate, error).type() != std::filesystem::file_type::not_found;
+            return std::filesystem::symlink_status(candidate, error).type() !=
+                   std::filesystem::file_type::not_found;
         });
-        if (!path) return std::unexpected(path.error());
+        if (!path)
+            return std::unexpected(path.error());
         const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -153,16 +156,20 @@ void save_pdf(PrintJob* job, const std::string& file_name) {
 gboolean on_shell_action(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                          gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    const std::optional<std::string> text = view_on_page_origin(*shell) ? bridge_message_text(*shell, message)
-                                                                        : std::nullopt;
+    const std::optional<std::string> text =
+        view_on_page_origin(*shell) ? bridge_message_text(*shell, message) : std::nullopt;
     const nlohmann::json request = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
     const std::string action = request.is_object() ? request.value("action", "") : "";
-    if (action != "print" && !(action == "savePdf" && request.contains("fileName") && request["fileName"].is_string())) {
+    if (action != "print" &&
+        !(action == "savePdf" && request.contains("fileName") && request["fileName"].is_string())) {
         webkit_script_message_reply_return_error_message(reply, "操作被拒绝");
         return TRUE;
     }
-    auto* job = new PrintJob{shell, webkit_script_message_reply_ref(reply),
-                             JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), {}, {}};
+    auto* job = new PrintJob{shell,
+                             webkit_script_message_reply_ref(reply),
+                             JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
+                             {},
+                             {}};
     if (action == "print") {
         g_idle_add(run_print_dialog, job);
     } else {

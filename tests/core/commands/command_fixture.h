@@ -54,19 +54,37 @@ protected:
 
 inline nlohmann::json member_json(const std::string& id, const std::string& name, bool is_default,
                                   const std::string& created_at) {
-    return {{"id", id},           {"name", name},         {"gender", "male"}, {"birth_date", ""},
-            {"relationship", "self"}, {"is_default", is_default}, {"created_at", created_at}};
+    return {{"id", id},
+            {"name", name},
+            {"gender", "male"},
+            {"birth_date", ""},
+            {"relationship", "self"},
+            {"is_default", is_default},
+            {"created_at", created_at}};
 }
 
-inline nlohmann::json vital_json(const std::string& id, const std::string& member_id, const std::string& date) {
-    return {{"id", id}, {"member_id", member_id}, {"date", date}, {"notes", ""}, {"created_at", date + "T08:00:00.000Z"}};
+inline nlohmann::json vital_json(const std::string& id, const std::string& member_id,
+                                 const std::string& date) {
+    return {{"id", id},
+            {"member_id", member_id},
+            {"date", date},
+            {"notes", ""},
+            {"created_at", date + "T08:00:00.000Z"}};
 }
 
-inline nlohmann::json record_json(const std::string& id, const std::string& member_id, const std::string& type,
-                                  const std::string& date) {
-    return {{"id", id},           {"member_id", member_id}, {"record_type", type}, {"title", "t-" + id},
-            {"date", date},       {"hospital", ""},         {"doctor", ""},        {"content", ""},
-            {"attachments", "[]"}, {"created_at", date + "T09:00:00.000Z"}, {"updated_at", date + "T09:00:00.000Z"}};
+inline nlohmann::json record_json(const std::string& id, const std::string& member_id,
+                                  const std::string& type, const std::string& date) {
+    return {{"id", id},
+            {"member_id", member_id},
+            {"record_type", type},
+            {"title", "t-" + id},
+            {"date", date},
+            {"hospital", ""},
+            {"doctor", ""},
+            {"content", ""},
+            {"attachments", "[]"},
+            {"created_at", date + "T09:00:00.000Z"},
+            {"updated_at", date + "T09:00:00.000Z"}};
 }
 
 }  // namespace kinfolio::testing

@@ -1,8 +1,8 @@
 #include <functional>
 #include <map>
 #include <new>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,8 +19,8 @@ namespace {
 using nlohmann::json;
 
 // The only commands served while locked.
-const std::set<std::string, std::less<>> kServedWhileLocked = {
-    "check_has_master_password", "setup_master_password", "unlock", "lock"};
+const std::set<std::string, std::less<>> kServedWhileLocked = {"check_has_master_password",
+                                                               "setup_master_password", "unlock", "lock"};
 
 // Arguments that decode, for every command the lock guards.
 std::map<std::string, json, std::less<>> decodable_arguments() {
@@ -78,7 +78,8 @@ TEST_F(CommandTest, EveryGuardedCommandIsRefusedWhileLockedAndChangesNothing) {
 
     ok("unlock", {{"password", "secret"}});
     EXPECT_EQ(ok("export_data").get<std::string>(), before);
-    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 5}, {"default_member_id", ""}, {"lock_on_desktop_lock", true}}));
+    EXPECT_EQ(ok("get_settings"),
+              json({{"auto_lock_minutes", 5}, {"default_member_id", ""}, {"lock_on_desktop_lock", true}}));
 }
 
 TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
@@ -89,19 +90,27 @@ TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
     };
     const std::vector<Case> cases = {
         {"create_member", json::object(), "命令 create_member 的参数 member 有误: 缺少此参数"},
-        {"update_member", {{"member", "not an object"}},
+        {"update_member",
+         {{"member", "not an object"}},
          "命令 update_member 的参数 member 有误: 家庭成员须为 JSON 对象"},
-        {"get_vitals", {{"memberId", 7}},
-         "命令 get_vitals 的参数 memberId 有误: 应为文本，收到的是数字"},
-        {"get_vitals", {{"memberId", nullptr}},
+        {"get_vitals", {{"memberId", 7}}, "命令 get_vitals 的参数 memberId 有误: 应为文本，收到的是数字"},
+        {"get_vitals",
+         {{"memberId", nullptr}},
          "命令 get_vitals 的参数 memberId 有误: 应为文本，收到的是空值 null"},
         {"get_records", {{"memberId", "m1"}}, "命令 get_records 的参数 recordType 有误: 缺少此参数"},
         // Decoded in table order: the first key's error wins.
         {"get_records", {{"recordType", 3}}, "命令 get_records 的参数 memberId 有误: 缺少此参数"},
-        {"create_vital", {{"vital", {{"id", "v"}, {"member_id", "m"}, {"date", "d"}, {"notes", ""},
-                                     {"created_at", "c"}, {"systolic", 120.5}}}},
+        {"create_vital",
+         {{"vital",
+           {{"id", "v"},
+            {"member_id", "m"},
+            {"date", "d"},
+            {"notes", ""},
+            {"created_at", "c"},
+            {"systolic", 120.5}}}},
          "命令 create_vital 的参数 vital 有误: 字段“systolic”须为 32 位整数"},
-        {"save_settings", {{"settings", {{"auto_lock_minutes", "5"}, {"default_member_id", ""}}}},
+        {"save_settings",
+         {{"settings", {{"auto_lock_minutes", "5"}, {"default_member_id", ""}}}},
          "命令 save_settings 的参数 settings 有误: 字段“auto_lock_minutes”须为 64 位整数"},
         {"unlock", {{"password", 1234}}, "命令 unlock 的参数 password 有误: 应为文本，收到的是数字"},
         // Arguments that are not an object have no keys.
@@ -164,7 +173,8 @@ TEST_F(CommandTest, DataCommandsRoundTripThroughTheDispatcher) {
     EXPECT_EQ(summary["latest_vitals"]["id"], "v2");
 
     ok("save_settings", {{"settings", {{"auto_lock_minutes", -3}, {"default_member_id", "a"}}}});
-    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", -3}, {"default_member_id", "a"}, {"lock_on_desktop_lock", true}}));
+    EXPECT_EQ(ok("get_settings"),
+              json({{"auto_lock_minutes", -3}, {"default_member_id", "a"}, {"lock_on_desktop_lock", true}}));
 
     // A duplicate id is refused with the SQLite layer's message; the stored member is unchanged.
     EXPECT_EQ(error("create_member", {{"member", member_json("a", "Other", false, "x")}}),
@@ -191,19 +201,17 @@ TEST_F(CommandTest, WipeEmptiesEverythingAndLocks) {
 
     set_up_password("again");
     EXPECT_EQ(ok("get_all_members"), json::array());
-    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 5}, {"default_member_id", ""}, {"lock_on_desktop_lock", true}}));
+    EXPECT_EQ(ok("get_settings"),
+              json({{"auto_lock_minutes", 5}, {"default_member_id", ""}, {"lock_on_desktop_lock", true}}));
 }
 
 TEST_F(CommandTest, MalformedRequestsAreAnsweredNotThrown) {
     const std::string not_an_object = R"(请求格式有误: 应为 JSON 对象 {"cmd": 命令名, "args": {...}})";
     const std::string no_name = "请求格式有误: cmd 应为文本";
     const std::pair<const char*, std::string> cases[] = {
-        {"", not_an_object},
-        {"not json", not_an_object},
-        {"[1,2]", not_an_object},
-        {R"({"cmd": "lock")", not_an_object},  // cut off
-        {R"({"cmd": 5})", no_name},
-        {R"({"args": {}})", no_name},
+        {"", not_an_object},        {"not json", not_an_object},
+        {"[1,2]", not_an_object},   {R"({"cmd": "lock")", not_an_object},  // cut off
+        {R"({"cmd": 5})", no_name}, {R"({"args": {}})", no_name},
     };
     for (const auto& [request, text] : cases) {
         const commands::Reply reply = commands::handle_request(*state_, request);

@@ -160,12 +160,15 @@ TEST_F(CommandTest, AnExportThatCannotReadEveryRowFailsAndSaysSo) {
         const char* text;
     };
     const Case cases[] = {
-        {"UPDATE family_members SET is_default='yes' WHERE id='b'", "UPDATE family_members SET is_default=0 WHERE id='b'",
+        {"UPDATE family_members SET is_default='yes' WHERE id='b'",
+         "UPDATE family_members SET is_default=0 WHERE id='b'",
          "数据库错误: 无法读取全部家庭成员（共 2 条，只读出 1 条），未生成备份"},
-        {"UPDATE vital_signs SET height='tall' WHERE id='va'", "UPDATE vital_signs SET height=NULL WHERE id='va'",
+        {"UPDATE vital_signs SET height='tall' WHERE id='va'",
+         "UPDATE vital_signs SET height=NULL WHERE id='va'",
          "数据库错误: 无法读取全部体征记录（共 2 条，只读出 1 条），未生成备份"},
         {"INSERT INTO medical_records (id, member_id, record_type, title, date, hospital, doctor, content, "
-         "attachments, created_at, updated_at) VALUES ('orphan', 'gone', 'allergy', 't', 'd', '', '', '', '[]', 't', 't')",
+         "attachments, created_at, updated_at) VALUES ('orphan', 'gone', 'allergy', 't', 'd', '', '', '', "
+         "'[]', 't', 't')",
          "DELETE FROM medical_records WHERE id='orphan'",
          "数据库错误: 无法读取全部病历记录（共 2 条，只读出 1 条），未生成备份"},
     };

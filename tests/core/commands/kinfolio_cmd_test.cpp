@@ -43,15 +43,21 @@ RunResult run_cmd(const std::string& arguments, const std::string& input, const 
 TEST(KinfolioCmdTest, AnswersOneLinePerRequestThroughThePipe) {
     TempDir dir;
     const std::string db = "--db '" + dir.file("kinfolio.db") + "'";
-    const RunResult first = run_cmd(db,
-                                    R"({"cmd": "get_all_members", "args": {}})" "\n"
-                                    R"({"cmd": "setup_master_password", "args": {"password": "pw"}})" "\n"
-                                    "\n"
-                                    "this is not json\n"
-                                    R"({"cmd": "nope"})" "\n"
-                                    R"({"cmd": "create_member", "args": {"member": {"id": "m", "name": "N", "gender": "male", "birth_date": "", "relationship": "self", "is_default": true, "created_at": "c"}}})" "\n"
-                                    R"({"cmd": "get_all_members"})" "\n",
-                                    dir);
+    const RunResult first = run_cmd(
+        db,
+        R"({"cmd": "get_all_members", "args": {}})"
+        "\n"
+        R"({"cmd": "setup_master_password", "args": {"password": "pw"}})"
+        "\n"
+        "\n"
+        "this is not json\n"
+        R"({"cmd": "nope"})"
+        "\n"
+        R"({"cmd": "create_member", "args": {"member": {"id": "m", "name": "N", "gender": "male", "birth_date": "", "relationship": "self", "is_default": true, "created_at": "c"}}})"
+        "\n"
+        R"({"cmd": "get_all_members"})"
+        "\n",
+        dir);
     EXPECT_EQ(first.exit_status, 0);
     std::istringstream lines(first.output);
     std::string line;
@@ -66,19 +72,27 @@ TEST(KinfolioCmdTest, AnswersOneLinePerRequestThroughThePipe) {
     std::getline(lines, line);
     EXPECT_EQ(line, R"({"ok":null})");
     std::getline(lines, line);
-    EXPECT_EQ(line, R"({"ok":[{"id":"m","name":"N","gender":"male","birth_date":"","relationship":"self","is_default":true,"created_at":"c",)"
-                    R"("blood_type":"","rh_factor":"","chronic_conditions":"","emergency_contact_name":"",)"
-                    R"("emergency_contact_relationship":"","emergency_contact_phone":""}]})");
+    EXPECT_EQ(
+        line,
+        R"({"ok":[{"id":"m","name":"N","gender":"male","birth_date":"","relationship":"self","is_default":true,"created_at":"c",)"
+        R"("blood_type":"","rh_factor":"","chronic_conditions":"","emergency_contact_name":"",)"
+        R"("emergency_contact_relationship":"","emergency_contact_phone":""}]})");
     EXPECT_FALSE(std::getline(lines, line));
 
     // A second run starts locked again over the same file.
-    const RunResult second = run_cmd(db, R"({"cmd": "get_all_members"})" "\n" R"({"cmd": "check_has_master_password"})" "\n", dir);
+    const RunResult second = run_cmd(db,
+                                     R"({"cmd": "get_all_members"})"
+                                     "\n"
+                                     R"({"cmd": "check_has_master_password"})"
+                                     "\n",
+                                     dir);
     EXPECT_EQ(second.output, "{\"error\":\"应用已锁定\"}\n{\"ok\":true}\n");
 }
 
 TEST(KinfolioCmdTest, StartUpFailuresGoToStandardErrorWithNonZeroExit) {
     TempDir dir;
-    const RunResult missing_dir = run_cmd("--db '" + dir.file("no/such/dir/kinfolio.db") + "'", "", dir, true);
+    const RunResult missing_dir =
+        run_cmd("--db '" + dir.file("no/such/dir/kinfolio.db") + "'", "", dir, true);
     EXPECT_NE(missing_dir.exit_status, 0);
     EXPECT_EQ(missing_dir.output.rfind("无法打开数据库: ", 0), 0u) << missing_dir.output;
 
@@ -93,25 +107,37 @@ TEST(KinfolioCmdTest, AnErrorTextThatIsNotUtf8IsAnsweredAndTheRunnerGoesOn) {
     TempDir dir;
     const std::string path = dir.file("kinfolio.db");
     const std::string db = "--db '" + path + "'";
-    ASSERT_EQ(run_cmd(db, R"({"cmd": "setup_master_password", "args": {"password": "pw"}})" "\n", dir).exit_status, 0);
+    ASSERT_EQ(run_cmd(db,
+                      R"({"cmd": "setup_master_password", "args": {"password": "pw"}})"
+                      "\n",
+                      dir)
+                  .exit_status,
+              0);
     sqlite3* connection = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &connection), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(connection,
                            "CREATE TRIGGER refuse BEFORE INSERT ON family_members "
-                           "BEGIN SELECT RAISE(ABORT, 'A\xFF" "B'); END;",
+                           "BEGIN SELECT RAISE(ABORT, 'A\xFF"
+                           "B'); END;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(connection);
 
-    const RunResult run = run_cmd(db,
-                                  R"({"cmd": "unlock", "args": {"password": "pw"}})" "\n"
-                                  R"({"cmd": "create_member", "args": {"member": {"id": "m", "name": "N", "gender": "male", "birth_date": "", "relationship": "self", "is_default": true, "created_at": "c"}}})" "\n"
-                                  R"({"cmd": "get_all_members"})" "\n",
-                                  dir);
+    const RunResult run = run_cmd(
+        db,
+        R"({"cmd": "unlock", "args": {"password": "pw"}})"
+        "\n"
+        R"({"cmd": "create_member", "args": {"member": {"id": "m", "name": "N", "gender": "male", "birth_date": "", "relationship": "self", "is_default": true, "created_at": "c"}}})"
+        "\n"
+        R"({"cmd": "get_all_members"})"
+        "\n",
+        dir);
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.output, "{\"ok\":null}\n"
-                          "{\"error\":\"数据库错误: A\xEF\xBF\xBD" "B\"}\n"
-                          "{\"ok\":[]}\n");
+    EXPECT_EQ(run.output,
+              "{\"ok\":null}\n"
+              "{\"error\":\"数据库错误: A\xEF\xBF\xBD"
+              "B\"}\n"
+              "{\"ok\":[]}\n");
 }
 
 }  // namespace

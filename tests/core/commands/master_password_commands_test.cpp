@@ -135,9 +135,12 @@ TEST_F(MasterPasswordCommandsTest, DamagedRowFailsUnlockWithTheTextOfTheFailingS
         {"verifier not PHC", {good.salt, "not a PHC string", good.encrypted_key}, "密码错误"},
         // A tampered cost is refused at once instead of holding unlock for hours.
         {"verifier costs above the ceiling",
-         {good.salt, "$argon2id$v=19$m=19456,t=4294967295,p=1" + good.verifier.substr(30), good.encrypted_key},
+         {good.salt, "$argon2id$v=19$m=19456,t=4294967295,p=1" + good.verifier.substr(30),
+          good.encrypted_key},
          "密码错误"},
-        {"salt not Base64", {"!!!!", good.verifier, good.encrypted_key}, "编码错误: 位置 0 的字符 (字节值 33) 不是 Base64 字符"},
+        {"salt not Base64",
+         {"!!!!", good.verifier, good.encrypted_key},
+         "编码错误: 位置 0 的字符 (字节值 33) 不是 Base64 字符"},
         {"salt too short", {short_salt, good.verifier, good.encrypted_key}, "加密错误: 密钥派生失败: "},
         {"other salt", {other_salt, good.verifier, good.encrypted_key}, "加密错误: 解密失败: "},
         {"changed wrapped key", {good.salt, good.verifier, changed_key}, "加密错误: "},
@@ -199,8 +202,9 @@ TEST_F(MasterPasswordCommandsTest, SetupStopsWhenItCannotTellWhetherAPasswordIsS
 // trigger stores "their" row just before this setup's own insert runs.
 TEST_F(MasterPasswordCommandsTest, FirstSetupLosingToAnotherProcessAnswersAlreadySet) {
     auto state = start();
-    execute("CREATE TRIGGER other_process BEFORE INSERT ON master_key WHEN NEW.verifier != 'theirs' BEGIN "
-            "INSERT INTO master_key (id, salt, verifier, encrypted_key) VALUES (1, 's', 'theirs', 'k'); END;");
+    execute(
+        "CREATE TRIGGER other_process BEFORE INSERT ON master_key WHEN NEW.verifier != 'theirs' BEGIN "
+        "INSERT INTO master_key (id, salt, verifier, encrypted_key) VALUES (1, 's', 'theirs', 'k'); END;");
 
     EXPECT_EQ(error_of(setup_master_password(*state, "mine")), "主密码已设置");
     EXPECT_FALSE(unlocked(*state));

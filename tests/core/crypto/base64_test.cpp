@@ -8,7 +8,9 @@
 namespace kinfolio::crypto {
 namespace {
 
-std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> bytes_of(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 TEST(Base64Test, EncodesAndDecodesTheRfc4648Vectors) {
     struct Vector {
@@ -36,7 +38,8 @@ TEST(Base64Test, EncodesAndDecodesTheRfc4648Vectors) {
 
 TEST(Base64Test, EveryByteValueRoundTrips) {
     std::vector<uint8_t> all(256);
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint8_t>(255 - i);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<uint8_t>(255 - i);
     for (std::size_t length : {254u, 255u, 256u}) {
         const std::vector<uint8_t> input(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(length));
         EXPECT_EQ(base64::decode_padded(base64::encode_padded(input)), input);

@@ -39,7 +39,9 @@ std::string wrap_plaintext(std::string_view plaintext, std::span<const uint8_t> 
     return base64::encode_padded(wrapped);
 }
 
-std::string base64_of_zeros(std::size_t count) { return base64::encode_padded(std::vector<uint8_t>(count)); }
+std::string base64_of_zeros(std::size_t count) {
+    return base64::encode_padded(std::vector<uint8_t>(count));
+}
 
 TEST(KeyDerivationTest, MatchesAnIndependentArgon2idVector) {
     // Computed once with the reference command-line tool (Debian's argon2):
@@ -95,8 +97,7 @@ TEST(PasswordVerifierTest, RecomputesWithTheParametersAndVariantOfTheVerifier) {
 
 TEST(PasswordVerifierTest, UnreadableVerifiersAreErrorsAndUnrunnableOnesAreFalse) {
     const std::string good_hash = "OXDcP5ayX23UDXDTS/rryMs4wpZ+pDlNyY14W+H4IbA";
-    const std::string good =
-        "$argon2id$v=19$m=65536,t=1,p=1$c2l4dGVlbiBieXRlIHNsdA$" + good_hash;
+    const std::string good = "$argon2id$v=19$m=65536,t=1,p=1$c2l4dGVlbiBieXRlIHNsdA$" + good_hash;
     using Expected = std::variant<bool, std::string>;  // false, or the error detail prefix
     const std::string unreadable = "哈希解析失败: ";
     const std::vector<std::pair<std::string, Expected>> cases = {
@@ -203,7 +204,8 @@ TEST(KeyWrappingTest, UnwrapFailuresAreReportedInCheckOrder) {
         {"12 + 16 bytes", base64_of_zeros(28), kek, "解密失败: "},
         {"other key", *good, other_kek, "解密失败: "},
         {"changed byte", flipped, kek, "解密失败: "},
-        {"not UTF-8", wrap_plaintext("\xff\xfe" + base64_of_zeros(32).substr(2), kek.span()), kek, "UTF-8 解码失败: "},
+        {"not UTF-8", wrap_plaintext("\xff\xfe" + base64_of_zeros(32).substr(2), kek.span()), kek,
+         "UTF-8 解码失败: "},
         {"not Base64", wrap_plaintext(base64_of_zeros(31) + "-", kek.span()), kek, "数据密钥解码失败: "},
         {"unpadded", wrap_plaintext(base64::encode_unpadded(random_secret(32).span()), kek.span()), kek,
          "数据密钥解码失败: "},

@@ -99,8 +99,16 @@ inline VitalSign make_vital(std::string id, std::string member_id, std::string d
 }
 
 inline MedicalRecord make_record(std::string id, std::string member_id, std::string type, std::string date) {
-    return MedicalRecord{std::move(id), std::move(member_id), std::move(type), "记录", std::move(date),
-                         "市第一医院", "王医生", "内容", "[]", "2024-01-01T08:00:00.000Z",
+    return MedicalRecord{std::move(id),
+                         std::move(member_id),
+                         std::move(type),
+                         "记录",
+                         std::move(date),
+                         "市第一医院",
+                         "王医生",
+                         "内容",
+                         "[]",
+                         "2024-01-01T08:00:00.000Z",
                          "2024-01-01T08:00:00.000Z"};
 }
 

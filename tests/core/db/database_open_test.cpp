@@ -25,7 +25,8 @@ TEST_F(DatabaseTest, MasterKeyRowIsAbsentThenReplacedAsOneRow) {
 
     RawConnection raw(path_);
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM master_key"), 1);
-    EXPECT_EQ(raw.exec_error("INSERT INTO master_key (id, salt, verifier, encrypted_key) VALUES (2, 's', 'v', 'k')"),
+    EXPECT_EQ(raw.exec_error(
+                  "INSERT INTO master_key (id, salt, verifier, encrypted_key) VALUES (2, 's', 'v', 'k')"),
               "CHECK constraint failed: id = 1");
 }
 
@@ -129,7 +130,9 @@ TEST_F(DatabaseTest, AWipeThatFailsPartWayDeletesNothing) {
     ASSERT_TRUE(db().save_settings({30, "m1"}).has_value());
     ASSERT_TRUE(db().save_master_key({"s", "v", "k"}).has_value());
     RawConnection raw(path_);
-    raw.exec("CREATE TRIGGER keep_settings BEFORE DELETE ON settings BEGIN SELECT RAISE(ABORT, 'settings kept'); END");
+    raw.exec(
+        "CREATE TRIGGER keep_settings BEFORE DELETE ON settings BEGIN SELECT RAISE(ABORT, 'settings kept'); "
+        "END");
 
     const auto wiped = db().wipe_all();
 

@@ -26,12 +26,14 @@ TEST_F(DatabaseTest, ListsComeInTheirFixedOrders) {
     EXPECT_EQ(ids(db().get_vitals_by_member("m1")), Ids{});
 
     ASSERT_TRUE(db().create_member(make_member("old", "2024-01-01T08:00:00.000Z")).has_value());
-    ASSERT_TRUE(db().create_member(make_member("newest-default", "2024-01-03T08:00:00.000Z", true)).has_value());
+    ASSERT_TRUE(
+        db().create_member(make_member("newest-default", "2024-01-03T08:00:00.000Z", true)).has_value());
     ASSERT_TRUE(db().create_member(make_member("middle", "2024-01-02T08:00:00.000Z")).has_value());
     ASSERT_TRUE(db().create_member(make_member("other", "2024-01-04T08:00:00.000Z")).has_value());
     EXPECT_EQ(ids(db().get_all_members()), (Ids{"newest-default", "old", "middle", "other"}));
 
-    for (const auto& [id, date] : {std::pair{"v-jan", "2024-01-05"}, {"v-mar", "2024-03-01"}, {"v-feb", "2024-02-10"}}) {
+    for (const auto& [id, date] :
+         {std::pair{"v-jan", "2024-01-05"}, {"v-mar", "2024-03-01"}, {"v-feb", "2024-02-10"}}) {
         ASSERT_TRUE(db().create_vital(make_vital(id, "old", date)).has_value());
     }
     ASSERT_TRUE(db().create_vital(make_vital("v-other", "other", "2024-02-20")).has_value());
@@ -40,7 +42,8 @@ TEST_F(DatabaseTest, ListsComeInTheirFixedOrders) {
     ASSERT_TRUE(db().create_record(make_record("allergy-old", "old", "allergy", "2023-05-01")).has_value());
     ASSERT_TRUE(db().create_record(make_record("checkup", "old", "checkup", "2024-06-01")).has_value());
     ASSERT_TRUE(db().create_record(make_record("allergy-new", "old", "allergy", "2024-01-01")).has_value());
-    ASSERT_TRUE(db().create_record(make_record("allergy-other", "other", "allergy", "2024-02-01")).has_value());
+    ASSERT_TRUE(
+        db().create_record(make_record("allergy-other", "other", "allergy", "2024-02-01")).has_value());
     EXPECT_EQ(ids(db().get_records_by_member("old", "")), (Ids{"checkup", "allergy-new", "allergy-old"}));
     EXPECT_EQ(ids(db().get_records_by_member("old", "allergy")), (Ids{"allergy-new", "allergy-old"}));
     EXPECT_EQ(ids(db().get_records_by_member("old", "Allergy")), Ids{});
@@ -74,20 +77,35 @@ TEST_F(DatabaseTest, UnreadableRowsAreLeftOut) {
         "INSERT INTO vital_signs (id, member_id, date, height, weight, systolic, diastolic, heart_rate, "
         "blood_sugar, notes, created_at) VALUES ";
     // Each row breaks one column rule; dates put them between the good rows.
-    raw.exec(vital_columns + "('real-systolic', 'm1', '2024-05-01', NULL, NULL, 120.5, NULL, NULL, NULL, '', 't')");
-    raw.exec(vital_columns + "('huge-pulse', 'm1', '2024-05-02', NULL, NULL, NULL, NULL, 3000000000, NULL, '', 't')");
-    raw.exec(vital_columns + "('text-height', 'm1', '2024-05-03', 'tall', NULL, NULL, NULL, NULL, NULL, '', 't')");
-    raw.exec(vital_columns + "('blob-notes', 'm1', '2024-05-04', NULL, NULL, NULL, NULL, NULL, NULL, X'6869', 't')");
-    raw.exec(vital_columns + "('bad-utf8', 'm1', '2024-05-05', NULL, NULL, NULL, NULL, NULL, NULL, "
-                             "CAST(X'C0AF' AS TEXT), 't')");
+    raw.exec(vital_columns +
+             "('real-systolic', 'm1', '2024-05-01', NULL, NULL, 120.5, NULL, NULL, NULL, '', 't')");
+    raw.exec(vital_columns +
+             "('huge-pulse', 'm1', '2024-05-02', NULL, NULL, NULL, NULL, 3000000000, NULL, '', 't')");
+    raw.exec(vital_columns +
+             "('text-height', 'm1', '2024-05-03', 'tall', NULL, NULL, NULL, NULL, NULL, '', 't')");
+    raw.exec(vital_columns +
+             "('blob-notes', 'm1', '2024-05-04', NULL, NULL, NULL, NULL, NULL, NULL, X'6869', 't')");
+    raw.exec(vital_columns +
+             "('bad-utf8', 'm1', '2024-05-05', NULL, NULL, NULL, NULL, NULL, NULL, "
+             "CAST(X'C0AF' AS TEXT), 't')");
     // Integers that fit and text that the column affinity turns into one are readable.
     raw.exec(vital_columns + "('coerced', 'm1', '2024-05-06', 170, NULL, '120', NULL, NULL, NULL, '', 't')");
-    raw.exec("INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) VALUES ('flag-7', 'n', 'male', '', 'self', 7, '2024-01-02')");
-    raw.exec("INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) VALUES ('flag-huge', 'n', 'male', '', 'self', 4294967296, '2024-01-03')");
-    raw.exec("INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) VALUES ('flag-text', 'n', 'male', '', 'self', 'yes', '2024-01-04')");
-    raw.exec("INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) VALUES ('flag-real', 'n', 'male', '', 'self', 1.5, '2024-01-05')");
-    raw.exec("INSERT INTO medical_records VALUES ('blob-attachments', 'm1', 'checkup', 't', '2024-02-01', '', '', '', "
-             "X'5B5D', 't', 't')");
+    raw.exec(
+        "INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) "
+        "VALUES ('flag-7', 'n', 'male', '', 'self', 7, '2024-01-02')");
+    raw.exec(
+        "INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) "
+        "VALUES ('flag-huge', 'n', 'male', '', 'self', 4294967296, '2024-01-03')");
+    raw.exec(
+        "INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) "
+        "VALUES ('flag-text', 'n', 'male', '', 'self', 'yes', '2024-01-04')");
+    raw.exec(
+        "INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) "
+        "VALUES ('flag-real', 'n', 'male', '', 'self', 1.5, '2024-01-05')");
+    raw.exec(
+        "INSERT INTO medical_records VALUES ('blob-attachments', 'm1', 'checkup', 't', '2024-02-01', '', '', "
+        "'', "
+        "X'5B5D', 't', 't')");
 
     const auto vitals = db().get_vitals_by_member("m1");
     EXPECT_EQ(ids(vitals), (Ids{"good-new", "coerced", "good-old"}));
@@ -125,7 +143,8 @@ TEST_F(DatabaseTest, DeleteMemberRemovesItsRowsAndLeavesOthers) {
     for (const char* id : {"m1", "m2"}) {
         ASSERT_TRUE(db().create_member(make_member(id, "t")).has_value());
         ASSERT_TRUE(db().create_vital(make_vital(std::string("v-") + id, id, "2024-01-01")).has_value());
-        ASSERT_TRUE(db().create_record(make_record(std::string("r-") + id, id, "vaccine", "2024-01-01")).has_value());
+        ASSERT_TRUE(
+            db().create_record(make_record(std::string("r-") + id, id, "vaccine", "2024-01-01")).has_value());
     }
 
     ASSERT_TRUE(db().delete_member("m1").has_value());
@@ -148,7 +167,8 @@ TEST_F(DatabaseTest, DeleteMemberThatFailsPartWayDeletesNothing) {
     ASSERT_TRUE(db().create_vital(make_vital("v1", "m1", "2024-01-01")).has_value());
     ASSERT_TRUE(db().create_record(make_record("r1", "m1", "allergy", "2024-01-01")).has_value());
     RawConnection(path_).exec(
-        "CREATE TRIGGER keep_records BEFORE DELETE ON medical_records BEGIN SELECT RAISE(ABORT, 'records kept'); END");
+        "CREATE TRIGGER keep_records BEFORE DELETE ON medical_records BEGIN SELECT RAISE(ABORT, 'records "
+        "kept'); END");
 
     const auto deleted = db().delete_member("m1");
 
@@ -168,11 +188,30 @@ TEST_F(DatabaseTest, UpdatesRewriteEverythingButIdMemberAndCreation) {
     const MedicalRecord record = make_record("r1", "m1", "checkup", "2024-01-01");
     ASSERT_TRUE(db().create_record(record).has_value());
 
-    FamilyMember member_change{"m1", "新名字", "male", "2000-01-01", "parent", true, "2099-01-01T00:00:00.000Z"};
-    VitalSign vital_change{"v1", "m2", "2024-02-02", std::nullopt, 70.5, 130, 85, std::nullopt, 6.1, "饭后",
+    FamilyMember member_change{
+        "m1", "新名字", "male", "2000-01-01", "parent", true, "2099-01-01T00:00:00.000Z"};
+    VitalSign vital_change{"v1",
+                           "m2",
+                           "2024-02-02",
+                           std::nullopt,
+                           70.5,
+                           130,
+                           85,
+                           std::nullopt,
+                           6.1,
+                           "饭后",
                            "2099-01-01T00:00:00.000Z"};
-    MedicalRecord record_change{"r1", "m2", "allergy", "青霉素", "2024-02-02", "医院", "李医生", "皮疹",
-                                "[\"a.pdf\"]", "2099-01-01T00:00:00.000Z", "2024-02-02T09:00:00.000Z"};
+    MedicalRecord record_change{"r1",
+                                "m2",
+                                "allergy",
+                                "青霉素",
+                                "2024-02-02",
+                                "医院",
+                                "李医生",
+                                "皮疹",
+                                "[\"a.pdf\"]",
+                                "2099-01-01T00:00:00.000Z",
+                                "2024-02-02T09:00:00.000Z"};
     ASSERT_TRUE(db().update_member(member_change).has_value());
     ASSERT_TRUE(db().update_vital(vital_change).has_value());
     ASSERT_TRUE(db().update_record(record_change).has_value());
@@ -218,7 +257,8 @@ TEST_F(DatabaseTest, AListCutShortByADamagedFileIsAStorageErrorNotAShorterList) 
     reopen();
 
     const auto listed = db().get_vitals_by_member("m1");
-    ASSERT_FALSE(listed.has_value()) << listed->size() << " of " << kRows << " rows passed for the whole list";
+    ASSERT_FALSE(listed.has_value()) << listed->size() << " of " << kRows
+                                     << " rows passed for the whole list";
     EXPECT_EQ(listed.error().kind(), AppError::Kind::Storage);
     EXPECT_EQ(listed.error().payload(), "database disk image is malformed");
 }
@@ -233,8 +273,9 @@ TEST_F(DatabaseTest, SameDayReadingsAreOrderedByTimeAndTheSummaryTakesTheNewest)
         const char* date;
         const char* time;
     } readings[] = {
-        {"morning", "2024-03-02", "07:05"}, {"untimed", "2024-03-02", ""},     {"night", "2024-03-02", "22:40"},
-        {"noon", "2024-03-02", "12:00"},    {"yesterday", "2024-03-01", "23:59"}, {"older-untimed", "2024-02-28", ""},
+        {"morning", "2024-03-02", "07:05"},   {"untimed", "2024-03-02", ""},
+        {"night", "2024-03-02", "22:40"},     {"noon", "2024-03-02", "12:00"},
+        {"yesterday", "2024-03-01", "23:59"}, {"older-untimed", "2024-02-28", ""},
     };
     for (const auto& reading : readings) {
         VitalSign vital = make_vital(reading.id, "m1", reading.date);

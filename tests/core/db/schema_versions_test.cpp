@@ -20,14 +20,17 @@ void make_version_1_file(const std::string& path) {
     RawConnection raw(path);
     raw.exec("PRAGMA journal_mode=WAL");
     raw.exec(schema::kVersion1);
-    raw.exec("INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) "
-             "VALUES ('m1', '张三', 'male', '1950-02-03', 'parent', 1, '2024-01-01T08:00:00.000Z')");
-    raw.exec("INSERT INTO vital_signs (id, member_id, date, height, weight, systolic, diastolic, heart_rate, "
-             "blood_sugar, notes, created_at) VALUES ('v1', 'm1', '2024-03-01', 170.0, 65.5, 135, 85, 72, 6.1, "
-             "'晨起', '2024-03-01T08:00:00.000Z')");
-    raw.exec("INSERT INTO medical_records (id, member_id, record_type, title, date, hospital, doctor, content, "
-             "attachments, created_at, updated_at) VALUES ('r1', 'm1', 'allergy', '青霉素', '2020-01-01', '', '', "
-             "'皮疹', '[]', 't', 't')");
+    raw.exec(
+        "INSERT INTO family_members (id, name, gender, birth_date, relationship, is_default, created_at) "
+        "VALUES ('m1', '张三', 'male', '1950-02-03', 'parent', 1, '2024-01-01T08:00:00.000Z')");
+    raw.exec(
+        "INSERT INTO vital_signs (id, member_id, date, height, weight, systolic, diastolic, heart_rate, "
+        "blood_sugar, notes, created_at) VALUES ('v1', 'm1', '2024-03-01', 170.0, 65.5, 135, 85, 72, 6.1, "
+        "'晨起', '2024-03-01T08:00:00.000Z')");
+    raw.exec(
+        "INSERT INTO medical_records (id, member_id, record_type, title, date, hospital, doctor, content, "
+        "attachments, created_at, updated_at) VALUES ('r1', 'm1', 'allergy', '青霉素', '2020-01-01', '', '', "
+        "'皮疹', '[]', 't', 't')");
     raw.exec("INSERT INTO settings (key, value) VALUES ('auto_lock_minutes', '15')");
     raw.exec("INSERT INTO master_key (id, salt, verifier, encrypted_key) VALUES (1, 's', 'v', 'k')");
 }
@@ -118,7 +121,8 @@ TEST(SchemaVersionsTest, ReadOnlyAccessNeedsAFileOfThisVersion) {
     if (schema::kCurrentVersion > 1) {
         const auto old = Database::open(path, Database::Access::ReadOnly);
         ASSERT_FALSE(old.has_value());
-        EXPECT_EQ(old.error().message, "数据库文件需要升级到新的格式，但现在无法写入（磁盘已满或文件不可写）");
+        EXPECT_EQ(old.error().message,
+                  "数据库文件需要升级到新的格式，但现在无法写入（磁盘已满或文件不可写）");
     }
     ASSERT_TRUE(Database::open(path).has_value());  // upgraded
 

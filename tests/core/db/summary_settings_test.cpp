@@ -14,7 +14,8 @@ TEST_F(DatabaseTest, SummaryCountsTheMembersRowsAndFindsTheLatestVital) {
     ASSERT_TRUE(db().create_member(make_member("m2", "t")).has_value());
     int number = 0;
     for (const char* type : {"allergy", "medication", "medication", "checkup", "vaccine"}) {
-        ASSERT_TRUE(db().create_record(make_record("r" + std::to_string(++number), "m1", type, "2024-01-01")).has_value());
+        ASSERT_TRUE(db().create_record(make_record("r" + std::to_string(++number), "m1", type, "2024-01-01"))
+                        .has_value());
     }
     ASSERT_TRUE(db().create_record(make_record("r-m2", "m2", "allergy", "2024-01-01")).has_value());
     const VitalSign latest = make_vital("march", "m1", "2024-03-01");
@@ -42,11 +43,25 @@ TEST_F(DatabaseTest, StoredMinutesTextsParseStrictlyOrFallBackToFive) {
         int64_t minutes;
     };
     const Case cases[] = {
-        {"'15'", 15},  {"'+10'", 10}, {"'007'", 7}, {"'-1'", -1}, {"'0'", 0},
+        {"'15'", 15},
+        {"'+10'", 10},
+        {"'007'", 7},
+        {"'-1'", -1},
+        {"'0'", 0},
         {"'9223372036854775807'", 9223372036854775807},
         {"'-9223372036854775808'", -9223372036854775807 - 1},
-        {"'abc'", 5}, {"''", 5},     {"'+'", 5},   {"'-'", 5},  {"' 10'", 5}, {"'10 '", 5}, {"'1.5'", 5},
-        {"'9223372036854775808'", 5}, {"'+-1'", 5}, {"'--1'", 5}, {"'1e3'", 5}, {"X'3135'", 5},
+        {"'abc'", 5},
+        {"''", 5},
+        {"'+'", 5},
+        {"'-'", 5},
+        {"' 10'", 5},
+        {"'10 '", 5},
+        {"'1.5'", 5},
+        {"'9223372036854775808'", 5},
+        {"'+-1'", 5},
+        {"'--1'", 5},
+        {"'1e3'", 5},
+        {"X'3135'", 5},
     };
     RawConnection raw(path_);
     raw.exec("INSERT INTO settings (key, value) VALUES ('default_member_id', 'm7')");
@@ -63,7 +78,8 @@ TEST_F(DatabaseTest, SavedSettingsAreDecimalTextAndReadBack) {
     ASSERT_TRUE(db().save_settings({-3, "m2"}).has_value());
 
     RawConnection raw(path_);
-    EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='auto_lock_minutes' AND typeof(value)='text'"), "-3");
+    EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='auto_lock_minutes' AND typeof(value)='text'"),
+              "-3");
     EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='lock_on_desktop_lock'"), "true");
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 3);
     EXPECT_EQ(db().get_settings(), (AppSettings{-3, "m2"}));
@@ -72,8 +88,9 @@ TEST_F(DatabaseTest, SavedSettingsAreDecimalTextAndReadBack) {
     ASSERT_TRUE(db().save_settings({-3, "m2"}).has_value());
 
     // The rows are saved together: a refused second statement undoes the first.
-    raw.exec("CREATE TRIGGER refuse_member BEFORE INSERT ON settings WHEN NEW.key = 'default_member_id' "
-             "BEGIN SELECT RAISE(ABORT, 'member refused'); END");
+    raw.exec(
+        "CREATE TRIGGER refuse_member BEFORE INSERT ON settings WHEN NEW.key = 'default_member_id' "
+        "BEGIN SELECT RAISE(ABORT, 'member refused'); END");
     const auto saved = db().save_settings({45, "m3"});
     ASSERT_FALSE(saved.has_value());
     EXPECT_EQ(saved.error().display(), "数据库错误: member refused");
@@ -81,8 +98,9 @@ TEST_F(DatabaseTest, SavedSettingsAreDecimalTextAndReadBack) {
 
     // A refused first statement ends the operation before the second runs.
     raw.exec("DROP TRIGGER refuse_member");
-    raw.exec("CREATE TRIGGER refuse_minutes BEFORE INSERT ON settings WHEN NEW.key = 'auto_lock_minutes' "
-             "BEGIN SELECT RAISE(ABORT, 'minutes refused'); END");
+    raw.exec(
+        "CREATE TRIGGER refuse_minutes BEFORE INSERT ON settings WHEN NEW.key = 'auto_lock_minutes' "
+        "BEGIN SELECT RAISE(ABORT, 'minutes refused'); END");
     EXPECT_EQ(db().save_settings({60, "m9"}).error().payload(), "minutes refused");
     EXPECT_EQ(db().get_settings(), (AppSettings{-3, "m2"}));
 }

@@ -25,7 +25,8 @@ TEST_F(DatabaseTest, NothingWipedCanBeReadFromTheFilesAfterTheWipe) {
         member.name = secret + " 成员 " + std::to_string(m);
         ASSERT_TRUE(db().create_member(member).has_value());
         for (int i = 0; i < 15; ++i) {
-            VitalSign vital = make_vital("v-" + std::to_string(m) + "-" + std::to_string(i), member.id, "2024-03-01");
+            VitalSign vital =
+                make_vital("v-" + std::to_string(m) + "-" + std::to_string(i), member.id, "2024-03-01");
             vital.notes = secret + std::string(200, 'n');
             ASSERT_TRUE(db().create_vital(vital).has_value());
             MedicalRecord record = make_record("r-" + std::to_string(m) + "-" + std::to_string(i), member.id,

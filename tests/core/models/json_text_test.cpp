@@ -34,7 +34,8 @@ ordered_json reference_value(const Value& value) {
 template <typename Record>
 ordered_json reference(const Record& record) {
     ordered_json object = ordered_json::object();
-    for_each_field<Record>([&](const auto& field) { object[std::string(field.name)] = reference_value(record.*field.member); });
+    for_each_field<Record>(
+        [&](const auto& field) { object[std::string(field.name)] = reference_value(record.*field.member); });
     return object;
 }
 
@@ -92,8 +93,16 @@ TEST(JsonTextTest, FloatsMatchTheLibraryPrinterAcrossTheirRange) {
 
 TEST(JsonTextTest, StringsMatchTheLibraryPrinter) {
     std::vector<std::string> texts = {
-        "", "plain", "引号\"与\\反斜杠", "tab\tnew\nline\rcr\bback\fform", "\x7f delete stays",
-        "emoji 😀 and é", "line\u2028separator\u2029paragraph", "</script>", "/slash", "\xef\xbb\xbf bom",
+        "",
+        "plain",
+        "引号\"与\\反斜杠",
+        "tab\tnew\nline\rcr\bback\fform",
+        "\x7f delete stays",
+        "emoji 😀 and é",
+        "line\u2028separator\u2029paragraph",
+        "</script>",
+        "/slash",
+        "\xef\xbb\xbf bom",
     };
     for (int byte = 0; byte < 0x20; ++byte) {  // every control character, alone and between text
         texts.push_back(std::string(1, static_cast<char>(byte)));

@@ -18,18 +18,20 @@ enum class Reader { Member, Vital, Record, Settings };
 
 json base_document(Reader reader) {
     switch (reader) {
-    case Reader::Member:
-        return json::parse(R"({"id":"m1","name":"张三","gender":"male","birth_date":"","relationship":"self",
+        case Reader::Member:
+            return json::parse(
+                R"({"id":"m1","name":"张三","gender":"male","birth_date":"","relationship":"self",
                                "is_default":false,"created_at":"2024-01-01T08:00:00.000Z"})");
-    case Reader::Vital:  // no measurement keys at all
-        return json::parse(R"({"id":"v1","member_id":"m1","date":"2024-03-01","notes":"",
+        case Reader::Vital:  // no measurement keys at all
+            return json::parse(R"({"id":"v1","member_id":"m1","date":"2024-03-01","notes":"",
                                "created_at":"2024-03-01T08:00:00.000Z"})");
-    case Reader::Record:
-        return json::parse(R"({"id":"r1","member_id":"m1","record_type":"allergy","title":"花粉","date":"2024-03-01",
+        case Reader::Record:
+            return json::parse(
+                R"({"id":"r1","member_id":"m1","record_type":"allergy","title":"花粉","date":"2024-03-01",
                                "hospital":"","doctor":"","content":"","attachments":"[]",
                                "created_at":"2024-03-01T08:00:00.000Z","updated_at":"2024-03-01T08:00:00.000Z"})");
-    case Reader::Settings:
-        return json::parse(R"({"auto_lock_minutes":5,"default_member_id":""})");
+        case Reader::Settings:
+            return json::parse(R"({"auto_lock_minutes":5,"default_member_id":""})");
     }
     return {};
 }
@@ -43,14 +45,14 @@ std::expected<ordered_json, std::string> read_and_write(Reader reader, const jso
         return ordered_json::parse(json_text::to_text(*read));
     };
     switch (reader) {
-    case Reader::Member:
-        return write(member_from_json(document));
-    case Reader::Vital:
-        return write(vital_from_json(document));
-    case Reader::Record:
-        return write(record_from_json(document));
-    case Reader::Settings:
-        return write(settings_from_json(document));
+        case Reader::Member:
+            return write(member_from_json(document));
+        case Reader::Vital:
+            return write(vital_from_json(document));
+        case Reader::Record:
+            return write(record_from_json(document));
+        case Reader::Settings:
+            return write(settings_from_json(document));
     }
     return std::unexpected("unknown reader");
 }
@@ -60,8 +62,8 @@ constexpr const char* kNotWritten = "<not written>";
 
 struct ReaderCase {
     Reader reader;
-    const char* key;       // the key the case changes
-    const char* value;     // its new JSON value, or kErase to remove the key
+    const char* key;    // the key the case changes
+    const char* value;  // its new JSON value, or kErase to remove the key
     bool accepted;
     const char* expected;  // accepted: the key's value written back (or kNotWritten); rejected: the error
 };
@@ -100,7 +102,8 @@ const ReaderCase kReaderCases[] = {
     {Reader::Member, "is_default", "true", true, "true"},
     {Reader::Member, "is_default", "1", false, "字段“is_default”须为 true 或 false"},
     {Reader::Member, "is_default", kErase, false, "缺少字段“is_default”"},
-    // Fields added later: missing (an older caller or backup) or null reads as ""; the rest must pass their rule.
+    // Fields added later: missing (an older caller or backup) or null reads as ""; the rest must pass their
+    // rule.
     {Reader::Vital, "time", kErase, true, "\"\""},
     {Reader::Vital, "time", "null", true, "\"\""},
     {Reader::Vital, "time", "\"00:00\"", true, "\"00:00\""},
@@ -108,22 +111,29 @@ const ReaderCase kReaderCases[] = {
     {Reader::Vital, "time", "\"24:00\"", false, "字段“time”：时间须为 00:00 到 23:59 之间的“时:分”，或留空"},
     {Reader::Vital, "time", "\"12:60\"", false, "字段“time”：时间须为 00:00 到 23:59 之间的“时:分”，或留空"},
     {Reader::Vital, "time", "\"7:30\"", false, "字段“time”：时间须为 00:00 到 23:59 之间的“时:分”，或留空"},
-    {Reader::Vital, "time", "\"07:30:00\"", false, "字段“time”：时间须为 00:00 到 23:59 之间的“时:分”，或留空"},
-    {Reader::Vital, "time", "\"０７:３０\"", false, "字段“time”：时间须为 00:00 到 23:59 之间的“时:分”，或留空"},
+    {Reader::Vital, "time", "\"07:30:00\"", false,
+     "字段“time”：时间须为 00:00 到 23:59 之间的“时:分”，或留空"},
+    {Reader::Vital, "time", "\"０７:３０\"", false,
+     "字段“time”：时间须为 00:00 到 23:59 之间的“时:分”，或留空"},
     {Reader::Vital, "time", "730", false, "字段“time”须为文本"},
     {Reader::Vital, "context", "\"after_meal\"", true, "\"after_meal\""},
     {Reader::Vital, "context", "\"\"", true, "\"\""},
-    {Reader::Vital, "context", "\"餐后\"", false, "字段“context”：测量情境须为空腹、餐后、睡前、其他之一，或留空"},
-    {Reader::Vital, "context", "\"Fasting\"", false, "字段“context”：测量情境须为空腹、餐后、睡前、其他之一，或留空"},
+    {Reader::Vital, "context", "\"餐后\"", false,
+     "字段“context”：测量情境须为空腹、餐后、睡前、其他之一，或留空"},
+    {Reader::Vital, "context", "\"Fasting\"", false,
+     "字段“context”：测量情境须为空腹、餐后、睡前、其他之一，或留空"},
     {Reader::Vital, "temperature", "37.5", true, "37.5"},
     {Reader::Vital, "oxygen_saturation", "97", true, "97.0"},
     {Reader::Vital, "oxygen_saturation", "\"97\"", false, "字段“oxygen_saturation”须为数字"},
     {Reader::Member, "blood_type", kErase, true, "\"\""},
     {Reader::Member, "blood_type", "\"AB\"", true, "\"AB\""},
-    {Reader::Member, "blood_type", "\"ab\"", false, "字段“blood_type”：血型须为 A、B、AB、O 之一，或留空（未知）"},
-    {Reader::Member, "blood_type", "\"AB+\"", false, "字段“blood_type”：血型须为 A、B、AB、O 之一，或留空（未知）"},
+    {Reader::Member, "blood_type", "\"ab\"", false,
+     "字段“blood_type”：血型须为 A、B、AB、O 之一，或留空（未知）"},
+    {Reader::Member, "blood_type", "\"AB+\"", false,
+     "字段“blood_type”：血型须为 A、B、AB、O 之一，或留空（未知）"},
     {Reader::Member, "rh_factor", "\"negative\"", true, "\"negative\""},
-    {Reader::Member, "rh_factor", "\"-\"", false, "字段“rh_factor”：Rh 血型须为阳性、阴性之一，或留空（未知）"},
+    {Reader::Member, "rh_factor", "\"-\"", false,
+     "字段“rh_factor”：Rh 血型须为阳性、阴性之一，或留空（未知）"},
     {Reader::Member, "emergency_contact_phone", "\"138 0000 0000\"", true, "\"138 0000 0000\""},
     {Reader::Member, "chronic_conditions", "5", false, "字段“chronic_conditions”须为文本"},
     // Unknown keys are ignored and not written back.
@@ -176,31 +186,42 @@ TEST(RecordsJsonTest, ReadersRejectDocumentsThatAreNotObjects) {
 TEST(RecordsJsonTest, VitalWithoutMeasurementsIsWrittenWithEightNulls) {
     const auto written = read_and_write(Reader::Vital, base_document(Reader::Vital));
     ASSERT_TRUE(written.has_value()) << written.error();
-    EXPECT_EQ(written->dump(),
-              R"({"id":"v1","member_id":"m1","date":"2024-03-01","height":null,"weight":null,"systolic":null,)"
-              R"("diastolic":null,"heart_rate":null,"blood_sugar":null,"notes":"","created_at":"2024-03-01T08:00:00.000Z",)"
-              R"("temperature":null,"oxygen_saturation":null,"time":"","context":""})");
+    EXPECT_EQ(
+        written->dump(),
+        R"({"id":"v1","member_id":"m1","date":"2024-03-01","height":null,"weight":null,"systolic":null,)"
+        R"("diastolic":null,"heart_rate":null,"blood_sugar":null,"notes":"","created_at":"2024-03-01T08:00:00.000Z",)"
+        R"("temperature":null,"oxygen_saturation":null,"time":"","context":""})");
 }
 
 TEST(RecordsJsonTest, WritersUseFieldOrderAndNullForNonFiniteFloats) {
-    VitalSign vital{"v1", "m1", "2024-03-01", std::numeric_limits<double>::quiet_NaN(),
-                    std::numeric_limits<double>::infinity(), 118, std::nullopt, 70,
-                    -std::numeric_limits<double>::infinity(), "注", "t"};
+    VitalSign vital{"v1",
+                    "m1",
+                    "2024-03-01",
+                    std::numeric_limits<double>::quiet_NaN(),
+                    std::numeric_limits<double>::infinity(),
+                    118,
+                    std::nullopt,
+                    70,
+                    -std::numeric_limits<double>::infinity(),
+                    "注",
+                    "t"};
     EXPECT_EQ(json_text::to_text(vital),
               R"({"id":"v1","member_id":"m1","date":"2024-03-01","height":null,"weight":null,"systolic":118,)"
               R"("diastolic":null,"heart_rate":70,"blood_sugar":null,"notes":"注","created_at":"t",)"
               R"("temperature":null,"oxygen_saturation":null,"time":"","context":""})");
 
     const FamilyMember member{"m1", "李四", "female", "1990-04-01", "spouse", true, "t"};
-    EXPECT_EQ(json_text::to_text(member),
-              R"({"id":"m1","name":"李四","gender":"female","birth_date":"1990-04-01","relationship":"spouse",)"
-              R"("is_default":true,"created_at":"t","blood_type":"","rh_factor":"","chronic_conditions":"",)"
-              R"("emergency_contact_name":"","emergency_contact_relationship":"","emergency_contact_phone":""})");
+    EXPECT_EQ(
+        json_text::to_text(member),
+        R"({"id":"m1","name":"李四","gender":"female","birth_date":"1990-04-01","relationship":"spouse",)"
+        R"("is_default":true,"created_at":"t","blood_type":"","rh_factor":"","chronic_conditions":"",)"
+        R"("emergency_contact_name":"","emergency_contact_relationship":"","emergency_contact_phone":""})");
 
     const MedicalRecord record{"r1", "m1", "vaccine", "流感", "2024-03-01", "h", "d", "c", "[]", "t1", "t2"};
-    EXPECT_EQ(json_text::to_text(record),
-              R"({"id":"r1","member_id":"m1","record_type":"vaccine","title":"流感","date":"2024-03-01",)"
-              R"("hospital":"h","doctor":"d","content":"c","attachments":"[]","created_at":"t1","updated_at":"t2"})");
+    EXPECT_EQ(
+        json_text::to_text(record),
+        R"({"id":"r1","member_id":"m1","record_type":"vaccine","title":"流感","date":"2024-03-01",)"
+        R"("hospital":"h","doctor":"d","content":"c","attachments":"[]","created_at":"t1","updated_at":"t2"})");
 
     EXPECT_EQ(json_text::to_text(AppSettings{-3, "m1", false}),
               R"({"auto_lock_minutes":-3,"default_member_id":"m1","lock_on_desktop_lock":false})");
@@ -211,7 +232,8 @@ TEST(RecordsJsonTest, WritersUseFieldOrderAndNullForNonFiniteFloats) {
               R"("medications_count":0,"latest_vitals":null})");
     vital.height = 170.0;
     summary.latest_vitals = vital;
-    EXPECT_EQ(json::parse(json_text::to_text(summary))["latest_vitals"], json::parse(json_text::to_text(vital)));
+    EXPECT_EQ(json::parse(json_text::to_text(summary))["latest_vitals"],
+              json::parse(json_text::to_text(vital)));
 }
 
 TEST(RecordsJsonTest, WrittenRecordsReadBackUnchanged) {
@@ -221,7 +243,8 @@ TEST(RecordsJsonTest, WrittenRecordsReadBackUnchanged) {
     EXPECT_EQ(vital_from_json(json::parse(json_text::to_text(vital))), vital);
     EXPECT_EQ(record_from_json(json::parse(json_text::to_text(record))), record);
     EXPECT_EQ(member_from_json(json::parse(json_text::to_text(member))), member);
-    EXPECT_EQ(settings_from_json(json::parse(json_text::to_text(AppSettings{15, "m1"}))), (AppSettings{15, "m1"}));
+    EXPECT_EQ(settings_from_json(json::parse(json_text::to_text(AppSettings{15, "m1"}))),
+              (AppSettings{15, "m1"}));
 }
 
 }  // namespace

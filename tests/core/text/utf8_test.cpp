@@ -23,15 +23,17 @@ TEST(Utf8Test, FindsTheFirstIllFormedSequence) {
         {"\xF4\x8F\xBF\xBF", std::nullopt},                    // U+10FFFF, the largest
         {"\xED\x9F\xBF", std::nullopt},                        // U+D7FF, just below the surrogates
         {std::string("nul\0inside", 10), std::nullopt},
-        {"abcdefgh\x80", 8},                                   // stray continuation after a fast-path word
+        {"abcdefgh\x80", 8},  // stray continuation after a fast-path word
         {"ab\xFF", 2},
-        {"\xC0\xAF", 0},                                       // overlong "/"
-        {"\xE0\x80\xAF", 0},                                   // overlong three-byte form
-        {"\xED\xA0\x80", 0},                                   // UTF-16 surrogate U+D800
-        {"\xF4\x90\x80\x80", 0},                               // above U+10FFFF
+        {"\xC0\xAF", 0},          // overlong "/"
+        {"\xE0\x80\xAF", 0},      // overlong three-byte form
+        {"\xED\xA0\x80", 0},      // UTF-16 surrogate U+D800
+        {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
         {"\xF5\x80\x80\x80", 0},
-        {"x\xE5\xBC", 1, true},                                // cut off by the end
-        {"\xE5\xBC" "a", 0},                                   // continuation missing
+        {"x\xE5\xBC", 1, true},  // cut off by the end
+        {"\xE5\xBC"
+         "a",
+         0},  // continuation missing
     };
     for (const Case& c : cases) {
         const auto error = find_utf8_error(c.bytes);
@@ -48,7 +50,10 @@ TEST(Utf8Test, ReplacesEachIllFormedByteWithTheReplacementCharacter) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},
         {"张三 ok", "张三 ok"},
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
         {"\xE5\xBC", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a cut-off sequence at the end
         {"\xC0\xAF/", "\xEF\xBF\xBD\xEF\xBF\xBD/"},
     };

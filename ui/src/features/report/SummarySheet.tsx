@@ -37,7 +37,7 @@ export function SummarySheet(props: {
   const start = periodStart(today, days);
   const data = useMemo(() => reportData(member, records, readings, today, start), [member, records, readings, today, start]);
   const charts = useMemo(
-    () => CHART_KINDS.map((kind) => ({ spec: kindSpec(kind), data: chartData(readings.filter((r) => r.date <= today), kind, start) })),
+    () => CHART_KINDS.map((kind) => ({ chartKind: kindSpec(kind), data: chartData(readings.filter((r) => r.date <= today), kind, start) })),
     [readings, today, start],
   );
   const checkup = data.latestCheckup;
@@ -123,11 +123,11 @@ export function SummarySheet(props: {
           </tbody>
         </table>
         <div className={styles.charts}>
-          {charts.map(({ spec, data: points }) =>
+          {charts.map(({ chartKind, data: points }) =>
             points.xs.length === 0 ? null : (
-              <div key={spec.kind} className={styles.chartBox}>
-                <div className={styles.chartTitle}>{spec.label}（{spec.unit}）</div>
-                <TrendChart spec={spec} data={points} height={CHART_HEIGHT} interactive={false} ink summary={chartSummary(spec, points, `近${days}天`)} />
+              <div key={chartKind.kind} className={styles.chartBox}>
+                <div className={styles.chartTitle}>{chartKind.label}（{chartKind.unit}）</div>
+                <TrendChart chartKind={chartKind} data={points} height={CHART_HEIGHT} interactive={false} ink summary={chartSummary(chartKind, points, `近${days}天`)} />
               </div>
             ),
           )}

@@ -192,3 +192,31 @@ describe("settings: backup and wipe", () => {
     expect(reloadPage).not.toHaveBeenCalled();
   });
 });
+
+describe("settings: locking with the desktop", () => {
+  it("is on when the core does not say otherwise, and unticking it saves the setting off", async () => {
+    const { core } = await renderSettings();
+    const box = screen.getByLabelText("锁屏或休眠时锁定") as HTMLInputElement;
+    expect(box.checked).toBe(true);
+    fireEvent.click(box);
+    await act(async () => {});
+    expect(core.callsOf("save_settings")).toEqual([
+      {
+        cmd: "save_settings",
+        args: { settings: { auto_lock_minutes: 15, default_member_id: "m7", lock_on_desktop_lock: false } },
+      },
+    ]);
+    expect(box.checked).toBe(false);
+    expect(screen.getByRole("status").textContent).toBe("已保存：桌面锁屏或电脑休眠时不再锁定本应用。");
+  });
+
+  it("a failed save leaves the box as it was", async () => {
+    await renderSettings(() => {
+      throw new Error("数据库错误: disk I/O error");
+    });
+    const box = screen.getByLabelText("锁屏或休眠时锁定") as HTMLInputElement;
+    fireEvent.click(box);
+    await act(async () => {});
+    expect(box.checked).toBe(true);
+  });
+});

@@ -78,6 +78,19 @@ export function SettingsPage() {
     setSavedLine(`已保存：${minutes} 分钟无操作后自动锁定。`);
   }
 
+  /** Saves whether a desktop lock or a suspend locks the app too. */
+  async function saveDesktopLock(enabled: boolean) {
+    const next: AppSettings = { ...settings, lock_on_desktop_lock: enabled };
+    try {
+      await runCommand("save_settings", { settings: next });
+    } catch (err) {
+      reportFailure(err, "未能保存锁定设置。");
+      return;
+    }
+    setSettings(next);
+    setSavedLine(enabled ? "已保存：桌面锁屏或电脑休眠时锁定本应用。" : "已保存：桌面锁屏或电脑休眠时不再锁定本应用。");
+  }
+
   async function exportBackup() {
     try {
       const text = await runCommand("export_data");
@@ -141,6 +154,14 @@ export function SettingsPage() {
               分钟无操作后自动锁定（按回车保存）
             </span>
           </div>
+          <label className={styles.switchRow}>
+            <input
+              type="checkbox"
+              checked={settings.lock_on_desktop_lock ?? true}
+              onChange={(e) => void saveDesktopLock(e.target.checked)}
+            />
+            锁屏或休眠时锁定
+          </label>
           {minutesProblem && (
             <p aria-live="polite" className={fields.problem}>
               {minutesProblem}

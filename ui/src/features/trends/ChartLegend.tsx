@@ -3,9 +3,9 @@ import type { ChartData, KindSpec } from "./series";
 import styles from "./TrendChart.module.css";
 
 /** What the chart's lines, shades and rings mean. */
-export function ChartLegend(props: { spec: KindSpec; data: ChartData }) {
-  const { spec, data } = props;
-  const labels = data.xs.length > 0 ? lineLabels(spec, data) : spec.lines.map((l) => l.label);
+export function ChartLegend(props: { chartKind: KindSpec; data: ChartData }) {
+  const { chartKind, data } = props;
+  const labels = data.xs.length > 0 ? lineLabels(chartKind, data) : chartKind.lines.map((l) => l.label);
   return (
     <div className={`${styles.chart} ${styles.legend}`} aria-hidden="true">
       {labels.map((label, i) => (
@@ -14,13 +14,13 @@ export function ChartLegend(props: { spec: KindSpec; data: ChartData }) {
           {label}
         </span>
       ))}
-      {spec.shade && (
+      {chartKind.shade && (
         <>
           <span className={styles.legendItem}>
             <span className={styles.swatchNormal} />
             正常范围
           </span>
-          {spec.kind === "blood_pressure" || spec.kind === "blood_sugar" ? (
+          {chartKind.kind === "blood_pressure" || chartKind.kind === "blood_sugar" ? (
             <span className={styles.legendItem}>
               <span className={styles.swatchElevated} />
               偏高
@@ -28,7 +28,7 @@ export function ChartLegend(props: { spec: KindSpec; data: ChartData }) {
           ) : null}
           <span className={styles.legendItem}>
             <span className={styles.swatchHigh} />
-            {spec.kind === "temperature" ? "发热/偏低" : spec.kind === "oxygen_saturation" ? "偏低" : spec.kind === "heart_rate" ? "偏快/偏慢" : "高"}
+            {chartKind.kind === "temperature" ? "发热/偏低" : chartKind.kind === "oxygen_saturation" ? "偏低" : chartKind.kind === "heart_rate" ? "偏快/偏慢" : "高"}
           </span>
           <span className={styles.legendItem}>
             <span className={styles.swatchFlag} />
@@ -36,7 +36,7 @@ export function ChartLegend(props: { spec: KindSpec; data: ChartData }) {
           </span>
         </>
       )}
-      {spec.limits.length > 0 && <span className={styles.legendItem}>虚线：{spec.limits.map((l) => l.label).join("、")}</span>}
+      {chartKind.limits.length > 0 && <span className={styles.legendItem}>虚线：{chartKind.limits.map((l) => l.label).join("、")}</span>}
     </div>
   );
 }

@@ -26,18 +26,18 @@ export function LatestMeasurements(props: { readings: readonly Reading[]; today:
       <h3 className={styles.heading}>最近体征</h3>
       <div className={styles.grid}>
         {items.map((item) => (
-          <div key={item.spec.key} className={styles.item} data-measurement={item.spec.key}>
-            <div className={styles.label}>{item.spec.label}</div>
+          <div key={item.chartKind.key} className={styles.item} data-measurement={item.chartKind.key}>
+            <div className={styles.label}>{item.chartKind.label}</div>
             <div className={styles.value}>
               {item.value}
-              <span className={styles.unit}>{item.spec.unit}</span>
+              <span className={styles.unit}>{item.chartKind.unit}</span>
               <FlagBadge flag={item.flag} />
             </div>
             <div className={styles.when}>
               {item.reading.date}
               {item.reading.time ? ` ${item.reading.time}` : ""}
             </div>
-            {item.trend && <Sparkline xs={item.trend.xs} lines={item.spec.key === "blood_pressure" ? item.trend.lines : item.trend.lines.slice(0, 1)} from={from} to={to} />}
+            {item.trend && <Sparkline xs={item.trend.xs} lines={item.chartKind.key === "blood_pressure" ? item.trend.lines : item.trend.lines.slice(0, 1)} from={from} to={to} />}
           </div>
         ))}
       </div>

@@ -45,12 +45,12 @@ function toneColour(tone: Tone, colours: ChartColours): string {
 }
 
 /** Shades the chart's background with the bands of the kind's table. */
-function drawBands(u: uPlot, spec: KindSpec, colours: ChartColours) {
+function drawBands(u: uPlot, chartKind: KindSpec, colours: ChartColours) {
   const ctx = u.ctx;
   const { left, top, width, height } = u.bbox;
   ctx.save();
-  if (spec.shade) {
-    const bands = bandTable[spec.shade];
+  if (chartKind.shade) {
+    const bands = bandTable[chartKind.shade];
     bands.forEach((band, i) => {
       const next = bands[i + 1];
       const lower = band.from ?? band.above ?? -Infinity;
@@ -67,7 +67,7 @@ function drawBands(u: uPlot, spec: KindSpec, colours: ChartColours) {
   ctx.strokeStyle = colours.limit;
   ctx.lineWidth = uPlotPixelRatio(u);
   ctx.setLineDash([4 * uPlotPixelRatio(u), 4 * uPlotPixelRatio(u)]);
-  for (const limit of spec.limits) {
+  for (const limit of chartKind.limits) {
     const y = Math.round(u.valToPos(limit.value, "y", true));
     if (y < top || y > top + height) continue;
     ctx.beginPath();
@@ -123,7 +123,7 @@ function timeTicks(splits: number[], step: number): string[] {
 }
 
 function chartOptions(
-  spec: KindSpec,
+  chartKind: KindSpec,
   data: ChartData,
   colours: ChartColours,
   width: number,
@@ -131,23 +131,23 @@ function chartOptions(
   onCursor: (u: uPlot) => void,
 ): uPlot.Options {
   const hasSecond = data.lines.length > 1;
-  const secondOwnScale = spec.kind === "weight";
+  const secondOwnScale = chartKind.kind === "weight";
   const range = (_u: uPlot, min: number | null, max: number | null): uPlot.Range.MinMax => {
-    const lo = min ?? spec.view?.[0] ?? 0;
-    const hi = max ?? spec.view?.[1] ?? 1;
-    const viewLo = spec.view ? Math.min(spec.view[0], lo) : lo;
-    const viewHi = spec.view ? Math.max(spec.view[1], hi) : hi;
+    const lo = min ?? chartKind.view?.[0] ?? 0;
+    const hi = max ?? chartKind.view?.[1] ?? 1;
+    const viewLo = chartKind.view ? Math.min(chartKind.view[0], lo) : lo;
+    const viewHi = chartKind.view ? Math.max(chartKind.view[1], hi) : hi;
     const padding = Math.max((viewHi - viewLo) * 0.08, 0.5);
-    return [viewLo - (spec.view ? 0 : padding), viewHi + (spec.view ? 0 : padding)];
+    return [viewLo - (chartKind.view ? 0 : padding), viewHi + (chartKind.view ? 0 : padding)];
   };
   const axisStyle = { stroke: colours.axis, grid: { stroke: colours.grid, width: 1 }, ticks: { stroke: colours.grid } };
   const series: uPlot.Series[] = [
     {},
-    { label: spec.lines[0].label, stroke: colours.lines[0], width: 2, scale: "y", spanGaps: true },
+    { label: chartKind.lines[0].label, stroke: colours.lines[0], width: 2, scale: "y", spanGaps: true },
   ];
   if (hasSecond) {
     series.push({
-      label: spec.lines[1]?.label ?? "BMI",
+      label: chartKind.lines[1]?.label ?? "BMI",
       stroke: colours.lines[1],
       width: 2,
       dash: [6, 4],
@@ -169,7 +169,7 @@ function chartOptions(
     series,
     axes,
     hooks: {
-      drawClear: [(u) => drawBands(u, spec, colours)],
+      drawClear: [(u) => drawBands(u, chartKind, colours)],
       draw: [(u) => drawFlags(u, data, colours)],
       setCursor: [onCursor],
     },
@@ -189,7 +189,7 @@ interface Hover {
  * click pins it. `summary` is the chart's text alternative for screen readers.
  */
 export function TrendChart(props: {
-  spec: KindSpec;
+  chartKind: KindSpec;
   data: ChartData;
   height: number;
   summary: string;
@@ -197,7 +197,7 @@ export function TrendChart(props: {
   /** Drawn in ink for paper rather than in the theme's colours. */
   ink?: boolean;
 }) {
-  const { spec, data, height } = props;
+  const { chartKind, data, height } = props;
   const interactive = props.interactive ?? true;
   const rootRef = useRef<HTMLDivElement>(null);
   const hostRef = useRef<HTMLDivElement>(null);
@@ -225,7 +225,7 @@ export function TrendChart(props: {
       .then((UPlot) => {
         if (cancelled) return;
         const width = host.clientWidth || FALLBACK_WIDTH;
-        const options = chartOptions(spec, data, readChartColours(root), width, height, onCursor);
+        const options = chartOptions(chartKind, data, readChartColours(root), width, height, onCursor);
         chartRef.current = new UPlot(options, [data.xs, ...data.lines] as uPlot.AlignedData, host);
       })
       .catch(() => {
@@ -236,7 +236,7 @@ export function TrendChart(props: {
       chartRef.current?.destroy();
       chartRef.current = null;
     };
-  }, [spec, data, height, scheme, interactive]);
+  }, [chartKind, data, height, scheme, interactive]);
 
   useEffect(() => {
     const host = hostRef.current;
@@ -255,7 +255,7 @@ export function TrendChart(props: {
     <div ref={rootRef} className={props.ink ? `${styles.chart} ${styles.ink}` : styles.chart} role="img" aria-label={props.summary}>
       {data.xs.length === 0 ? (
         <div className={styles.empty} style={{ height }}>
-          这段时间没有{spec.label}记录
+          这段时间没有{chartKind.label}记录
         </div>
       ) : (
         <div ref={hostRef} className={styles.canvasHost} style={{ height }} data-testid="trend-canvas" />
@@ -275,16 +275,16 @@ export function TrendChart(props: {
             {reading.time ? ` ${reading.time}` : ""}
             {reading.context && contextLabels[reading.context] ? ` · ${contextLabels[reading.context]}` : ""}
           </div>
-          {spec.lines.map((line, i) => {
+          {chartKind.lines.map((line, i) => {
             const value = data.lines[i]?.[hover.index];
             return value === null || value === undefined ? null : (
               <div key={line.label}>
-                {line.label}：{rounded(value, 2)} {spec.unit}
+                {line.label}：{rounded(value, 2)} {chartKind.unit}
               </div>
             );
           })}
-          {data.lines.length > spec.lines.length && data.lines[spec.lines.length][hover.index] !== null && (
-            <div>BMI：{data.lines[spec.lines.length][hover.index]}</div>
+          {data.lines.length > chartKind.lines.length && data.lines[chartKind.lines.length][hover.index] !== null && (
+            <div>BMI：{data.lines[chartKind.lines.length][hover.index]}</div>
           )}
           {isFlagged(data.flags[hover.index]) && <div>{data.flags[hover.index]!.word}</div>}
           {reading.notes !== "" && <div className={styles.tooltipNote}>{reading.notes}</div>}

@@ -19,7 +19,7 @@ const CHART_HEIGHT = 220;
 
 /** The first kind with any reading, so a member who only weighs in sees weight first. */
 function firstKindWithData(readings: readonly Reading[]): ChartKind {
-  for (const spec of kindSpecs) if (readings.some((r) => spec.lines[0].value(r) !== null)) return spec.kind;
+  for (const chartKind of kindSpecs) if (readings.some((r) => chartKind.lines[0].value(r) !== null)) return chartKind.kind;
   return "blood_pressure";
 }
 
@@ -33,11 +33,11 @@ export function TrendPanel(props: { readings: readonly Reading[]; today: string;
   const [chosenKind, setKind] = useState<ChartKind | null>(null);
   const [days, setDays] = useState<number | null>(30);
   const kind = chosenKind ?? firstKindWithData(readings);
-  const spec = kindSpec(kind);
+  const chartKind = kindSpec(kind);
   const period = periods.find((p) => p.days === days)!;
   const ordered = useMemo(() => new OrderedReadings(readings), [readings]);
   const data = useMemo(() => chartData(ordered, kind, periodStart(today, days)), [ordered, kind, today, days]);
-  const summary = chartSummary(spec, data, days === null ? "全部记录" : `近${period.label}`);
+  const summary = chartSummary(chartKind, data, days === null ? "全部记录" : `近${period.label}`);
 
   return (
     <section className={styles.panel} aria-label="趋势图">
@@ -70,8 +70,8 @@ export function TrendPanel(props: { readings: readonly Reading[]; today: string;
           ))}
         </div>
       </div>
-      <TrendChart spec={spec} data={data} height={CHART_HEIGHT} summary={summary} />
-      <ChartLegend spec={spec} data={data} />
+      <TrendChart chartKind={chartKind} data={data} height={CHART_HEIGHT} summary={summary} />
+      <ChartLegend chartKind={chartKind} data={data} />
       <div className={styles.footer}>
         <p className={styles.summary}>{summary}</p>
         <CsvExportButton

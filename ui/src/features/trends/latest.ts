@@ -20,7 +20,7 @@ export const latestSpecs: readonly LatestSpec[] = [
 ];
 
 export interface LatestItem {
-  spec: LatestSpec;
+  chartKind: LatestSpec;
   reading: Reading;
   /** The value as shown ("128/82", "36.8"). */
   value: string;
@@ -52,12 +52,12 @@ export function latestItems(readings: readonly Reading[], today: string): Latest
     .map(({ reading }) => reading);
   const start = periodStart(today, 30);
   const items: LatestItem[] = [];
-  for (const spec of latestSpecs) {
-    const reading = newestFirst.find((r) => has(r, spec.key));
+  for (const chartKind of latestSpecs) {
+    const reading = newestFirst.find((r) => has(r, chartKind.key));
     if (!reading) continue;
-    const flag = spec.key === "height" || spec.key === "weight" ? null : measurementFlag(reading, spec.key);
-    const trend = spec.key === "height" ? null : chartData(readings, spec.key, start);
-    items.push({ spec, reading, value: valueText(reading, spec.key), flag, trend });
+    const flag = chartKind.key === "height" || chartKind.key === "weight" ? null : measurementFlag(reading, chartKind.key);
+    const trend = chartKind.key === "height" ? null : chartData(readings, chartKind.key, start);
+    items.push({ chartKind, reading, value: valueText(reading, chartKind.key), flag, trend });
   }
   return items;
 }

@@ -62,11 +62,11 @@ describe("chart data", () => {
       r("b", "2026-12-11", { temperature: 37.0 }),
       r("c", "2026-12-12", { temperature: 36.6 }),
     ];
-    const spec = kindSpec("temperature");
-    expect(chartSummary(spec, chartData(readings, "temperature", ""), "近7天")).toBe(
+    const chartKind = kindSpec("temperature");
+    expect(chartSummary(chartKind, chartData(readings, "temperature", ""), "近7天")).toBe(
       "体温，近7天 3 次：体温 最新 36.6，最低 36.6，最高 38.4，平均 37.3 °C；超出范围 1 次",
     );
-    expect(chartSummary(spec, chartData([], "temperature", ""), "近7天")).toBe("体温，近7天：没有记录");
+    expect(chartSummary(chartKind, chartData([], "temperature", ""), "近7天")).toBe("体温，近7天：没有记录");
   });
 });
 
@@ -79,7 +79,7 @@ describe("latest per measurement", () => {
       r("old", "2026-12-01", { systolic: 110, diastolic: 70, weight: 66 }),
     ];
     const items = latestItems(readings, "2026-12-16");
-    expect(items.map((i) => [i.spec.label, i.value, i.flag?.word ?? null, i.reading.id])).toEqual([
+    expect(items.map((i) => [i.chartKind.label, i.value, i.flag?.word ?? null, i.reading.id])).toEqual([
       ["血压", "145/85", "高", "bp"],
       ["体温", "37.8", "发热", "t"],
       ["体重", "65.2", null, "w"],

@@ -72,7 +72,7 @@ export const kindSpecs: readonly KindSpec[] = [
 ];
 
 export function kindSpec(kind: ChartKind): KindSpec {
-  return kindSpecs.find((spec) => spec.kind === kind)!;
+  return kindSpecs.find((chartKind) => chartKind.kind === kind)!;
 }
 
 /** The periods a chart can show; `days` null is everything recorded. */
@@ -146,8 +146,8 @@ export interface ChartData {
  * earlier one, else the first one measured.
  */
 export function chartData(readings: readonly Reading[] | OrderedReadings, kind: ChartKind, start: string): ChartData {
-  const spec = kindSpec(kind);
-  const main = spec.lines[0].value;
+  const chartKind = kindSpec(kind);
+  const main = chartKind.lines[0].value;
   const inOrder = readings instanceof OrderedReadings ? readings.list : oldestFirst(readings);
   const picked: Reading[] = [];
   const xs: number[] = [];
@@ -158,7 +158,7 @@ export function chartData(readings: readonly Reading[] | OrderedReadings, kind: 
     }
   }
 
-  const lines = spec.lines.map((line) => picked.map(line.value));
+  const lines = chartKind.lines.map((line) => picked.map(line.value));
   if (kind === "weight") {
     let height: number | null = inOrder.find(({ reading }) => measured(reading.height))?.reading.height ?? null;
     const heightAt = new Map<Reading, number | null>();
