@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the Debian package on this machine, starts the installed
+# /usr/bin/kinfolio on a virtual display with a fresh HOME, waits until it
+# has painted its lock screen, closes it, removes the package again and
+# checks that the user's data directory survived the removal.
+#
+#   tests/package/install_test.sh BUILD_DIR
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${1:?usage: install_test.sh BUILD_DIR}"
+cd "$root"
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+
+if dpkg-query -W -f='${Status}' kinfolio 2>/dev/null | grep -q 'ok installed'; then
+  echo "install_test: a kinfolio package is already installed here; not touching it" >&2
+  exit 1
+fi
+
+deb="$(scripts/package "$build" | tail -n 1)"
+home="$(mktemp -d -t kinfolio-install-XXXXXX)"
+remove_package() {
+  if dpkg-query -W -f='${Status}' kinfolio 2>/dev/null | grep -q 'ok installed'; then
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q kinfolio >/dev/null
+  fi
+}
+trap 'remove_package; rm -rf "$home"' EXIT
+
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >/dev/null
+for installed in /usr/bin/kinfolio /usr/share/applications/org.kinfolio.Mendora.desktop \
+  /usr/share/metainfo/org.kinfolio.Mendora.metainfo.xml; do
+  if [[ ! -e "$installed" ]]; then
+    echo "install_test: FAILED: the package did not install $installed" >&2
+    exit 1
+  fi
+done
+
+tests/e2e/headless python3 tests/e2e/product_window.py --binary /usr/bin/kinfolio --home "$home"
+
+remove_package
+if [[ -e /usr/bin/kinfolio ]]; then
+  echo "install_test: FAILED: /usr/bin/kinfolio is still there after removal" >&2
+  exit 1
+fi
+database="$home/.local/share/org.kinfolio.Mendora/kinfolio.db"
+if [[ ! -s "$database" ]]; then
+  echo "install_test: FAILED: the data directory did not survive the removal ($database)" >&2
+  exit 1
+fi
+echo "install_test: installed, started, painted the lock screen, removed; the data directory survived"
