@@ -184,7 +184,10 @@ describe("report and CSV", () => {
     const file = await saveAndWaitForPath("保存为 PDF", { ownerOnly: true });
     assert.match(path.basename(file), /^就诊摘要-李国强-\d{4}-\d\d-\d\d.*\.pdf$/);
 
-    const pdfText = tool("pdftotext", ["-layout", file, "-"]);
+    // pdftotext gives some glyphs of the CJK font back as radical code points
+    // (⾎ for 血, ⻘ for 青). NFKC folds the Kangxi radicals; the supplement's
+    // form of 青 has no decomposition, so it is folded by hand.
+    const pdfText = tool("pdftotext", ["-layout", file, "-"]).normalize("NFKC").replaceAll("\u2ED8", "青");
     assert.match(pdfText, /李国强/);
     assert.match(pdfText, /青霉素/);
     assert.ok(pdfText.includes(`平均血压 ${average[1]} mmHg`), pdfText);
