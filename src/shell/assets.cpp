@@ -74,7 +74,7 @@ bool is_html(std::string_view content_type) {
 }
 
 std::string content_security_policy(const AssetTable& table) {
-    std::string policy = "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' asset: ";
+    std::string policy = "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' blob: asset: ";
     policy += kAssetOrigin;
     policy += "; script-src 'self'";
     for (std::string_view hash : table.script_hashes) {

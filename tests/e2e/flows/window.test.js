@@ -14,7 +14,7 @@ import { startApp } from "../lib/session.js";
 import { answerConfirm } from "../lib/ui.js";
 
 const expectedPolicyStart =
-  "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' asset: app://asset; script-src 'self' ";
+  "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' blob: asset: app://asset; script-src 'self' ";
 
 // The X11 window named "Mendora": its id from the window tree.
 function x11WindowId(title) {

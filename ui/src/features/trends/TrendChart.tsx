@@ -49,6 +49,12 @@ function drawBands(u: uPlot, chartKind: KindSpec, colours: ChartColours) {
   const ctx = u.ctx;
   const { left, top, width, height } = u.bbox;
   ctx.save();
+  // WebKit's print path drops a canvas's transparency (transparent pixels
+  // print black), so a chart meant for paper paints its paper first.
+  if (colours.background) {
+    ctx.fillStyle = colours.background;
+    ctx.fillRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+  }
   if (chartKind.shade) {
     const bands = bandTable[chartKind.shade];
     bands.forEach((band, i) => {
@@ -129,6 +135,7 @@ function chartOptions(
   width: number,
   height: number,
   onCursor: (u: uPlot) => void,
+  onDrawn?: (u: uPlot) => void,
 ): uPlot.Options {
   const hasSecond = data.lines.length > 1;
   const secondOwnScale = chartKind.kind === "weight";
@@ -170,7 +177,12 @@ function chartOptions(
     axes,
     hooks: {
       drawClear: [(u) => drawBands(u, chartKind, colours)],
-      draw: [(u) => drawFlags(u, data, colours)],
+      draw: [
+        (u) => {
+          drawFlags(u, data, colours);
+          onDrawn?.(u);
+        },
+      ],
       setCursor: [onCursor],
     },
   };
@@ -199,7 +211,9 @@ export function TrendChart(props: {
 }) {
   const { chartKind, data, height } = props;
   const interactive = props.interactive ?? true;
+  const ink = props.ink ?? false;
   const rootRef = useRef<HTMLDivElement>(null);
+  const printPictureRef = useRef<HTMLImageElement>(null);
   const hostRef = useRef<HTMLDivElement>(null);
   const chartRef = useRef<uPlot | null>(null);
   const [hover, setHover] = useState<Hover | null>(null);
@@ -225,7 +239,18 @@ export function TrendChart(props: {
       .then((UPlot) => {
         if (cancelled) return;
         const width = host.clientWidth || FALLBACK_WIDTH;
-        const options = chartOptions(chartKind, data, readChartColours(root), width, height, onCursor);
+        // WebKit's print path leaves a canvas black, so a chart meant for paper
+        // is also kept as a picture, which the printed page shows instead.
+        const onDrawn = ink
+          ? (u: uPlot) =>
+              u.ctx.canvas.toBlob((blob) => {
+                const picture = printPictureRef.current;
+                if (!blob || !picture || cancelled) return;
+                if (picture.src) URL.revokeObjectURL(picture.src);
+                picture.src = URL.createObjectURL(blob);
+              })
+          : undefined;
+        const options = chartOptions(chartKind, data, readChartColours(root), width, height, onCursor, onDrawn);
         chartRef.current = new UPlot(options, [data.xs, ...data.lines] as uPlot.AlignedData, host);
       })
       .catch(() => {
@@ -236,7 +261,7 @@ export function TrendChart(props: {
       chartRef.current?.destroy();
       chartRef.current = null;
     };
-  }, [chartKind, data, height, scheme, interactive]);
+  }, [chartKind, data, height, scheme, interactive, ink]);
 
   useEffect(() => {
     const host = hostRef.current;
@@ -260,6 +285,7 @@ export function TrendChart(props: {
       ) : (
         <div ref={hostRef} className={styles.canvasHost} style={{ height }} data-testid="trend-canvas" />
       )}
+      {ink && data.xs.length > 0 && <img ref={printPictureRef} alt="" className={styles.printPicture} />}
       {hover && reading && (
         <div
           className={styles.tooltip}

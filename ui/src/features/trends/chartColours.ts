@@ -11,6 +11,8 @@ export interface ChartColours {
   grid: string;
   flag: string;
   limit: string;
+  /** The canvas's own background; empty leaves it transparent (on screen). */
+  background: string;
 }
 
 export function readChartColours(element: Element): ChartColours {
@@ -25,6 +27,7 @@ export function readChartColours(element: Element): ChartColours {
     grid: read("--chart-grid"),
     flag: read("--chart-flag"),
     limit: read("--chart-limit"),
+    background: read("--chart-background"),
   };
 }
 
