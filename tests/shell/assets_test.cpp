@@ -69,9 +69,10 @@ TEST(DecompressTest, RestoresTheBytesAndRejectsDamagedStreams) {
 
 TEST(ContentSecurityPolicyTest, AdmitsSelfAndEveryScriptHash) {
     const std::array<std::string_view, 2> hashes = {"'sha256-AAAA'", "'sha256-BBBB'"};
-    EXPECT_EQ(content_security_policy({{}, hashes}),
-              "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' blob: asset: app://asset; "
-              "script-src 'self' 'sha256-AAAA' 'sha256-BBBB'");
+    EXPECT_EQ(
+        content_security_policy({{}, hashes}),
+        "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' blob: asset: app://asset; "
+        "script-src 'self' 'sha256-AAAA' 'sha256-BBBB'");
 }
 
 }  // namespace
