@@ -5,9 +5,16 @@ import { vitalRowItems } from "./vitalRowItems";
 import { shownMeasurements } from "../../lib/measurements";
 import { FlagBadge } from "../trends/FlagBadge";
 import { listedFlag } from "../trends/bands";
+import { contextLabels } from "../trends/reading";
 import styles from "./VitalRow.module.css";
 
-/** One measurement in the list: date, the measured values, the notes. */
+/** When a measurement was taken: its date, then its time of day and context when given. */
+function takenText(vital: VitalSign): string {
+  const context = vital.context ? contextLabels[vital.context] : undefined;
+  return [vital.date, vital.time ?? "", context ? `· ${context}` : ""].filter((part) => part !== "").join(" ");
+}
+
+/** One measurement in the list: when it was taken, the measured values, the notes. */
 export const VitalRow = memo(function VitalRow(props: {
   vital: VitalSign;
   onEdit: (vital: VitalSign) => void;
@@ -18,7 +25,7 @@ export const VitalRow = memo(function VitalRow(props: {
   return (
     <ListRow onEdit={() => props.onEdit(vital)} onDelete={() => props.onDelete(vital)}>
       <div className={styles.body}>
-        <div className={styles.date}>{vital.date}</div>
+        <div className={styles.date}>{takenText(vital)}</div>
         <div className={styles.values}>
           {vitalRowItems(vital).map((text, i) => (
             <span key={text}>

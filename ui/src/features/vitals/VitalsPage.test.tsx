@@ -78,10 +78,18 @@ describe("vitals page", () => {
   });
 
   it("names the member whose data it shows, and draws each row's date, values and notes", async () => {
-    await renderVitals([vital({ systolic: 116, diastolic: 76, notes: "饭后" }), vital({ id: "v2", date: "2025-02-01" })]);
+    await renderVitals([
+      vital({ systolic: 116, diastolic: 76, notes: "饭后" }),
+      vital({ id: "v3", date: "2025-02-01", time: "21:05", context: "before_sleep" }),
+      vital({ id: "v2", date: "2025-02-01", time: "07:30" }),
+    ]);
     expect((screen.getByRole("combobox", { name: "成员" }) as HTMLSelectElement).selectedOptions[0].text).toBe("李国强");
     const rows = screen.getAllByRole("listitem");
-    expect(rows.map((row) => row.textContent)).toEqual(["2025-03-01血压：116/76 mmHg饭后", "2025-02-01"]);
+    expect(rows.map((row) => row.textContent)).toEqual([
+      "2025-03-01血压：116/76 mmHg饭后",
+      "2025-02-01 21:05 · 睡前",
+      "2025-02-01 07:30",
+    ]);
   });
 
   it("draws a window's worth of a long list, newest first, not every row", async () => {
