@@ -47,8 +47,9 @@ Reply handle_request(AppState& state, std::string_view request_json);
 
 // handle_request for a request buffer the caller hands over: the buffer is
 // wiped (overwritten, not resized) once the request is answered, so a
-// password it carried does not outlive the call. The window's bridge and
-// kinfolio-cmd pass every request through here.
+// password it carried does not outlive the call. kinfolio-cmd passes every
+// request through here; the window's shell owns its request buffer, calls
+// handle_request and cleanses that buffer itself once answered.
 Reply handle_request_and_wipe(AppState& state, std::span<char> request_json);
 
 }  // namespace kinfolio::commands
