@@ -10,19 +10,14 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 
-import { invoke, screenshot } from "../lib/page.js";
+import { screenshot } from "../lib/page.js";
 import { artifactsDir } from "../lib/paths.js";
+import { localDate, medicalRecord, memberRecord, seed, vitalRecord } from "../lib/records.js";
 import { waitFor } from "../lib/processes.js";
 import { startApp } from "../lib/session.js";
 import { clickButton, expectNoToast, openPage, setUpPassword, uiTimeoutMs } from "../lib/ui.js";
 
 const memberId = "5d1c0e7a-8a4b-4f0e-9c61-0b7e2f3a4c01";
-
-/** YYYY-MM-DD of the local day `daysAgo` days before today. */
-function localDate(daysAgo = 0) {
-  const d = new Date(Date.now() - daysAgo * 86400000);
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
-}
 
 /** The rows of a CSV file as Python's csv module reads it, and whether it starts with a UTF-8 BOM. */
 function pythonCsv(file) {
@@ -51,54 +46,31 @@ describe("report and CSV", () => {
     app = await startApp();
     driver = app.driver;
     await setUpPassword(driver, "family-pass");
-    const member = {
-      id: memberId,
-      name: "李国强",
-      gender: "male",
-      birth_date: "1950-03-08",
-      relationship: "parent",
-      is_default: true,
-      created_at: "2026-01-01T08:00:00.000Z",
-    };
-    assert.equal((await invoke(driver, "create_member", { member })).ok, true);
     // A month of morning blood pressure; the newest reading carries the awkward note.
-    for (let day = 0; day < 30; day++) {
-      const vital = {
+    const vitals = Array.from({ length: 30 }, (_, day) =>
+      vitalRecord({
         id: `00000000-0000-4000-8000-${String(day).padStart(12, "0")}`,
         member_id: memberId,
         date: localDate(day),
-        height: null,
-        weight: null,
         systolic: 130 + (day % 3) * 5,
         diastolic: 80 + (day % 2) * 4,
         heart_rate: 70,
-        blood_sugar: null,
         notes: day === 0 ? '饭后, 头晕 "轻微"' : day === 1 ? "=1+1" : "",
-        created_at: "2026-01-01T08:00:00.000Z",
-      };
-      const answer = await invoke(driver, "create_vital", { vital });
-      assert.equal(answer.ok, true, JSON.stringify(answer));
-    }
-    const record = (id, record_type, title, content) => ({
-      id,
-      member_id: memberId,
-      record_type,
-      title,
-      date: localDate(5),
-      hospital: "协和医院",
-      doctor: "",
-      content,
-      attachments: "[]",
-      created_at: "2026-01-01T08:00:00.000Z",
-      updated_at: "2026-01-01T08:00:00.000Z",
+      }),
+    );
+    const record = (id, record_type, title, content) =>
+      medicalRecord({ id, member_id: memberId, record_type, title, date: localDate(5), hospital: "协和医院", content });
+    await seed(driver, {
+      members: [
+        memberRecord({ id: memberId, name: "李国强", birth_date: "1950-03-08", relationship: "parent", is_default: true }),
+      ],
+      vitals,
+      records: [
+        record("a0000000-0000-4000-8000-000000000001", "allergy", "青霉素", "皮疹, 呼吸困难"),
+        record("a0000000-0000-4000-8000-000000000002", "medication", "氨氯地平片", '每日一次 "5 mg"'),
+        record("a0000000-0000-4000-8000-000000000003", "medication", "-二甲双胍", "随餐"),
+      ],
     });
-    for (const r of [
-      record("a0000000-0000-4000-8000-000000000001", "allergy", "青霉素", "皮疹, 呼吸困难"),
-      record("a0000000-0000-4000-8000-000000000002", "medication", "氨氯地平片", '每日一次 "5 mg"'),
-      record("a0000000-0000-4000-8000-000000000003", "medication", "-二甲双胍", "随餐"),
-    ]) {
-      assert.equal((await invoke(driver, "create_record", { record: r })).ok, true);
-    }
     // The dashboard, shown again, makes the new (default) member current.
     await openPage(driver, "家庭成员");
     await openPage(driver, "总览");

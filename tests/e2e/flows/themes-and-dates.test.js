@@ -7,19 +7,19 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { invoke, screenshot } from "../lib/page.js";
+import { screenshot } from "../lib/page.js";
+import { medicalRecord, memberRecord, seed, vitalRecord } from "../lib/records.js";
 import { startApp } from "../lib/session.js";
 import { clickButton, dialog, dialogClosed, openPage, question, setUpPassword, shown, waitForRows } from "../lib/ui.js";
 
-const grandfather = {
+const grandfather = memberRecord({
   id: "5f0c1d1e-0000-4000-8000-000000000001",
   name: "李国强",
-  gender: "male",
   birth_date: "1948-05-02",
   relationship: "parent",
   is_default: true,
   created_at: "2026-09-01T08:00:00.000Z",
-};
+});
 const family = [
   grandfather,
   { ...grandfather, id: "5f0c1d1e-0000-4000-8000-000000000002", name: "李娜", birth_date: "1982-11-20", relationship: "self", gender: "female", is_default: false },
@@ -28,15 +28,13 @@ const family = [
 ];
 
 // Three months of the grandparent's morning blood pressure, a weight now and then, and records of every type.
-async function seedFamily(driver) {
-  for (const member of family) assert.equal((await invoke(driver, "create_member", { member })).ok, true);
-  for (let day = 0; day < 90; day += 1) {
+function seedFamily(driver) {
+  const vitals = Array.from({ length: 90 }, (_, day) => {
     const date = new Date(Date.UTC(2026, 8, 17 + day)).toISOString().slice(0, 10);
-    const vital = {
+    return vitalRecord({
       id: `5f0c1d1e-1000-4000-8000-${String(day).padStart(12, "0")}`,
       member_id: grandfather.id,
       date,
-      height: null,
       weight: day % 14 === 0 ? 68.5 : null,
       systolic: 128 + (day % 9),
       diastolic: 78 + (day % 5),
@@ -44,17 +42,15 @@ async function seedFamily(driver) {
       blood_sugar: day % 10 === 0 ? 6.1 : null,
       notes: day % 30 === 0 ? "晨起，服药前" : "",
       created_at: `${date}T00:05:00.000Z`,
-    };
-    assert.equal((await invoke(driver, "create_vital", { vital })).ok, true);
-  }
+    });
+  });
   const records = [
     ["checkup", "年度体检", "市第一人民医院", "陈医生", "血脂偏高，三个月后复查。"],
     ["allergy", "青霉素过敏", "", "", "皮疹，2010 年确诊。"],
     ["medication", "苯磺酸氨氯地平片", "社区卫生服务中心", "刘医生", "每日早晨一片。"],
     ["vaccine", "流感疫苗", "社区卫生服务中心", "", ""],
-  ];
-  for (const [index, [type, title, hospital, doctor, content]] of records.entries()) {
-    const record = {
+  ].map(([type, title, hospital, doctor, content], index) =>
+    medicalRecord({
       id: `5f0c1d1e-2000-4000-8000-00000000000${index}`,
       member_id: grandfather.id,
       record_type: type,
@@ -63,12 +59,11 @@ async function seedFamily(driver) {
       hospital,
       doctor,
       content,
-      attachments: "[]",
       created_at: "2026-12-01T08:00:00.000Z",
       updated_at: "2026-12-01T08:00:00.000Z",
-    };
-    assert.equal((await invoke(driver, "create_record", { record })).ok, true);
-  }
+    }),
+  );
+  return seed(driver, { members: family, vitals, records });
 }
 
 // Makes the page's clock read `iso` (the core keeps its own).

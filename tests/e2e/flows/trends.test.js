@@ -6,17 +6,13 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 
-import { invoke, screenshot } from "../lib/page.js";
+import { screenshot } from "../lib/page.js";
+import { localDate, memberRecord, seed, vitalRecord } from "../lib/records.js";
 import { waitFor } from "../lib/processes.js";
 import { startApp } from "../lib/session.js";
 import { clickButton, expectNoToast, openPage, setUpPassword, uiTimeoutMs } from "../lib/ui.js";
 
 const memberId = "9a3e2c10-4b5d-4e6f-8a7b-1c2d3e4f5a60";
-
-function localDate(daysAgo = 0) {
-  const d = new Date(Date.now() - daysAgo * 86400000);
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
-}
 
 describe("trends", () => {
   let app;
@@ -25,42 +21,26 @@ describe("trends", () => {
     app = await startApp();
     driver = app.driver;
     await setUpPassword(driver, "family-pass");
-    const member = {
-      id: memberId,
-      name: "小明",
-      gender: "male",
-      birth_date: "2019-06-01",
-      relationship: "child",
-      is_default: true,
-      created_at: "2026-01-01T08:00:00.000Z",
-    };
-    assert.equal((await invoke(driver, "create_member", { member })).ok, true);
     const readings = [
       [2, "20:00", 38.6, "发烧，服退烧药"],
       [1, "08:00", 37.9, ""],
       [0, "08:00", 36.8, "退烧了"],
     ];
-    for (const [index, [daysAgo, time, temperature, notes]] of readings.entries()) {
-      const vital = {
-        id: `11111111-0000-4000-8000-00000000000${index}`,
-        member_id: memberId,
-        date: localDate(daysAgo),
-        time,
-        context: "",
-        height: null,
-        weight: null,
-        systolic: null,
-        diastolic: null,
-        heart_rate: null,
-        blood_sugar: null,
-        temperature,
-        oxygen_saturation: null,
-        notes,
-        created_at: "2026-01-01T08:00:00.000Z",
-      };
-      const answer = await invoke(driver, "create_vital", { vital });
-      assert.equal(answer.ok, true, JSON.stringify(answer));
-    }
+    await seed(driver, {
+      members: [
+        memberRecord({ id: memberId, name: "小明", birth_date: "2019-06-01", relationship: "child", is_default: true }),
+      ],
+      vitals: readings.map(([daysAgo, time, temperature, notes], index) =>
+        vitalRecord({
+          id: `11111111-0000-4000-8000-00000000000${index}`,
+          member_id: memberId,
+          date: localDate(daysAgo),
+          time,
+          temperature,
+          notes,
+        }),
+      ),
+    });
     await openPage(driver, "家庭成员");
     await openPage(driver, "总览");
   });

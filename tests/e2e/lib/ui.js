@@ -5,6 +5,7 @@ import { By, Key, until } from "selenium-webdriver";
 
 import { byOwnText, findByText, invoke, xpathLiteral } from "./page.js";
 import { waitFor } from "./processes.js";
+import { localDate } from "./records.js";
 
 // Limit for anything the page draws after a command answers.
 export const uiTimeoutMs = 20000;
@@ -166,9 +167,7 @@ export async function answerConfirm(driver, accept) {
 // Today's date in the local calendar (YYYY-MM-DD), as the page dates files
 // and records; the app runs in the test's own time zone unless told otherwise.
 export function localToday() {
-  const now = new Date();
-  const pad = (n) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+  return localDate(0);
 }
 
 // The open in-page question (an alertdialog) titled `title`.
