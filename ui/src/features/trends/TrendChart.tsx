@@ -166,7 +166,7 @@ function chartOptions(
     { ...axisStyle, values: (_u, splits, _axis, _space, step) => timeTicks(splits, step) },
     { ...axisStyle, scale: "y", size: 44 },
   ];
-  if (hasSecond && secondOwnScale) axes.push({ ...axisStyle, scale: "second", side: 1, size: 40, grid: { show: false } });
+  if (hasSecond && secondOwnScale) axes.push({ ...axisStyle, scale: "second", side: 1, size: 52, grid: { show: false } });
   return {
     width,
     height,
