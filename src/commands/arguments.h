@@ -7,6 +7,7 @@
 
 #include "crypto/secret_bytes.h"
 #include "errors/app_error.h"
+#include "models/backup.h"
 #include "models/records.h"
 #include "models/records_json.h"
 
@@ -58,6 +59,21 @@ struct Secret {
 inline std::string_view text_of(const crypto::SecretBytes& secret) {
     return {reinterpret_cast<const char*>(secret.data()), secret.size()};
 }
+
+// How restore_backup treats the stored rows: "replace" or "merge".
+struct Mode {
+    using Value = RestoreMode;
+    std::string_view key;
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        if (value == "replace") {
+            return RestoreMode::Replace;
+        }
+        if (value == "merge") {
+            return RestoreMode::Merge;
+        }
+        return std::unexpected(std::string("应为 \"replace\" 或 \"merge\""));
+    }
+};
 
 // A record argument, read by its reader from models/records_json.h.
 template <typename Decoded, auto Reader>

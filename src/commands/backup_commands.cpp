@@ -3,6 +3,7 @@
 #include <span>
 
 #include "commands/huge_pages.h"
+#include "models/backup.h"
 #include "models/json_text.h"
 
 namespace kinfolio::commands {
@@ -36,8 +37,13 @@ Result<JsonText> export_data(AppState& state) {
     // than writing the text (bench/run's export100k leaves its target without it).
     advise_huge_pages(text.data(), text.capacity());
     json_text::Output out(text, json_text::Output::Mode::InsideString);
-    // The sections in the document's key order.
+    // The keys in ascending byte order.
     out.put_syntax('{');
+    out.put_line_break(1);
+    json_text::write_string(out, "format_version");
+    out.put_syntax(": ");
+    json_text::write_value(out, kBackupFormatVersion);
+    out.put_syntax(',');
     write_section(out, "medical_records", rows.medical_records);
     out.put_syntax(',');
     write_section(out, "members", rows.members);

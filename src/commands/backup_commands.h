@@ -7,8 +7,9 @@ namespace kinfolio::commands {
 
 // The export_data command's result: the backup document as one JSON string,
 // its text escaped as the string's inside while it is written (no second
-// copy). The document is {"medical_records": [...], "members": [...],
-// "vital_signs": [...]}, every object's keys in ascending byte order, two
+// copy). The document is {"format_version": 2, "medical_records": [...],
+// "members": [...], "vital_signs": [...]} (the version is
+// kBackupFormatVersion, models/backup.h), every object's keys in ascending byte order, two
 // spaces of indentation, no newline at the end. Members in list order (the
 // default first, then oldest first); each member's vital signs and records,
 // newest first, grouped in member order. The rows are read as one snapshot

@@ -9,12 +9,14 @@
 #include "commands/command_table.h"
 #include "commands/master_password_commands.h"
 #include "commands/replies.h"
+#include "commands/restore_commands.h"
 #include "crypto/secret_bytes.h"
 
 namespace kinfolio::commands {
 namespace {
 
 using arguments::Member;
+using arguments::Mode;
 using arguments::Record;
 using arguments::Secret;
 using arguments::Settings;
@@ -128,6 +130,16 @@ const CommandEntry kCommands[] = {
     make_command("export_data", kUnlocked, [](AppState& state) { return reply_from(export_data(state)); }),
     make_command("wipe_all_data", kUnlocked,
                  [](AppState& state) { return reply_from(wipe_all_data(state)); }),
+    make_command(
+        "preview_backup", kUnlocked,
+        [](AppState& state, std::string backup) { return reply_from(preview_backup(state, backup)); },
+        Text{"backup"}),
+    make_command(
+        "restore_backup", kUnlocked,
+        [](AppState& state, std::string backup, RestoreMode mode) {
+            return reply_from(restore_backup(state, backup, mode));
+        },
+        Text{"backup"}, Mode{"mode"}),
 };
 
 // Decodes the arguments, then (for a guarded command) checks the lock once,

@@ -23,7 +23,7 @@ struct Reply {
     static Reply failure(std::string error_text) { return {false, std::move(error_text)}; }
 };
 
-// Runs one call against the fixed table of 21 commands. Returns nullopt when
+// Runs one call against the fixed command table (command_table()). Returns nullopt when
 // `name` is not in the table (the caller answers with not_found_text). The
 // arguments are decoded in table order before the command runs; a missing
 // key or wrong JSON type fails with an argument error naming the key and

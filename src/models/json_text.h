@@ -96,6 +96,42 @@ template <typename Record>
 requires(!std::is_arithmetic_v<Record>) struct IsOptionalRecord<std::optional<Record>> : std::true_type {
 };
 
+template <typename Value>
+struct IsList : std::false_type {};
+template <typename Element>
+struct IsList<std::vector<Element>> : std::true_type {};
+
+// A type with a description (a record, or a reply made of fields).
+template <typename Value>
+concept Described = requires {
+    Description<Value>::fields;
+};
+
+// A list field: texts, or records (a reply's nested list).
+template <typename Element>
+void write_list(Output& out, const std::vector<Element>& elements, Layout layout, int depth) {
+    out.put_syntax('[');
+    bool first = true;
+    for (const Element& element : elements) {
+        if (!first) {
+            out.put_syntax(',');
+        }
+        first = false;
+        if (layout == Layout::Backup) {
+            out.put_line_break(depth + 1);
+        }
+        if constexpr (Described<Element>) {
+            write_record(out, element, layout, depth + 1);
+        } else {
+            write_value(out, element);
+        }
+    }
+    if (layout == Layout::Backup && !first) {
+        out.put_line_break(depth);
+    }
+    out.put_syntax(']');
+}
+
 // Writes `"key": value` of one field, preceded by a comma unless it is the first.
 template <typename Record, typename FieldType>
 void write_member(Output& out, const FieldType& field, const Record& record, Layout layout, int depth,
@@ -111,8 +147,13 @@ void write_member(Output& out, const FieldType& field, const Record& record, Lay
     write_string(out, field.name);
     out.put_syntax(pretty ? ": " : ":");
     const auto& value = record.*field.member;
-    if constexpr (IsOptionalRecord<std::remove_cvref_t<decltype(value)>>::value) {
+    using Value = std::remove_cvref_t<decltype(value)>;
+    if constexpr (IsOptionalRecord<Value>::value) {
         write_value(out, value, layout, depth + 1);
+    } else if constexpr (IsList<Value>::value) {
+        write_list(out, value, layout, depth + 1);
+    } else if constexpr (Described<Value>) {
+        write_record(out, value, layout, depth + 1);
     } else {
         write_value(out, value);
     }

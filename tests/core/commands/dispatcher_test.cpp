@@ -44,6 +44,9 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"export_data", json::object()},
         {"wipe_all_data", json::object()},
         {"change_master_password", {{"oldPassword", "secret"}, {"newPassword", "other"}}},
+        {"preview_backup", {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}}},
+        {"restore_backup",
+         {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}, {"mode", "replace"}}},
     };
 }
 
@@ -113,6 +116,9 @@ TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
          {{"settings", {{"auto_lock_minutes", "5"}, {"default_member_id", ""}}}},
          "命令 save_settings 的参数 settings 有误: 字段“auto_lock_minutes”须为 64 位整数"},
         {"unlock", {{"password", 1234}}, "命令 unlock 的参数 password 有误: 应为文本，收到的是数字"},
+        {"restore_backup",
+         {{"backup", "{}"}, {"mode", "overwrite"}},
+         R"(命令 restore_backup 的参数 mode 有误: 应为 "replace" 或 "merge")"},
         // Arguments that are not an object have no keys.
         {"delete_record", json::array({"r1"}), "命令 delete_record 的参数 id 有误: 缺少此参数"},
     };

@@ -11,10 +11,11 @@ namespace {
 
 using nlohmann::json;
 
-TEST_F(CommandTest, ExportOfAnEmptyDatabaseIsFiveLines) {
+TEST_F(CommandTest, ExportOfAnEmptyDatabaseIsSixLines) {
     set_up_password();
     EXPECT_EQ(ok("export_data").get<std::string>(),
               "{\n"
+              "  \"format_version\": 2,\n"
               "  \"medical_records\": [],\n"
               "  \"members\": [],\n"
               "  \"vital_signs\": []\n"
@@ -38,6 +39,7 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
     ok("create_record", {{"record", record}});
 
     const std::string expected = R"({
+  "format_version": 2,
   "medical_records": [
     {
       "attachments": "[]",

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "errors/app_error.h"
+#include "models/records.h"
+
+namespace kinfolio {
+
+// The backup document: what export_data writes and restore_backup reads.
+
+// The format this build writes ("format_version" of the document). A
+// document without the key is version 1 (written before versions were
+// recorded; its measurements and members may lack the fields added since).
+// A document above this version is refused: it may hold what this build
+// would silently drop.
+inline constexpr int64_t kBackupFormatVersion = 2;
+
+// The largest backup text read: 128 MiB. One family's realistic history
+// (tens of thousands of measurements and records) is a few tens of MiB;
+// reading a backup holds its text and its rows at once, so a larger text is
+// refused before it is parsed.
+inline constexpr std::size_t kBackupSizeLimit = std::size_t{128} << 20;
+
+// The rows of a backup: members in list order; each member's vital signs
+// and records newest first, grouped in member order (the order export_data
+// writes them; a restore inserts them in the order given).
+struct BackupRows {
+    std::vector<FamilyMember> members;
+    std::vector<VitalSign> vital_signs;
+    std::vector<MedicalRecord> medical_records;
+};
+
+// How a restore treats the rows already stored.
+enum class RestoreMode {
+    Replace,  // afterwards the tables hold exactly the backup's rows
+    Merge,    // the backup's new rows are added; an id on both sides keeps the newer side
+};
+
+// What a restore did to one table. Replace: `updated` counts the backup's
+// ids that were stored here (their rows now hold the backup's values),
+// `added` the others, `removed` the rows here whose id is not in the backup;
+// `kept` is 0. Merge: `added` new ids, `updated` ids whose backup row was
+// newer, `kept` ids whose row here was as new or newer; `removed` is 0.
+struct RestoreCounts {
+    int64_t added = 0;
+    int64_t updated = 0;
+    int64_t kept = 0;
+    int64_t removed = 0;
+
+    bool operator==(const RestoreCounts&) const = default;
+};
+
+struct RestoreOutcome {
+    RestoreCounts members;
+    RestoreCounts vital_signs;
+    RestoreCounts medical_records;
+
+    bool operator==(const RestoreOutcome&) const = default;
+};
+
+struct BackupDocument {
+    int64_t format_version = 1;
+    BackupRows rows;
+};
+
+// Reads a plain backup text (one parse; each row is turned into its record
+// as soon as it has been read, so the text's value tree is never held
+// whole). Every record goes through the records' own JSON reader
+// (models/records_json.h). Fails with AppError::BadBackup, whose text says in
+// Chinese what is wrong and where ("vital_signs 第 12 条: 缺少字段“date”"),
+// when the text
+//   - is larger than kBackupSizeLimit, empty or not JSON (with its line and column),
+//   - is not an object holding the arrays "members", "vital_signs" and
+//     "medical_records" (each once), with an optional positive integer
+//     "format_version" no newer than kBackupFormatVersion,
+//   - holds a row that is not a valid record of its array's type,
+//   - repeats an id within one array, or holds a measurement or record whose
+//     member is not among its members.
+// Other top-level keys are ignored.
+Result<BackupDocument> read_backup_document(std::string_view text);
+
+}  // namespace kinfolio

@@ -1,0 +1,338 @@
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "models/backup.h"
+#include "models/records_json.h"
+
+namespace kinfolio {
+
+namespace {
+
+using Json = nlohmann::json;
+using Event = Json::parse_event_t;
+
+std::string in_quotes(std::string_view text) {
+    return "“" + std::string(text) + "”";
+}
+
+// The three arrays of rows, in the order they are checked and reported.
+enum class Section { Members, VitalSigns, MedicalRecords };
+constexpr std::array<std::string_view, 3> kSectionKeys = {"members", "vital_signs", "medical_records"};
+constexpr std::string_view kVersionKey = "format_version";
+
+std::string_view key_of(Section section) {
+    return kSectionKeys[static_cast<std::size_t>(section)];
+}
+
+// "vital_signs 第 12 条: <reason>" (rows are counted from 1, as a person would).
+std::string at_row(Section section, std::size_t index, std::string_view reason) {
+    return std::string(key_of(section)) + " 第 " + std::to_string(index + 1) + " 条: " + std::string(reason);
+}
+
+// "第 L 行第 C 列": the place of byte `offset` (from 0) of `text`; the column
+// counts characters, not bytes.
+std::string place_of(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t index = 0; index < offset; ++index) {
+        const auto byte = static_cast<unsigned char>(text[index]);
+        if (byte == '\n') {
+            ++line;
+            column = 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "第 " + std::to_string(line) + " 行第 " + std::to_string(column) + " 列";
+}
+
+// Follows the parser's events and turns each row into its record as soon as
+// the row's object is complete, then drops the row's value tree: the parsed
+// document never holds more than one row. The first problem found in the
+// text's order is kept, and rows after it are skipped unread; the version is
+// still looked for (a newer version explains a problem better than the
+// problem does).
+class DocumentReader {
+public:
+    // The parser's callback: whether to keep the value the event concerns.
+    bool on_event(int depth, Event event, Json& parsed) {
+        if (depth == 0) {
+            return on_root(event);
+        }
+        if (!root_is_object_) {
+            return false;
+        }
+        if (depth == 1) {
+            return on_top_level(event, parsed);
+        }
+        if (depth == 2 && in_rows_) {
+            return on_row(event, parsed);
+        }
+        return true;  // the inside of a row (or of a value already dropped)
+    }
+
+    std::optional<int64_t> version() const { return version_; }
+    const std::optional<std::string>& version_problem() const { return version_problem_; }
+    const std::optional<std::string>& problem() const { return problem_; }
+
+    // The first array missing from the document, if any.
+    std::optional<Section> missing_section() const {
+        for (std::size_t index = 0; index < seen_.size(); ++index) {
+            if (!seen_[index]) {
+                return static_cast<Section>(index);
+            }
+        }
+        return std::nullopt;
+    }
+
+    BackupRows take_rows() { return std::move(rows_); }
+
+private:
+    enum class Key { None, Version, Rows, Other };
+
+    void note(std::string problem) {
+        if (!problem_) {
+            problem_ = std::move(problem);
+        }
+    }
+
+    bool on_root(Event event) {
+        if (event == Event::object_start) {
+            root_is_object_ = true;
+            return true;
+        }
+        if (event == Event::array_start || event == Event::value) {
+            note("备份须为 JSON 对象（以 { 开头），这不是本应用的备份");
+            return false;
+        }
+        return true;
+    }
+
+    bool on_top_level(Event event, Json& parsed) {
+        switch (event) {
+            case Event::key:
+                return on_key(parsed.get_ref<const std::string&>());
+            case Event::array_start:
+                if (key_ == Key::Rows) {
+                    in_rows_ = true;
+                    row_count_ = 0;
+                    return true;
+                }
+                break;
+            case Event::array_end:
+                in_rows_ = false;
+                return true;
+            case Event::value:
+                if (key_ == Key::Version) {
+                    read_version(parsed);
+                    return false;
+                }
+                break;
+            default:
+                break;
+        }
+        // An object or a value where rows belong, or anything but a number as the version.
+        if (key_ == Key::Rows) {
+            note(in_quotes(key_of(section_)) + "须为数组");
+        } else if (key_ == Key::Version && !version_problem_) {
+            version_problem_ = in_quotes(kVersionKey) + "须为正整数";
+        }
+        return false;
+    }
+
+    bool on_key(const std::string& key) {
+        in_rows_ = false;
+        if (key == kVersionKey) {
+            key_ = Key::Version;
+            if (version_seen_) {
+                note(in_quotes(key) + "出现了两次");
+            }
+            version_seen_ = true;
+            return true;
+        }
+        for (std::size_t index = 0; index < kSectionKeys.size(); ++index) {
+            if (key == kSectionKeys[index]) {
+                key_ = Key::Rows;
+                section_ = static_cast<Section>(index);
+                if (seen_[index]) {
+                    note(in_quotes(key) + "出现了两次");
+                    key_ = Key::Other;
+                    return false;
+                }
+                seen_[index] = true;
+                return true;
+            }
+        }
+        key_ = Key::Other;  // ignored, and not kept
+        return false;
+    }
+
+    void read_version(const Json& value) {
+        std::optional<int64_t> version;
+        if (value.is_number_unsigned()) {
+            const auto number = value.get<uint64_t>();
+            version = std::in_range<int64_t>(number) ? static_cast<int64_t>(number) : INT64_MAX;
+        } else if (value.is_number_integer()) {
+            version = value.get<int64_t>();
+        }
+        if (!version || *version < 1) {
+            version_problem_ = in_quotes(kVersionKey) + "须为正整数";
+            return;
+        }
+        version_ = *version;
+    }
+
+    bool on_row(Event event, Json& parsed) {
+        switch (event) {
+            case Event::object_start:
+                ++row_count_;
+                return !problem_;
+            case Event::object_end:
+                if (!problem_) {
+                    read_row(parsed);
+                }
+                return false;  // the record holds it now
+            case Event::array_start:
+            case Event::value:
+                ++row_count_;
+                if (!problem_) {
+                    read_row(parsed);  // not an object: the reader says so
+                }
+                return false;
+            default:
+                return false;
+        }
+    }
+
+    void read_row(const Json& value) {
+        const std::size_t index = row_count_ - 1;
+        switch (section_) {
+            case Section::Members:
+                append(rows_.members, member_from_json(value), index);
+                break;
+            case Section::VitalSigns:
+                append(rows_.vital_signs, vital_from_json(value), index);
+                break;
+            case Section::MedicalRecords:
+                append(rows_.medical_records, record_from_json(value), index);
+                break;
+        }
+    }
+
+    template <typename Record>
+    void append(std::vector<Record>& rows, std::expected<Record, std::string>&& record, std::size_t index) {
+        if (record) {
+            rows.push_back(std::move(*record));
+        } else {
+            note(at_row(section_, index, record.error()));
+        }
+    }
+
+    BackupRows rows_;
+    std::optional<std::string> problem_;
+    std::optional<std::string> version_problem_;
+    std::optional<int64_t> version_;
+    bool root_is_object_ = false;
+    bool version_seen_ = false;
+    std::array<bool, 3> seen_{};
+    Key key_ = Key::None;
+    Section section_ = Section::Members;
+    bool in_rows_ = false;       // inside one of the three arrays
+    std::size_t row_count_ = 0;  // rows of that array met so far
+};
+
+// The first repeated id of `rows`, or the first row whose member is not one
+// of `members` (when given).
+template <typename Record>
+std::optional<std::string> check_rows(Section section, const std::vector<Record>& rows,
+                                      const std::unordered_set<std::string_view>* members) {
+    std::unordered_map<std::string_view, std::size_t> first_row_of;
+    first_row_of.reserve(rows.size());
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const Record& row = rows[index];
+        const auto [first, inserted] = first_row_of.emplace(row.id, index);
+        if (!inserted) {
+            return at_row(section, index,
+                          "id" + in_quotes(row.id) + "与第 " + std::to_string(first->second + 1) + " 条重复");
+        }
+        if constexpr (requires { row.member_id; }) {
+            if (!members->contains(row.member_id)) {
+                return at_row(section, index,
+                              "所属成员" + in_quotes(row.member_id) + "不在备份的 members 中");
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> check_references(const BackupRows& rows) {
+    if (auto repeated = check_rows(Section::Members, rows.members, nullptr)) {
+        return repeated;
+    }
+    std::unordered_set<std::string_view> members;
+    members.reserve(rows.members.size());
+    for (const FamilyMember& member : rows.members) {
+        members.insert(member.id);
+    }
+    if (auto problem = check_rows(Section::VitalSigns, rows.vital_signs, &members)) {
+        return problem;
+    }
+    return check_rows(Section::MedicalRecords, rows.medical_records, &members);
+}
+
+std::unexpected<AppError> bad(std::string detail) {
+    return fail(AppError::bad_backup(std::move(detail)));
+}
+
+}  // namespace
+
+Result<BackupDocument> read_backup_document(std::string_view text) {
+    if (text.size() > kBackupSizeLimit) {
+        return bad("文件过大（" + std::to_string(text.size() >> 20) + " MiB），备份最大为 " +
+                   std::to_string(kBackupSizeLimit >> 20) + " MiB");
+    }
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        return bad("文件是空的");
+    }
+    DocumentReader reader;
+    try {
+        // What is left of the document: the version and three empty arrays.
+        const Json skeleton = Json::parse(text, [&](int depth, Event event, Json& parsed) {
+            return reader.on_event(depth, event, parsed);
+        });
+    } catch (const Json::parse_error& error) {
+        // `byte` is the position (from 1) of the last byte read.
+        return bad("不是有效的 JSON（" + place_of(text, error.byte == 0 ? 0 : error.byte - 1) + "）");
+    } catch (const Json::exception&) {
+        return bad("不是有效的 JSON");
+    }
+    if (reader.version() > kBackupFormatVersion) {
+        return bad("备份的格式版本为 " + std::to_string(*reader.version()) + "，比本版本应用支持的 " +
+                   std::to_string(kBackupFormatVersion) + " 更新，请先升级应用再恢复");
+    }
+    if (reader.version_problem()) {
+        return bad(*reader.version_problem());
+    }
+    if (reader.problem()) {
+        return bad(*reader.problem());
+    }
+    if (const auto missing = reader.missing_section()) {
+        return bad("缺少" + in_quotes(key_of(*missing)) + "数组");
+    }
+    BackupDocument document;
+    document.format_version = reader.version().value_or(1);
+    document.rows = reader.take_rows();
+    if (auto problem = check_references(document.rows)) {
+        return bad(std::move(*problem));
+    }
+    return document;
+}
+
+}  // namespace kinfolio

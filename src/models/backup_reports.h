@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "models/backup.h"
+#include "models/record_fields.h"
+
+namespace kinfolio {
+
+// The answers of preview_backup and restore_backup, with their descriptions
+// for the JSON writer (models/json_text.h); written only, never read.
+
+// One member of a backup as the preview shows it. The dates are the
+// earliest and latest `date` of the member's measurements and records
+// ("" when it has none); `exists` says whether a member with this id is
+// stored here.
+struct MemberPreview {
+    std::string id;
+    std::string name;
+    int64_t vital_count = 0;
+    int64_t record_count = 0;
+    std::string first_date;
+    std::string last_date;
+    bool exists = false;
+
+    bool operator==(const MemberPreview&) const = default;
+};
+
+// What a backup holds and how it meets the data here. `existing_ids` counts
+// the backup's ids (of any table) already stored in the same table here;
+// `problems` are findings that do not stop a restore, in Chinese.
+struct BackupPreview {
+    int64_t format_version = 0;
+    bool encrypted = false;
+    int64_t member_count = 0;
+    int64_t vital_count = 0;
+    int64_t record_count = 0;
+    int64_t existing_ids = 0;
+    std::vector<MemberPreview> members;
+    std::vector<std::string> problems;
+
+    bool operator==(const BackupPreview&) const = default;
+};
+
+// What a restore did: its mode ("replace" or "merge"), the file name of the
+// safety copy taken before it ("" when none was taken), and per table the counts.
+struct RestoreSummary {
+    std::string mode;
+    std::string safety_copy;
+    RestoreCounts members;
+    RestoreCounts vital_signs;
+    RestoreCounts medical_records;
+
+    bool operator==(const RestoreSummary&) const = default;
+};
+
+template <>
+struct Description<MemberPreview> {
+    static constexpr auto fields = std::make_tuple(
+        field("id", &MemberPreview::id), field("name", &MemberPreview::name),
+        field("vital_count", &MemberPreview::vital_count),
+        field("record_count", &MemberPreview::record_count), field("first_date", &MemberPreview::first_date),
+        field("last_date", &MemberPreview::last_date), field("exists", &MemberPreview::exists));
+};
+
+template <>
+struct Description<BackupPreview> {
+    static constexpr auto fields = std::make_tuple(
+        field("format_version", &BackupPreview::format_version),
+        field("encrypted", &BackupPreview::encrypted), field("member_count", &BackupPreview::member_count),
+        field("vital_count", &BackupPreview::vital_count),
+        field("record_count", &BackupPreview::record_count),
+        field("existing_ids", &BackupPreview::existing_ids), field("members", &BackupPreview::members),
+        field("problems", &BackupPreview::problems));
+};
+
+template <>
+struct Description<RestoreCounts> {
+    static constexpr auto fields =
+        std::make_tuple(field("added", &RestoreCounts::added), field("updated", &RestoreCounts::updated),
+                        field("kept", &RestoreCounts::kept), field("removed", &RestoreCounts::removed));
+};
+
+template <>
+struct Description<RestoreSummary> {
+    static constexpr auto fields = std::make_tuple(
+        field("mode", &RestoreSummary::mode), field("safety_copy", &RestoreSummary::safety_copy),
+        field("members", &RestoreSummary::members), field("vital_signs", &RestoreSummary::vital_signs),
+        field("medical_records", &RestoreSummary::medical_records));
+};
+
+}  // namespace kinfolio

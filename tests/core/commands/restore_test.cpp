@@ -1,0 +1,427 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "command_fixture.h"
+#include "db/database_fixture.h"
+
+namespace kinfolio::testing {
+namespace {
+
+using nlohmann::json;
+
+class RestoreTest : public CommandTest {
+protected:
+    std::string exported() { return ok("export_data").get<std::string>(); }
+
+    json restore(const std::string& backup, const std::string& mode) {
+        return ok("restore_backup", {{"backup", backup}, {"mode", mode}});
+    }
+
+    // A member with every field filled, a default one without extras, measurements
+    // with and without the later fields (two on the same date and time, whose
+    // order only the insertion order decides), records with texts that need
+    // escaping: what a restore must bring back byte for byte.
+    void create_family() {
+        json ann = member_json("a", "安娜", false, "2024-01-01T00:00:00.000Z");
+        ann["blood_type"] = "AB";
+        ann["rh_factor"] = "negative";
+        ann["chronic_conditions"] = "哮喘\n高血压";
+        ann["emergency_contact_name"] = "李雷";
+        ann["emergency_contact_relationship"] = "丈夫";
+        ann["emergency_contact_phone"] = "+86 138 0000 0000";
+        ok("create_member", {{"member", ann}});
+        ok("create_member", {{"member", member_json("b", "Bob \"B\"", true, "2024-02-01T00:00:00.000Z")}});
+
+        json full = vital_json("v-full", "a", "2024-03-01");
+        full.update({{"height", 170.5},
+                     {"weight", 65},
+                     {"systolic", 120},
+                     {"diastolic", 80},
+                     {"heart_rate", 70},
+                     {"blood_sugar", 5.6},
+                     {"temperature", 36.8},
+                     {"oxygen_saturation", 98.5},
+                     {"time", "07:30"},
+                     {"context", "fasting"},
+                     {"notes", "早上\t空腹"}});
+        ok("create_vital", {{"vital", full}});
+        json twin_one = vital_json("v-twin-2", "a", "2024-04-01");
+        json twin_two = vital_json("v-twin-1", "a", "2024-04-01");
+        twin_one["time"] = twin_two["time"] = "08:00";
+        ok("create_vital", {{"vital", twin_one}});
+        ok("create_vital", {{"vital", twin_two}});
+        ok("create_vital", {{"vital", vital_json("v-b", "b", "2023-12-31")}});
+
+        json record = record_json("r-a", "a", "allergy", "2024-02-02");
+        record["hospital"] = "协和\"医院\"\\";
+        record["content"] = std::string("控制字符\x01结束");
+        record["updated_at"] = "2024-05-05T10:00:00.000Z";
+        ok("create_record", {{"record", record}});
+        ok("create_record", {{"record", record_json("r-b", "b", "vaccine", "2022-06-01")}});
+    }
+};
+
+json counts(int added, int updated, int kept, int removed) {
+    return {{"added", added}, {"updated", updated}, {"kept", kept}, {"removed", removed}};
+}
+
+TEST_F(RestoreTest, ExportWipeRestoreExportGivesTheSameBytes) {
+    set_up_password();
+    create_family();
+    const std::string backup = exported();
+
+    ok("wipe_all_data");
+    set_up_password("new password");
+    ASSERT_EQ(ok("get_all_members"), json::array());
+
+    EXPECT_EQ(restore(backup, "replace"), json({{"mode", "replace"},
+                                                {"safety_copy", ""},
+                                                {"members", counts(2, 0, 0, 0)},
+                                                {"vital_signs", counts(4, 0, 0, 0)},
+                                                {"medical_records", counts(2, 0, 0, 0)}}));
+    EXPECT_EQ(exported(), backup);
+}
+
+TEST_F(RestoreTest, ReplaceLeavesExactlyTheBackupAndKeepsSettingsAndThePassword) {
+    set_up_password();
+    create_family();
+    const std::string backup = exported();
+    // Rows the backup does not hold, a changed row, and settings naming a member.
+    ok("create_member", {{"member", member_json("c", "Carl", false, "2024-06-01T00:00:00.000Z")}});
+    ok("create_vital", {{"vital", vital_json("v-c", "c", "2024-06-02")}});
+    json renamed = member_json("a", "Renamed", false, "2024-01-01T00:00:00.000Z");
+    ok("update_member", {{"member", renamed}});
+    ok("delete_record", {{"id", "r-b"}});
+
+    struct Case {
+        std::string default_member;
+        std::string default_after;
+    };
+    const Case cases[] = {{"c", ""}, {"a", "a"}, {"", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.default_member);
+        ok("save_settings",
+           {{"settings", {{"auto_lock_minutes", 17}, {"default_member_id", c.default_member}}}});
+        restore(backup, "replace");
+        EXPECT_EQ(exported(), backup);
+        EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 17},
+                                            {"default_member_id", c.default_after},
+                                            {"lock_on_desktop_lock", true}}));
+        // Put the extra member back for the next case.
+        ok("create_member", {{"member", member_json("c", "Carl", false, "2024-06-01T00:00:00.000Z")}});
+    }
+    // The counts of a replace over changed data: c and v-c removed, r-b added again.
+    ok("create_vital", {{"vital", vital_json("v-c", "c", "2024-06-02")}});
+    ok("delete_record", {{"id", "r-b"}});
+    const json summary = restore(backup, "replace");
+    EXPECT_EQ(summary["members"], counts(0, 2, 0, 1));
+    EXPECT_EQ(summary["vital_signs"], counts(0, 4, 0, 1));
+    EXPECT_EQ(summary["medical_records"], counts(1, 1, 0, 0));
+
+    ok("lock");
+    EXPECT_EQ(ok("unlock", {{"password", "secret"}}), nullptr);
+}
+
+// A backup from before versions were recorded: no format_version, members and
+// measurements without the fields added since. It restores with those fields
+// empty, and the next export is version 2.
+TEST_F(RestoreTest, AVersionOneBackupRestores) {
+    set_up_password();
+    const std::string version_one = R"({
+  "medical_records": [],
+  "members": [
+    {"birth_date": "1950-01-01", "created_at": "2020-01-01T00:00:00.000Z", "gender": "female",
+     "id": "grandma", "is_default": true, "name": "外婆", "relationship": "parent"}
+  ],
+  "vital_signs": [
+    {"blood_sugar": null, "created_at": "2020-02-01T00:00:00.000Z", "date": "2020-02-01", "diastolic": 85,
+     "heart_rate": null, "height": null, "id": "old", "member_id": "grandma", "notes": "", "systolic": 140,
+     "weight": 55.5}
+  ]
+})";
+    EXPECT_EQ(ok("preview_backup", {{"backup", version_one}})["format_version"], 1);
+    restore(version_one, "replace");
+
+    const json member = ok("get_all_members")[0];
+    EXPECT_EQ(member["name"], "外婆");
+    EXPECT_EQ(member["blood_type"], "");
+    const json vital = ok("get_vitals", {{"memberId", "grandma"}})[0];
+    EXPECT_EQ(vital["systolic"], 140);
+    EXPECT_EQ(vital["weight"], 55.5);
+    EXPECT_EQ(vital["temperature"], nullptr);
+    EXPECT_EQ(vital["time"], "");
+    EXPECT_EQ(json::parse(exported())["format_version"], 2);
+}
+
+TEST_F(RestoreTest, ABadBackupChangesNothingAndSaysWhatAndWhere) {
+    set_up_password();
+    create_family();
+    ok("save_settings", {{"settings", {{"auto_lock_minutes", 9}, {"default_member_id", "a"}}}});
+    const std::string before = exported();
+    const json valid = json::parse(before);
+
+    // `change` edits a copy of the valid backup; `text` (when set) is used as it is.
+    struct Case {
+        std::string name;
+        std::function<void(json&)> change;
+        std::string text;
+        std::string error;
+    };
+    const auto edit = [](std::function<void(json&)> change) { return change; };
+    const std::vector<Case> cases = {
+        {"empty", nullptr, "  \n", "文件是空的"},
+        {"not json", nullptr, "{\n  \"members\": [\n    }", "不是有效的 JSON（第 3 行第 5 列）"},
+        {"cut off", nullptr, before.substr(0, before.size() / 2), ""},
+        {"not utf-8", nullptr, "{\"members\": [], \"x\": \"\xC3(\"}", "不是有效的 JSON（第 1 行第 24 列）"},
+        {"an array", nullptr, "[]", "备份须为 JSON 对象（以 { 开头），这不是本应用的备份"},
+        {"a string", nullptr, "\"backup\"", "备份须为 JSON 对象（以 { 开头），这不是本应用的备份"},
+        {"no members", edit([](json& b) { b.erase("members"); }), "", "缺少“members”数组"},
+        {"records an object", edit([](json& b) { b["medical_records"] = json::object(); }), "",
+         "“medical_records”须为数组"},
+        {"row not an object", edit([](json& b) { b["members"].push_back(5); }), "",
+         "members 第 3 条: 家庭成员须为 JSON 对象"},
+        {"missing field", edit([](json& b) { b["vital_signs"][2].erase("date"); }), "",
+         "vital_signs 第 3 条: 缺少字段“date”"},
+        {"ill-typed field", edit([](json& b) { b["vital_signs"][0]["systolic"] = "120"; }), "",
+         "vital_signs 第 1 条: 字段“systolic”须为 32 位整数"},
+        {"refused value", edit([](json& b) { b["members"][1]["blood_type"] = "C"; }), "",
+         "members 第 2 条: 字段“blood_type”：血型须为 A、B、AB、O 之一，或留空（未知）"},
+        {"record ill-typed", edit([](json& b) { b["medical_records"][1]["title"] = nullptr; }), "",
+         "medical_records 第 2 条: 字段“title”须为文本"},
+        {"measurement of a stranger", edit([](json& b) { b["vital_signs"][3]["member_id"] = "ghost"; }), "",
+         "vital_signs 第 4 条: 所属成员“ghost”不在备份的 members 中"},
+        {"record of a stranger", edit([](json& b) { b["medical_records"][0]["member_id"] = "ghost"; }), "",
+         "medical_records 第 1 条: 所属成员“ghost”不在备份的 members 中"},
+        {"member removed", edit([](json& b) { b["members"].erase(0); }), "",
+         "vital_signs 第 1 条: 所属成员“b”不在备份的 members 中"},
+        {"repeated member", edit([](json& b) { b["members"].push_back(b["members"][0]); }), "",
+         "members 第 3 条: id“b”与第 1 条重复"},
+        {"repeated measurement id", edit([](json& b) { b["vital_signs"][3]["id"] = "v-b"; }), "",
+         "vital_signs 第 4 条: id“v-b”与第 1 条重复"},
+        {"newer version", edit([](json& b) { b["format_version"] = 3; }), "",
+         "备份的格式版本为 3，比本版本应用支持的 2 更新，请先升级应用再恢复"},
+        // A newer version explains rows this build cannot read.
+        {"newer version, unknown rows", edit([](json& b) {
+             b["format_version"] = 7;
+             b["vital_signs"][0].erase("date");
+         }),
+         "", "备份的格式版本为 7，比本版本应用支持的 2 更新，请先升级应用再恢复"},
+        {"version as text", edit([](json& b) { b["format_version"] = "2"; }), "",
+         "“format_version”须为正整数"},
+        {"version zero", edit([](json& b) { b["format_version"] = 0; }), "", "“format_version”须为正整数"},
+        {"version fraction", edit([](json& b) { b["format_version"] = 1.5; }), "",
+         "“format_version”须为正整数"},
+        {"array twice", nullptr,
+         R"({"members": [], "members": [], "medical_records": [], "vital_signs": []})",
+         "“members”出现了两次"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.text;
+        if (c.change) {
+            json changed = valid;
+            c.change(changed);
+            text = changed.dump(2);
+        }
+        for (const char* mode : {"replace", "merge"}) {
+            const std::string restored = error("restore_backup", {{"backup", text}, {"mode", mode}});
+            const std::string previewed = error("preview_backup", {{"backup", text}});
+            EXPECT_EQ(restored, previewed);
+            if (!c.error.empty()) {
+                EXPECT_EQ(restored, "备份文件有误: " + c.error);
+            } else {
+                EXPECT_TRUE(restored.starts_with("备份文件有误: 不是有效的 JSON（第 ")) << restored;
+            }
+        }
+        EXPECT_EQ(exported(), before);
+    }
+    EXPECT_EQ(ok("get_settings")["default_member_id"], "a");
+}
+
+// The store refusing the last row of a restore undoes the whole restore,
+// the emptied tables of a replace included.
+TEST_F(RestoreTest, AStoreFailurePartWayUndoesTheWholeRestore) {
+    set_up_password();
+    create_family();
+    const std::string before = exported();
+    json backup = json::parse(before);
+    backup["medical_records"].push_back(record_json("r-refused", "a", "checkup", "2024-07-01"));
+    RawConnection raw(dir_.file("kinfolio.db"));
+    raw.exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON medical_records WHEN NEW.id='r-refused' "
+        "BEGIN SELECT RAISE(ABORT, 'planted refusal'); END");
+    for (const char* mode : {"replace", "merge"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(error("restore_backup", {{"backup", backup.dump()}, {"mode", mode}}),
+                  "数据库错误: planted refusal");
+        EXPECT_EQ(exported(), before);
+    }
+}
+
+// Merge: an id on both sides keeps the side with the later time (updated_at
+// for records, created_at for members and measurements); a tie keeps the
+// row here; ids on one side only are added or kept.
+TEST_F(RestoreTest, MergeKeepsTheNewerSideOfEachId) {
+    set_up_password();
+    enum class Winner { Here, Backup };
+    struct Case {
+        std::string id;
+        std::string here;    // the stored row's time, "" when not stored
+        std::string backup;  // the backup row's time, "" when not in the backup
+        Winner winner;
+    };
+    const std::vector<Case> cases = {
+        {"only-here", "2024-01-01T00:00:00.000Z", "", Winner::Here},
+        {"only-backup", "", "2024-01-01T00:00:00.000Z", Winner::Backup},
+        {"backup-newer", "2024-01-01T00:00:00.000Z", "2024-01-01T00:00:00.001Z", Winner::Backup},
+        {"here-newer", "2024-03-01T00:00:00.000Z", "2024-02-28T23:59:59.999Z", Winner::Here},
+        {"tie", "2024-01-01T00:00:00.000Z", "2024-01-01T00:00:00.000Z", Winner::Here},
+    };
+    // Every member owns the measurements and records of the same case, so a
+    // winning row is seen by its texts ("here"/"backup").
+    json backup = {{"format_version", 2},
+                   {"members", json::array()},
+                   {"vital_signs", json::array()},
+                   {"medical_records", json::array()}};
+    // The backup's member of each case, who owns its rows there.
+    backup["members"].push_back(member_json("owner", "backup", false, "2000-01-01T00:00:00.000Z"));
+    ok("create_member", {{"member", member_json("owner", "here", false, "2000-01-01T00:00:00.000Z")}});
+    for (const Case& c : cases) {
+        const auto member = [&](const std::string& side, const std::string& time) {
+            return member_json("m-" + c.id, side, false, time);
+        };
+        const auto vital = [&](const std::string& side, const std::string& time) {
+            json row = vital_json("v-" + c.id, "owner", "2024-01-01");
+            row["notes"] = side;
+            row["created_at"] = time;
+            return row;
+        };
+        const auto record = [&](const std::string& side, const std::string& time) {
+            json row = record_json("r-" + c.id, "owner", "checkup", "2024-01-01");
+            row["title"] = side;
+            row["created_at"] = "2000-01-01T00:00:00.000Z";
+            row["updated_at"] = time;
+            return row;
+        };
+        if (!c.here.empty()) {
+            ok("create_member", {{"member", member("here", c.here)}});
+            ok("create_vital", {{"vital", vital("here", c.here)}});
+            ok("create_record", {{"record", record("here", c.here)}});
+        }
+        if (!c.backup.empty()) {
+            backup["members"].push_back(member("backup", c.backup));
+            backup["vital_signs"].push_back(vital("backup", c.backup));
+            backup["medical_records"].push_back(record("backup", c.backup));
+        }
+    }
+    const json summary = restore(backup.dump(), "merge");
+    // Added: only-backup. Updated: backup-newer. Kept: here-newer, tie (and the owner, a tie).
+    EXPECT_EQ(summary["members"], counts(1, 1, 3, 0));
+    EXPECT_EQ(summary["vital_signs"], counts(1, 1, 2, 0));
+    EXPECT_EQ(summary["medical_records"], counts(1, 1, 2, 0));
+
+    const json members = ok("get_all_members");
+    const json vitals = ok("get_vitals", {{"memberId", "owner"}});
+    const json records = ok("get_records", {{"memberId", "owner"}, {"recordType", ""}});
+    const auto text_of = [](const json& rows, const std::string& id, const char* key) -> std::string {
+        for (const json& row : rows) {
+            if (row["id"] == id) {
+                return row[key];
+            }
+        }
+        return "missing";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string side = c.winner == Winner::Here ? "here" : "backup";
+        EXPECT_EQ(text_of(members, "m-" + c.id, "name"), side);
+        EXPECT_EQ(text_of(vitals, "v-" + c.id, "notes"), side);
+        EXPECT_EQ(text_of(records, "r-" + c.id, "title"), side);
+    }
+    EXPECT_EQ(text_of(members, "owner", "name"), "here");
+}
+
+// A newer measurement from the backup moves to the backup's member, and a
+// default member here stays the only default.
+TEST_F(RestoreTest, MergeOverwritesTheWholeRowAndKeepsOneDefaultMember) {
+    set_up_password();
+    ok("create_member", {{"member", member_json("here", "Here", true, "2024-01-01T00:00:00.000Z")}});
+    json vital = vital_json("v", "here", "2024-01-01");
+    ok("create_vital", {{"vital", vital}});
+
+    vital["member_id"] = "there";
+    vital["created_at"] = "2025-01-01T00:00:00.000Z";
+    vital["systolic"] = 111;
+    const json backup = {{"members", {member_json("there", "There", true, "2023-01-01T00:00:00.000Z")}},
+                         {"vital_signs", {vital}},
+                         {"medical_records", json::array()}};
+    restore(backup.dump(), "merge");
+
+    EXPECT_EQ(ok("get_vitals", {{"memberId", "here"}}), json::array());
+    const json moved = ok("get_vitals", {{"memberId", "there"}});
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0]["systolic"], 111);
+    EXPECT_EQ(moved[0]["created_at"], "2025-01-01T00:00:00.000Z");
+    const json members = ok("get_all_members");
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0]["id"], "here");
+    EXPECT_EQ(members[0]["is_default"], true);
+    EXPECT_EQ(members[1]["is_default"], false);
+}
+
+TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing) {
+    set_up_password();
+    create_family();
+    json backup = json::parse(exported());
+    backup["members"].push_back(member_json("new", "新成员", true, "2024-08-01T00:00:00.000Z"));
+    ok("delete_record", {{"id", "r-b"}});
+    const std::string before = exported();
+
+    const json preview = ok("preview_backup", {{"backup", backup.dump()}});
+    EXPECT_EQ(exported(), before);
+    const json expected = {
+        {"format_version", 2},
+        {"encrypted", false},
+        {"member_count", 3},
+        {"vital_count", 4},
+        {"record_count", 2},
+        // a, b, four measurements, r-a (r-b was deleted here, "new" never stored).
+        {"existing_ids", 7},
+        {"members",
+         {{{"id", "b"},
+           {"name", "Bob \"B\""},
+           {"vital_count", 1},
+           {"record_count", 1},
+           {"first_date", "2022-06-01"},
+           {"last_date", "2023-12-31"},
+           {"exists", true}},
+          {{"id", "a"},
+           {"name", "安娜"},
+           {"vital_count", 3},
+           {"record_count", 1},
+           {"first_date", "2024-02-02"},
+           {"last_date", "2024-04-01"},
+           {"exists", true}},
+          {{"id", "new"},
+           {"name", "新成员"},
+           {"vital_count", 0},
+           {"record_count", 0},
+           {"first_date", ""},
+           {"last_date", ""},
+           {"exists", false}}}},
+        {"problems", {"备份中有 2 位成员都标为默认成员"}},
+    };
+    EXPECT_EQ(preview, expected);
+
+    const json empty =
+        ok("preview_backup", {{"backup", R"({"members": [], "vital_signs": [], "medical_records": []})"}});
+    EXPECT_EQ(empty["problems"], json({"备份中没有任何成员：以“替换”方式恢复会清空现有的全部成员和记录"}));
+    EXPECT_EQ(empty["existing_ids"], 0);
+}
+
+}  // namespace
+}  // namespace kinfolio::testing
