@@ -1,0 +1,111 @@
+// restore100k: restore_backup (replace) of 100,000 rows (10 members, each with
+// 5,000 measurements and 5,000 records) into an empty database, request text
+// in and reply text out, against inserting the same rows raw: the store's
+// prepared inserts, reused, in one transaction, foreign keys on as in the app.
+// Each repetition starts from empty tables (emptied outside the timing).
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "bench_fixture.h"
+#include "db/record_sql.h"
+#include "db/sqlite_transaction.h"
+#include "models/backup.h"
+
+namespace kinfolio::bench {
+namespace {
+
+constexpr int kMembers = 10;
+constexpr int kRowsEach = 5'000;
+
+// The backup of 100,000 rows as export_data writes it (a JSON string) and
+// the rows it holds.
+struct Backup {
+    std::string exported;
+    BackupRows rows;
+};
+
+const Backup& backup() {
+    static const Backup made = [] {
+        BenchDatabase source({.members = kMembers, .vitals_each = kRowsEach, .records_each = kRowsEach});
+        Backup backup;
+        backup.exported = source.call("export_data", nlohmann::json::object());
+        auto document = read_backup_document(nlohmann::json::parse(backup.exported).get<std::string>());
+        if (!document) {
+            std::abort();
+        }
+        backup.rows = std::move(document->rows);
+        return backup;
+    }();
+    return made;
+}
+
+BenchDatabase& target() {
+    static BenchDatabase database;
+    return database;
+}
+
+void empty_tables(benchmark::State& state) {
+    state.PauseTiming();
+    for (const char* sql :
+         {"DELETE FROM vital_signs", "DELETE FROM medical_records", "DELETE FROM family_members"}) {
+        if (sqlite3_exec(target().raw(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(target().raw()));
+        }
+    }
+    state.ResumeTiming();
+}
+
+void BM_Restore100k(benchmark::State& state) {
+    const std::string request =
+        R"({"cmd": "restore_backup", "args": {"mode": "replace", "backup": )" + backup().exported + "}}";
+    for (auto _ : state) {
+        empty_tables(state);
+        const commands::Reply reply = commands::handle_request(target().state(), request);
+        if (!reply.ok) {
+            state.SkipWithError(reply.body.c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Restore100k)->Unit(benchmark::kMillisecond);
+
+template <typename Record>
+bool insert_all(sqlite::Connection& connection, const std::vector<Record>& rows) {
+    auto insert = connection.prepare(record_sql::insert<Record>());
+    if (!insert) {
+        return false;
+    }
+    for (const Record& row : rows) {
+        if (!record_sql::bind_insert(*insert, row) || insert->step() != sqlite::StepResult::Done) {
+            return false;
+        }
+        insert->reset();
+    }
+    return true;
+}
+
+void BM_Restore100kRawInsert(benchmark::State& state) {
+    const BackupRows& rows = backup().rows;
+    auto connection = sqlite::Connection::open(target().path(), SQLITE_OPEN_READWRITE);
+    if (!connection || !connection->execute_batch("PRAGMA foreign_keys=ON")) {
+        state.SkipWithError("cannot open the raw connection");
+        return;
+    }
+    for (auto _ : state) {
+        empty_tables(state);
+        auto transaction = sqlite::Transaction::begin(*connection, sqlite::Transaction::Mode::Write);
+        if (!transaction || !insert_all(*connection, rows.members) ||
+            !insert_all(*connection, rows.vital_signs) || !insert_all(*connection, rows.medical_records) ||
+            !transaction->commit()) {
+            state.SkipWithError(connection->last_error().c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Restore100kRawInsert)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kinfolio::bench

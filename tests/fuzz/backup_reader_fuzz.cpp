@@ -1,0 +1,95 @@
+// libFuzzer target: arbitrary texts against the backup reader.
+//
+// The reader must answer every text with a document or a BadBackup error,
+// never crash, throw or leak. A document it accepts must keep its promises:
+// no id twice within a table, every measurement's and record's member among
+// the members; and writing its rows back out and reading them again must
+// give the same rows (nothing accepted is lost or altered on the way
+// through the JSON writer).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "models/backup.h"
+#include "models/json_text.h"
+
+namespace {
+
+using namespace kinfolio;
+
+template <typename Record>
+void write_rows(json_text::Output& out, std::string_view key, const std::vector<Record>& rows) {
+    json_text::write_string(out, key);
+    out.put_syntax(':');
+    json_text::write_array(out, std::span<const Record>(rows), json_text::Layout::Compact, 0);
+}
+
+std::string written(const BackupDocument& document) {
+    std::string text;
+    json_text::Output out(text);
+    out.put_syntax("{\"format_version\":");
+    json_text::write_value(out, document.format_version);
+    out.put_syntax(',');
+    write_rows(out, "members", document.rows.members);
+    out.put_syntax(',');
+    write_rows(out, "vital_signs", document.rows.vital_signs);
+    out.put_syntax(',');
+    write_rows(out, "medical_records", document.rows.medical_records);
+    out.put_syntax('}');
+    return text;
+}
+
+template <typename Record>
+bool ids_unique(const std::vector<Record>& rows) {
+    std::unordered_set<std::string_view> ids;
+    for (const Record& row : rows) {
+        if (!ids.insert(row.id).second) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename Record>
+bool members_known(const std::vector<Record>& rows, const std::unordered_set<std::string_view>& members) {
+    for (const Record& row : rows) {
+        if (!members.contains(row.member_id)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto document = read_backup_document(text);
+    if (!document) {
+        if (document.error().kind() != AppError::Kind::BadBackup || document.error().payload().empty()) {
+            std::abort();
+        }
+        return 0;
+    }
+    const BackupRows& rows = document->rows;
+    std::unordered_set<std::string_view> members;
+    for (const FamilyMember& member : rows.members) {
+        members.insert(member.id);
+    }
+    if (document->format_version < 1 || document->format_version > kBackupFormatVersion ||
+        !ids_unique(rows.members) || !ids_unique(rows.vital_signs) || !ids_unique(rows.medical_records) ||
+        !members_known(rows.vital_signs, members) || !members_known(rows.medical_records, members)) {
+        std::abort();
+    }
+    const auto again = read_backup_document(written(*document));
+    if (!again || again->format_version != document->format_version || again->rows.members != rows.members ||
+        again->rows.vital_signs != rows.vital_signs || again->rows.medical_records != rows.medical_records) {
+        std::abort();
+    }
+    return 0;
+}
