@@ -1,6 +1,6 @@
 // restore100k: restore_backup (replace) of 100,000 rows (10 members, each with
-// 5,000 measurements and 5,000 records) into an empty database, request text
-// in and reply text out, against inserting the same rows raw: the store's
+// 5,000 measurements and 5,000 records) into an empty database, the backup
+// read, checked and written, against inserting the same rows raw: the store's
 // prepared inserts, reused, in one transaction, foreign keys on as in the app.
 // Each repetition starts from empty tables (emptied outside the timing).
 
@@ -58,7 +58,26 @@ void empty_tables(benchmark::State& state) {
     state.ResumeTiming();
 }
 
+// The command from its arguments, as the dispatcher hands them over, to the
+// reply text. The request text's own parse (the bridge's, the same for every
+// command) is measured apart: BM_Restore100kRequest.
 void BM_Restore100k(benchmark::State& state) {
+    const nlohmann::json args = {{"mode", "replace"}, {"backup", nlohmann::json::parse(backup().exported)}};
+    for (auto _ : state) {
+        empty_tables(state);
+        const auto reply = commands::dispatch(target().state(), "restore_backup", args);
+        if (!reply || !reply->ok) {
+            state.SkipWithError(reply ? reply->body.c_str() : "not taken");
+            break;
+        }
+        benchmark::DoNotOptimize(reply->body.data());
+    }
+}
+BENCHMARK(BM_Restore100k)->Unit(benchmark::kMillisecond);
+
+// The whole path the window takes: the request text in (its 40 MiB backup a
+// JSON string to unescape), the reply text out.
+void BM_Restore100kRequest(benchmark::State& state) {
     const std::string request =
         R"({"cmd": "restore_backup", "args": {"mode": "replace", "backup": )" + backup().exported + "}}";
     for (auto _ : state) {
@@ -70,7 +89,7 @@ void BM_Restore100k(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_Restore100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Restore100kRequest)->Unit(benchmark::kMillisecond);
 
 template <typename Record>
 bool insert_all(sqlite::Connection& connection, const std::vector<Record>& rows) {

@@ -40,6 +40,21 @@ struct Text {
     }
 };
 
+// A text read in place: a view of the string inside the call's arguments,
+// for texts too large to copy (a whole backup). Valid only while the command
+// runs; the dispatcher runs a command right after decoding its arguments,
+// while they are alive.
+struct TextView {
+    using Value = std::string_view;
+    std::string_view key;
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        if (!value.is_string()) {
+            return std::unexpected("应为文本，收到的是" + std::string(json_type_name(value)));
+        }
+        return std::string_view(value.get_ref<const std::string&>());
+    }
+};
+
 // A text that must not outlive its use (a password): read straight into
 // SecretBytes, which are wiped when dropped and never copied.
 struct Secret {

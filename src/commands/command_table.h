@@ -21,7 +21,9 @@ enum class Access {
     Unlocked,  // refused with "应用已锁定" while no data key is held
 };
 
-// A call whose arguments have been decoded: running it runs the command.
+// A call whose arguments have been decoded: running it runs the command. It
+// may refer to the arguments it was decoded from (arguments::TextView), so it
+// runs while they are alive.
 using Invocation = std::move_only_function<Reply(AppState&)>;
 
 // One row of the command table: the name, whether it needs the unlocked

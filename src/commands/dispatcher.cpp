@@ -21,6 +21,7 @@ using arguments::Record;
 using arguments::Secret;
 using arguments::Settings;
 using arguments::Text;
+using arguments::TextView;
 using arguments::Vital;
 
 constexpr Access kOpen = Access::Open;
@@ -132,14 +133,14 @@ const CommandEntry kCommands[] = {
                  [](AppState& state) { return reply_from(wipe_all_data(state)); }),
     make_command(
         "preview_backup", kUnlocked,
-        [](AppState& state, std::string backup) { return reply_from(preview_backup(state, backup)); },
-        Text{"backup"}),
+        [](AppState& state, std::string_view backup) { return reply_from(preview_backup(state, backup)); },
+        TextView{"backup"}),
     make_command(
         "restore_backup", kUnlocked,
-        [](AppState& state, std::string backup, RestoreMode mode) {
+        [](AppState& state, std::string_view backup, RestoreMode mode) {
             return reply_from(restore_backup(state, backup, mode));
         },
-        Text{"backup"}, Mode{"mode"}),
+        TextView{"backup"}, Mode{"mode"}),
 };
 
 // Decodes the arguments, then (for a guarded command) checks the lock once,

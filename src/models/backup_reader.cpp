@@ -15,7 +15,6 @@ namespace kinfolio {
 namespace {
 
 using Json = nlohmann::json;
-using Event = Json::parse_event_t;
 
 std::string in_quotes(std::string_view text) {
     return "“" + std::string(text) + "”";
@@ -53,31 +52,51 @@ std::string place_of(std::string_view text, std::size_t offset) {
     return "第 " + std::to_string(line) + " 行第 " + std::to_string(column) + " 列";
 }
 
-// Follows the parser's events and turns each row into its record as soon as
-// the row's object is complete, then drops the row's value tree: the parsed
-// document never holds more than one row. The first problem found in the
-// text's order is kept, and rows after it are skipped unread; the version is
-// still looked for (a newer version explains a problem better than the
-// problem does).
+// Follows the parser's events (nlohmann's SAX interface) and builds each
+// row's object alone, hands it to the record's reader as soon as it is
+// complete and drops it: the document's value tree is never built, so
+// reading holds the text, one row and the records read. The first problem in
+// the text's order is kept and the rows after it are skipped unread; the
+// version is still looked for (a newer version explains a problem better than
+// the problem does).
+//
+// Levels: 0 is the document, 1 the values of its keys, 2 the rows of an array,
+// 3 the fields of a row. A field holding an object or an array is kept as an
+// empty one of its kind (the record readers refuse it for its type; its
+// content does not matter), and nothing below level 3 is kept.
 class DocumentReader {
 public:
-    // The parser's callback: whether to keep the value the event concerns.
-    bool on_event(int depth, Event event, Json& parsed) {
-        if (depth == 0) {
-            return on_root(event);
+    // The parser's events; each returns whether to go on (always, but after a
+    // syntax error).
+    bool null() { return scalar(Json(nullptr)); }
+    bool boolean(bool value) { return scalar(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return scalar(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return scalar(Json(value)); }
+    bool number_float(Json::number_float_t value, const std::string&) { return scalar(Json(value)); }
+    bool string(std::string& value) { return scalar(Json(std::move(value))); }
+    bool binary(Json::binary_t&) { return true; }  // not produced by JSON text
+    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool start_array(std::size_t) { return open(Json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& key) {
+        if (depth_ == 1) {
+            on_top_level_key(key);
+        } else if (depth_ == 3 && in_row_) {
+            field_ = std::move(key);
         }
-        if (!root_is_object_) {
-            return false;
-        }
-        if (depth == 1) {
-            return on_top_level(event, parsed);
-        }
-        if (depth == 2 && in_rows_) {
-            return on_row(event, parsed);
-        }
-        return true;  // the inside of a row (or of a value already dropped)
+        return true;
     }
 
+    template <typename Exception>
+    bool parse_error(std::size_t position, const std::string&, const Exception&) {
+        syntax_error_at_ = position;
+        return false;
+    }
+
+    // The byte count read when the text stopped being JSON, if it did.
+    std::optional<std::size_t> syntax_error_at() const { return syntax_error_at_; }
     std::optional<int64_t> version() const { return version_; }
     const std::optional<std::string>& version_problem() const { return version_problem_; }
     const std::optional<std::string>& problem() const { return problem_; }
@@ -103,75 +122,120 @@ private:
         }
     }
 
-    bool on_root(Event event) {
-        if (event == Event::object_start) {
-            root_is_object_ = true;
-            return true;
-        }
-        if (event == Event::array_start || event == Event::value) {
-            note("备份须为 JSON 对象（以 { 开头），这不是本应用的备份");
-            return false;
-        }
-        return true;
-    }
-
-    bool on_top_level(Event event, Json& parsed) {
-        switch (event) {
-            case Event::key:
-                return on_key(parsed.get_ref<const std::string&>());
-            case Event::array_start:
-                if (key_ == Key::Rows) {
-                    in_rows_ = true;
-                    row_count_ = 0;
-                    return true;
+    bool scalar(Json&& value) {
+        switch (depth_) {
+            case 0:
+                note(kNotAnObject);
+                break;
+            case 1:
+                if (key_ == Key::Version) {
+                    read_version(value);
+                } else if (key_ == Key::Rows) {
+                    note(in_quotes(key_of(section_)) + "须为数组");
                 }
                 break;
-            case Event::array_end:
-                in_rows_ = false;
-                return true;
-            case Event::value:
-                if (key_ == Key::Version) {
-                    read_version(parsed);
-                    return false;
+            case 2:
+                if (in_rows_) {
+                    ++row_count_;
+                    if (!problem_) {
+                        read_row(value);  // not an object: the reader says so
+                    }
+                }
+                break;
+            case 3:
+                if (in_row_) {
+                    row_.get_ref<Json::object_t&>().insert_or_assign(std::move(field_), std::move(value));
                 }
                 break;
             default:
                 break;
         }
-        // An object or a value where rows belong, or anything but a number as the version.
-        if (key_ == Key::Rows) {
-            note(in_quotes(key_of(section_)) + "须为数组");
-        } else if (key_ == Key::Version && !version_problem_) {
-            version_problem_ = in_quotes(kVersionKey) + "须为正整数";
-        }
-        return false;
+        return true;
     }
 
-    bool on_key(const std::string& key) {
+    bool open(Json::value_t type) {
+        const bool object = type == Json::value_t::object;
+        switch (depth_) {
+            case 0:
+                if (object) {
+                    root_is_object_ = true;
+                } else {
+                    note(kNotAnObject);
+                }
+                break;
+            case 1:
+                if (key_ == Key::Rows) {
+                    if (object) {
+                        note(in_quotes(key_of(section_)) + "须为数组");
+                    } else {
+                        in_rows_ = true;
+                        row_count_ = 0;
+                    }
+                } else if (key_ == Key::Version && !version_problem_) {
+                    version_problem_ = in_quotes(kVersionKey) + "须为正整数";
+                }
+                break;
+            case 2:
+                if (in_rows_) {
+                    ++row_count_;
+                    if (object && !problem_) {
+                        in_row_ = true;
+                        row_ = Json::object();
+                    } else if (!object && !problem_) {
+                        read_row(Json(type));
+                    }
+                }
+                break;
+            case 3:
+                if (in_row_) {
+                    row_.get_ref<Json::object_t&>().insert_or_assign(std::move(field_), Json(type));
+                }
+                break;
+            default:
+                break;
+        }
+        ++depth_;
+        return true;
+    }
+
+    bool close() {
+        --depth_;
+        if (depth_ == 2 && in_row_) {
+            in_row_ = false;
+            read_row(row_);
+        } else if (depth_ == 1) {
+            in_rows_ = false;
+        }
+        return true;
+    }
+
+    void on_top_level_key(const std::string& key) {
         in_rows_ = false;
+        if (!root_is_object_) {
+            key_ = Key::Other;
+            return;
+        }
         if (key == kVersionKey) {
             key_ = Key::Version;
             if (version_seen_) {
                 note(in_quotes(key) + "出现了两次");
             }
             version_seen_ = true;
-            return true;
+            return;
         }
         for (std::size_t index = 0; index < kSectionKeys.size(); ++index) {
             if (key == kSectionKeys[index]) {
-                key_ = Key::Rows;
                 section_ = static_cast<Section>(index);
+                key_ = Key::Rows;
                 if (seen_[index]) {
                     note(in_quotes(key) + "出现了两次");
                     key_ = Key::Other;
-                    return false;
                 }
                 seen_[index] = true;
-                return true;
+                return;
             }
         }
-        key_ = Key::Other;  // ignored, and not kept
-        return false;
+        key_ = Key::Other;  // ignored
     }
 
     void read_version(const Json& value) {
@@ -187,28 +251,6 @@ private:
             return;
         }
         version_ = *version;
-    }
-
-    bool on_row(Event event, Json& parsed) {
-        switch (event) {
-            case Event::object_start:
-                ++row_count_;
-                return !problem_;
-            case Event::object_end:
-                if (!problem_) {
-                    read_row(parsed);
-                }
-                return false;  // the record holds it now
-            case Event::array_start:
-            case Event::value:
-                ++row_count_;
-                if (!problem_) {
-                    read_row(parsed);  // not an object: the reader says so
-                }
-                return false;
-            default:
-                return false;
-        }
     }
 
     void read_row(const Json& value) {
@@ -235,17 +277,24 @@ private:
         }
     }
 
+    static constexpr const char* kNotAnObject = "备份须为 JSON 对象（以 { 开头），这不是本应用的备份";
+
     BackupRows rows_;
     std::optional<std::string> problem_;
     std::optional<std::string> version_problem_;
     std::optional<int64_t> version_;
+    std::optional<std::size_t> syntax_error_at_;
+    std::size_t depth_ = 0;  // containers open
     bool root_is_object_ = false;
     bool version_seen_ = false;
     std::array<bool, 3> seen_{};
-    Key key_ = Key::None;
+    Key key_ = Key::None;  // the document's key whose value is being read
     Section section_ = Section::Members;
     bool in_rows_ = false;       // inside one of the three arrays
     std::size_t row_count_ = 0;  // rows of that array met so far
+    bool in_row_ = false;        // inside a row object that is being kept
+    Json row_;                   // its fields so far
+    std::string field_;          // the key of its next field
 };
 
 // The first repeated id of `rows`, or the first row whose member is not one
@@ -302,16 +351,10 @@ Result<BackupDocument> read_backup_document(std::string_view text) {
         return bad("文件是空的");
     }
     DocumentReader reader;
-    try {
-        // What is left of the document: the version and three empty arrays.
-        const Json skeleton = Json::parse(text, [&](int depth, Event event, Json& parsed) {
-            return reader.on_event(depth, event, parsed);
-        });
-    } catch (const Json::parse_error& error) {
-        // `byte` is the position (from 1) of the last byte read.
-        return bad("不是有效的 JSON（" + place_of(text, error.byte == 0 ? 0 : error.byte - 1) + "）");
-    } catch (const Json::exception&) {
-        return bad("不是有效的 JSON");
+    if (!Json::sax_parse(text, &reader)) {
+        // The position counts the bytes read, the offending one included.
+        const std::size_t read = reader.syntax_error_at().value_or(text.size());
+        return bad("不是有效的 JSON（" + place_of(text, read == 0 ? 0 : read - 1) + "）");
     }
     if (reader.version() > kBackupFormatVersion) {
         return bad("备份的格式版本为 " + std::to_string(*reader.version()) + "，比本版本应用支持的 " +
