@@ -129,6 +129,12 @@ const CommandEntry kCommands[] = {
         },
         Settings{"settings"}),
     make_command("export_data", kUnlocked, [](AppState& state) { return reply_from(export_data(state)); }),
+    make_command(
+        "export_encrypted_backup", kUnlocked,
+        [](AppState& state, crypto::SecretBytes password) {
+            return reply_from(export_encrypted_backup(state, arguments::text_of(password)));
+        },
+        Secret{"password"}),
     make_command("wipe_all_data", kUnlocked,
                  [](AppState& state) { return reply_from(wipe_all_data(state)); }),
     make_command(

@@ -61,17 +61,38 @@ std::expected<void, CipherError> set_nonce(EVP_CIPHER_CTX* context, std::span<co
     return {};
 }
 
+// Feeds the associated data (nothing when empty) into the tag.
+std::expected<void, CipherError> add_associated_data(EVP_CIPHER_CTX* context,
+                                                     std::span<const uint8_t> associated_data) {
+    if (associated_data.empty()) {
+        return {};
+    }
+    if (associated_data.size() > static_cast<std::size_t>(INT_MAX)) {
+        return operation_error("the associated data is too long");
+    }
+    int written = 0;
+    if (EVP_CipherUpdate(context, nullptr, &written, associated_data.data(),
+                         static_cast<int>(associated_data.size())) != 1) {
+        return operation_error(openssl_message("cannot add the associated data"));
+    }
+    return {};
+}
+
 }  // namespace
 
 std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> key,
                                                       std::span<const uint8_t> nonce,
-                                                      std::span<const uint8_t> plaintext) {
+                                                      std::span<const uint8_t> plaintext,
+                                                      std::span<const uint8_t> associated_data) {
     auto context = keyed_context(key, true);
     if (!context) {
         return std::unexpected(context.error());
     }
     if (auto nonce_set = set_nonce(context->get(), nonce); !nonce_set) {
         return std::unexpected(nonce_set.error());
+    }
+    if (auto added = add_associated_data(context->get(), associated_data); !added) {
+        return std::unexpected(added.error());
     }
     if (plaintext.size() > static_cast<std::size_t>(INT_MAX) - kTagLength) {
         return operation_error("the plaintext is too long");
@@ -95,7 +116,8 @@ std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> k
 }
 
 std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
-                                             std::span<const uint8_t> sealed) {
+                                             std::span<const uint8_t> sealed,
+                                             std::span<const uint8_t> associated_data) {
     auto context = keyed_context(key, false);
     if (!context) {
         return std::unexpected(context.error());
@@ -109,6 +131,9 @@ std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key, std::
     }
     if (auto nonce_set = set_nonce(context->get(), nonce); !nonce_set) {
         return std::unexpected(nonce_set.error());
+    }
+    if (auto added = add_associated_data(context->get(), associated_data); !added) {
+        return std::unexpected(added.error());
     }
 
     const std::size_t ciphertext_length = sealed.size() - kTagLength;

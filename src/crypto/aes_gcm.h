@@ -10,8 +10,10 @@
 
 namespace kinfolio::crypto::aes_gcm {
 
-// AES-256-GCM with a 96-bit nonce, a 128-bit tag and no associated data
-// (OpenSSL's EVP interface underneath; the tag check is constant-time).
+// AES-256-GCM with a 96-bit nonce and a 128-bit tag (OpenSSL's EVP
+// interface underneath; the tag check is constant-time). The associated
+// data, empty unless given, is authenticated with the ciphertext but not
+// encrypted: opening fails unless the same bytes are given again.
 
 inline constexpr std::size_t kKeyLength = 32;
 inline constexpr std::size_t kNonceLength = 12;
@@ -28,11 +30,13 @@ struct CipherError {
 // Returns ciphertext || tag (plaintext size + 16 bytes).
 std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> key,
                                                       std::span<const uint8_t> nonce,
-                                                      std::span<const uint8_t> plaintext);
+                                                      std::span<const uint8_t> plaintext,
+                                                      std::span<const uint8_t> associated_data = {});
 
 // The inverse of seal. Checks, in this order: the key (Keying), then that
 // `sealed` holds at least the tag, then the tag (both Operation).
 std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
-                                             std::span<const uint8_t> sealed);
+                                             std::span<const uint8_t> sealed,
+                                             std::span<const uint8_t> associated_data = {});
 
 }  // namespace kinfolio::crypto::aes_gcm

@@ -33,6 +33,19 @@ Result<bool> verify_password(std::string_view password, std::string_view verifie
 // shorter than 8 bytes are refused).
 Result<SecretBytes> derive_key(std::string_view password, std::span<const uint8_t> salt);
 
+// The cost of one Argon2id run (version 19, 32-byte output).
+struct Argon2Cost {
+    uint32_t memory_kib;
+    uint32_t passes;
+    uint32_t lanes;
+};
+
+// derive_key with another cost than the master password's (the encrypted
+// backup states its own). The caller bounds the cost; the hasher refuses
+// what it cannot run (fewer than 8 KiB per lane, no pass, no lane).
+Result<SecretBytes> derive_key(std::string_view password, std::span<const uint8_t> salt,
+                               const Argon2Cost& cost);
+
 // Padded Base64 of nonce(12) || AES-256-GCM(base64(data_key)) || tag(16): 96 characters.
 Result<std::string> encrypt_data_key(std::span<const uint8_t> data_key,
                                      std::span<const uint8_t> key_encryption_key);

@@ -28,6 +28,10 @@ std::string AppError::display() const {
             return "数据格式有误: " + payload_;
         case Kind::BadBackup:
             return "备份文件有误: " + payload_;
+        case Kind::BackupPasswordNeeded:
+            return "此备份已加密，请输入备份密码";
+        case Kind::BackupPasswordWrong:
+            return "备份密码错误或文件已被改动";
         case Kind::Internal:
             return "内部错误: " + payload_;
     }

@@ -15,19 +15,21 @@ namespace kinfolio {
 class AppError {
 public:
     enum class Kind {
-        Crypto,            // key derivation, hashing or key wrapping failed; payload: the detail
-        Storage,           // the SQLite layer failed; payload: its message for the failing call
-        Locked,            // a guarded command ran while no data key is held
-        NoMasterPassword,  // unlock, or a password check, with no master-key row stored
-        WrongPassword,     // the password does not match the stored verifier (or a backup's key)
-        AlreadySet,        // first-time setup lost to a master password set meanwhile
-        Argument,          // a command argument is missing or does not decode; see command()/key()
-        UnknownCommand,    // no command of that name; payload: the name
-        BadRequest,        // a request that is not {"cmd": NAME, "args": {...}}; payload: the detail
-        Encoding,          // text or bytes in the wrong encoding (Base64, UTF-8); payload: the detail
-        InvalidData,       // a value that does not have the form its field needs; payload: the detail
-        BadBackup,         // a backup that cannot be read or restored; payload: what and where
-        Internal,          // a failure the code did not foresee (an exception); payload: its message
+        Crypto,                // key derivation, hashing or key wrapping failed; payload: the detail
+        Storage,               // the SQLite layer failed; payload: its message for the failing call
+        Locked,                // a guarded command ran while no data key is held
+        NoMasterPassword,      // unlock, or a password check, with no master-key row stored
+        WrongPassword,         // the password does not match the stored verifier (or a backup's key)
+        AlreadySet,            // first-time setup lost to a master password set meanwhile
+        Argument,              // a command argument is missing or does not decode; see command()/key()
+        UnknownCommand,        // no command of that name; payload: the name
+        BadRequest,            // a request that is not {"cmd": NAME, "args": {...}}; payload: the detail
+        Encoding,              // text or bytes in the wrong encoding (Base64, UTF-8); payload: the detail
+        InvalidData,           // a value that does not have the form its field needs; payload: the detail
+        BadBackup,             // a backup that cannot be read or restored; payload: what and where
+        BackupPasswordNeeded,  // an encrypted backup given without its password
+        BackupPasswordWrong,   // an encrypted backup that the password given does not open
+        Internal,              // a failure the code did not foresee (an exception); payload: its message
     };
 
     static AppError crypto(std::string detail) { return {Kind::Crypto, std::move(detail)}; }
@@ -52,6 +54,10 @@ public:
     static AppError encoding(std::string detail) { return {Kind::Encoding, std::move(detail)}; }
     static AppError invalid_data(std::string detail) { return {Kind::InvalidData, std::move(detail)}; }
     static AppError bad_backup(std::string detail) { return {Kind::BadBackup, std::move(detail)}; }
+    static AppError backup_password_needed() { return {Kind::BackupPasswordNeeded, {}}; }
+    // The same answer for a wrong password and a changed file: the
+    // authentication tag cannot tell them apart.
+    static AppError backup_password_wrong() { return {Kind::BackupPasswordWrong, {}}; }
     static AppError internal(std::string detail) { return {Kind::Internal, std::move(detail)}; }
 
     Kind kind() const { return kind_; }

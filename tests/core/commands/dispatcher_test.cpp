@@ -42,6 +42,7 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"get_settings", json::object()},
         {"save_settings", {{"settings", {{"auto_lock_minutes", 9}, {"default_member_id", "m1"}}}}},
         {"export_data", json::object()},
+        {"export_encrypted_backup", {{"password", "backup"}}},
         {"wipe_all_data", json::object()},
         {"change_master_password", {{"oldPassword", "secret"}, {"newPassword", "other"}}},
         {"preview_backup", {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}}},

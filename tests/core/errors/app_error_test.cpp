@@ -26,6 +26,8 @@ TEST(AppErrorTest, DisplayTextsAreExactPrefixesAndPayloads) {
         {AppError::encoding("长度 3 不是 4 的倍数"), "编码错误: 长度 3 不是 4 的倍数"},
         {AppError::invalid_data("缺少字段 name"), "数据格式有误: 缺少字段 name"},
         {AppError::bad_backup("members[2] 缺少字段 id"), "备份文件有误: members[2] 缺少字段 id"},
+        {AppError::backup_password_needed(), "此备份已加密，请输入备份密码"},
+        {AppError::backup_password_wrong(), "备份密码错误或文件已被改动"},
         {AppError::internal("内存不足"), "内部错误: 内存不足"},
     };
     for (const auto& [error, text] : cases) {

@@ -1,0 +1,68 @@
+#include "commands/backup_document.h"
+
+#include <span>
+
+#include "commands/huge_pages.h"
+#include "models/backup.h"
+#include "models/json_text.h"
+
+namespace kinfolio::commands {
+namespace {
+
+using json_text::Layout;
+using Mode = json_text::Output::Mode;
+
+template <typename Record>
+void write_section(json_text::Output& out, std::string_view key, const std::vector<Record>& records) {
+    out.put_line_break(1);
+    json_text::write_string(out, key);
+    out.put_syntax(": ");
+    json_text::write_array(out, std::span<const Record>(records), Layout::Backup, 1);
+}
+
+// Appends the document to `text` in `mode`.
+void write_document(std::string& text, const BackupRows& rows, Mode mode) {
+    // Sized up front from the rows read (escaping inside a string adds a
+    // little: a backslash before each quote of the document).
+    const std::size_t size =
+        json_text::estimated_size(std::span<const MedicalRecord>(rows.medical_records), Layout::Backup) +
+        json_text::estimated_size(std::span<const FamilyMember>(rows.members), Layout::Backup) +
+        json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup);
+    text.reserve(text.size() + size + (mode == Mode::InsideString ? size / 8 : 0) + 64);
+    // Tens of megabytes written once: backing them with huge pages saves a
+    // first-touch fault per 4 KiB page, which on virtual machines costs more
+    // than writing the text (bench/run's export100k leaves its target without it).
+    advise_huge_pages(text.data(), text.capacity());
+    json_text::Output out(text, mode);
+    // The keys in ascending byte order.
+    out.put_syntax('{');
+    out.put_line_break(1);
+    json_text::write_string(out, "format_version");
+    out.put_syntax(": ");
+    json_text::write_value(out, kBackupFormatVersion);
+    out.put_syntax(',');
+    write_section(out, "medical_records", rows.medical_records);
+    out.put_syntax(',');
+    write_section(out, "members", rows.members);
+    out.put_syntax(',');
+    write_section(out, "vital_signs", rows.vital_signs);
+    out.put_line_break(0);
+    out.put_syntax('}');
+}
+
+}  // namespace
+
+JsonText backup_document_reply(const BackupRows& rows) {
+    std::string text = "\"";
+    write_document(text, rows, Mode::InsideString);
+    text += '"';
+    return JsonText{std::move(text)};
+}
+
+std::string backup_document_text(const BackupRows& rows) {
+    std::string text;
+    write_document(text, rows, Mode::Plain);
+    return text;
+}
+
+}  // namespace kinfolio::commands

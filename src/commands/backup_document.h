@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "commands/replies.h"
+#include "db/database.h"
+
+namespace kinfolio::commands {
+
+// The one writer of the backup document: {"format_version": 2,
+// "medical_records": [...], "members": [...], "vital_signs": [...]} (the
+// version is kBackupFormatVersion, models/backup.h), every object's keys in
+// ascending byte order, two spaces of indentation, no newline at the end; the rows in
+// the order Database::read_backup gives them. export_data, the encrypted
+// backup and the reading of a safety copy all write through it.
+
+// The document as the JSON string a command answers with, its text escaped
+// as the string's inside while it is written (no second copy).
+JsonText backup_document_reply(const BackupRows& rows);
+
+// The document itself.
+std::string backup_document_text(const BackupRows& rows);
+
+}  // namespace kinfolio::commands

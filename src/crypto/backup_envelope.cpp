@@ -1,0 +1,261 @@
+#include "crypto/backup_envelope.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "crypto/aes_gcm.h"
+#include "crypto/argon2_parameters.h"
+#include "crypto/base64.h"
+
+namespace kinfolio::crypto::backup_envelope {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kCipher = "aes-256-gcm";
+constexpr std::string_view kKdfAlgorithm = "argon2id";
+constexpr uint32_t kKdfVersion = argon2_parameters::kVersion;  // 19 (0x13)
+
+std::span<const uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// What the tag authenticates besides the ciphertext: every header field, one
+// "name=value" line each in a fixed order, written from the values (never
+// from the file's own text), so that sealing and opening build the same bytes.
+std::string associated_data(const Argon2Cost& cost, std::string_view salt, std::string_view nonce) {
+    std::string text;
+    text.append("format=").append(kFormat);
+    text.append("\nversion=").append(std::to_string(kVersion));
+    text.append("\ncipher=").append(kCipher);
+    text.append("\nkdf.algorithm=").append(kKdfAlgorithm);
+    text.append("\nkdf.version=").append(std::to_string(kKdfVersion));
+    text.append("\nkdf.memory_kib=").append(std::to_string(cost.memory_kib));
+    text.append("\nkdf.passes=").append(std::to_string(cost.passes));
+    text.append("\nkdf.lanes=").append(std::to_string(cost.lanes));
+    text.append("\nsalt=").append(salt);
+    text.append("\nnonce=").append(nonce);
+    return text;
+}
+
+AppError bad(const std::string& detail) {
+    return AppError::bad_backup("加密备份" + detail);
+}
+
+// The fields of an object, each checked to be one of `known`.
+Result<void> only_known_fields(const json& object, std::initializer_list<std::string_view> known,
+                               std::string_view prefix) {
+    for (const auto& [key, value] : object.items()) {
+        if (std::find(known.begin(), known.end(), key) == known.end()) {
+            return fail(bad("含有未知字段 " + std::string(prefix) + key));
+        }
+    }
+    return {};
+}
+
+Result<const json*> field(const json& object, std::string_view key, std::string_view path) {
+    const auto found = object.find(key);
+    if (found == object.end()) {
+        return fail(bad("缺少字段 " + std::string(path)));
+    }
+    return &*found;
+}
+
+Result<std::string> text_field(const json& object, std::string_view key, std::string_view path) {
+    KF_TRY_ASSIGN(const json* value, field(object, key, path));
+    if (!value->is_string()) {
+        return fail(bad("的字段 " + std::string(path) + " 应为文本"));
+    }
+    return value->get<std::string>();
+}
+
+// An integer field within [minimum, maximum].
+Result<uint32_t> number_field(const json& object, std::string_view key, std::string_view path,
+                              uint64_t minimum, uint64_t maximum) {
+    KF_TRY_ASSIGN(const json* value, field(object, key, path));
+    if (!value->is_number_integer()) {
+        return fail(bad("的字段 " + std::string(path) + " 应为整数"));
+    }
+    const bool negative = !value->is_number_unsigned() && value->get<int64_t>() < 0;
+    const uint64_t number = negative ? 0 : value->get<uint64_t>();
+    if (negative || number < minimum || number > maximum) {
+        return fail(bad("的字段 " + std::string(path) + " 超出允许范围 " + std::to_string(minimum) + "–" +
+                        std::to_string(maximum)));
+    }
+    return static_cast<uint32_t>(number);
+}
+
+Result<void> expect_text(const json& object, std::string_view key, std::string_view expected,
+                         std::string_view what) {
+    KF_TRY_ASSIGN(const std::string value, text_field(object, key, key));
+    if (value != expected) {
+        return fail(bad("使用了不支持的" + std::string(what) + " " + value));
+    }
+    return {};
+}
+
+Result<std::vector<uint8_t>> base64_field(const std::string& text, std::string_view path) {
+    auto bytes = base64::decode_padded(text);
+    if (!bytes) {
+        return fail(bad("的字段 " + std::string(path) + " 不是有效的 Base64: " + bytes.error().payload()));
+    }
+    return std::move(*bytes);
+}
+
+// Everything needed to open the ciphertext, read and checked from the envelope.
+struct Header {
+    Argon2Cost cost{};
+    std::string salt_text;
+    std::string nonce_text;
+    std::vector<uint8_t> salt;
+    std::vector<uint8_t> nonce;
+};
+
+Result<Argon2Cost> read_kdf(const json& envelope) {
+    KF_TRY_ASSIGN(const json* kdf, field(envelope, "kdf", "kdf"));
+    if (!kdf->is_object()) {
+        return fail(bad("的字段 kdf 应为对象"));
+    }
+    KF_TRY(only_known_fields(*kdf, {"algorithm", "lanes", "memory_kib", "passes", "version"}, "kdf."));
+    KF_TRY_ASSIGN(const std::string algorithm, text_field(*kdf, "algorithm", "kdf.algorithm"));
+    if (algorithm != kKdfAlgorithm) {
+        return fail(bad("使用了不支持的密钥派生算法 " + algorithm));
+    }
+    KF_TRY(number_field(*kdf, "version", "kdf.version", kKdfVersion, kKdfVersion));
+    Argon2Cost cost{};
+    KF_TRY_ASSIGN(cost.lanes, number_field(*kdf, "lanes", "kdf.lanes", 1, kMaxLanes));
+    // Argon2 needs at least 8 KiB per lane.
+    KF_TRY_ASSIGN(cost.memory_kib,
+                  number_field(*kdf, "memory_kib", "kdf.memory_kib", 8 * cost.lanes, kMaxMemoryKiB));
+    KF_TRY_ASSIGN(cost.passes, number_field(*kdf, "passes", "kdf.passes", 1, kMaxPasses));
+    return cost;
+}
+
+Result<Header> read_header(const json& envelope) {
+    KF_TRY(only_known_fields(envelope, {"cipher", "ciphertext", "format", "kdf", "nonce", "salt", "version"},
+                             ""));
+    KF_TRY_ASSIGN(const json* version, field(envelope, "version", "version"));
+    if (!version->is_number_integer()) {
+        return fail(bad("的字段 version 应为整数"));
+    }
+    if (version->is_number_unsigned() && version->get<uint64_t>() > static_cast<uint64_t>(kVersion)) {
+        return fail(bad("的格式版本 " + version->dump() + " 比本版本支持的 " + std::to_string(kVersion) +
+                        " 更新，请升级应用后再打开"));
+    }
+    if (*version != kVersion) {
+        return fail(bad("的格式版本 " + version->dump() + " 无效"));
+    }
+    KF_TRY(expect_text(envelope, "cipher", kCipher, "加密算法"));
+
+    Header header;
+    KF_TRY_ASSIGN(header.cost, read_kdf(envelope));
+    KF_TRY_ASSIGN(header.salt_text, text_field(envelope, "salt", "salt"));
+    KF_TRY_ASSIGN(header.salt, base64_field(header.salt_text, "salt"));
+    if (header.salt.size() < kMinSaltLength || header.salt.size() > kMaxSaltLength) {
+        return fail(bad("的字段 salt 应为 " + std::to_string(kMinSaltLength) + "–" +
+                        std::to_string(kMaxSaltLength) + " 字节，实为 " + std::to_string(header.salt.size()) +
+                        " 字节"));
+    }
+    KF_TRY_ASSIGN(header.nonce_text, text_field(envelope, "nonce", "nonce"));
+    KF_TRY_ASSIGN(header.nonce, base64_field(header.nonce_text, "nonce"));
+    if (header.nonce.size() != aes_gcm::kNonceLength) {
+        return fail(bad("的字段 nonce 应为 " + std::to_string(aes_gcm::kNonceLength) + " 字节，实为 " +
+                        std::to_string(header.nonce.size()) + " 字节"));
+    }
+    return header;
+}
+
+// The parsed envelope; nothing when `text` is not one.
+Result<std::optional<json>> parse_envelope(std::string_view text) {
+    // A backup that never mentions the format is plain: no need to parse
+    // tens of megabytes a second time (the backup reader parses them).
+    if (text.find(kFormat) == std::string_view::npos) {
+        return std::nullopt;
+    }
+    json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) {
+        // The format line as seal writes it cannot occur in any other JSON
+        // text unescaped (inside a string its quotes would be escaped): this
+        // is an envelope cut short or damaged, not a plain backup.
+        const std::string format_line = "\"format\": \"" + std::string(kFormat) + "\"";
+        if (text.find(format_line) != std::string_view::npos) {
+            return fail(bad("不完整或已损坏（不是完整的 JSON 文本）"));
+        }
+        return std::nullopt;
+    }
+    if (!parsed.is_object()) {
+        return std::nullopt;
+    }
+    const auto format = parsed.find("format");
+    if (format == parsed.end() || !format->is_string() || format->get_ref<const std::string&>() != kFormat) {
+        return std::nullopt;
+    }
+    return std::optional<json>(std::move(parsed));
+}
+
+}  // namespace
+
+Result<std::string> seal(std::string_view document, std::string_view password, const Argon2Cost& cost) {
+    const std::vector<uint8_t> salt = random_bytes(kMinSaltLength);
+    const std::vector<uint8_t> nonce = random_bytes(aes_gcm::kNonceLength);
+    KF_TRY_ASSIGN(const SecretBytes key, derive_key(password, salt, cost));
+
+    std::string salt_text = base64::encode_padded(salt);
+    std::string nonce_text = base64::encode_padded(nonce);
+    const std::string header = associated_data(cost, salt_text, nonce_text);
+    auto sealed = aes_gcm::seal(key.span(), nonce, bytes_of(document), bytes_of(header));
+    if (!sealed) {
+        return fail(AppError::crypto("加密失败: " + sealed.error().message));
+    }
+
+    // The format first (a file cut short still says what it is), the
+    // ciphertext last.
+    nlohmann::ordered_json envelope;
+    envelope["format"] = kFormat;
+    envelope["version"] = kVersion;
+    envelope["cipher"] = kCipher;
+    envelope["kdf"] = {{"algorithm", kKdfAlgorithm},
+                       {"version", kKdfVersion},
+                       {"memory_kib", cost.memory_kib},
+                       {"passes", cost.passes},
+                       {"lanes", cost.lanes}};
+    envelope["salt"] = std::move(salt_text);
+    envelope["nonce"] = std::move(nonce_text);
+    envelope["ciphertext"] = base64::encode_padded(*sealed);
+    return envelope.dump(2);
+}
+
+Result<OpenedBackup> open(std::string text, std::optional<std::string_view> password) {
+    KF_TRY_ASSIGN(std::optional<json> envelope, parse_envelope(text));
+    if (!envelope) {
+        return OpenedBackup{std::move(text), false};
+    }
+    std::string().swap(text);  // the parsed form holds everything now
+
+    KF_TRY_ASSIGN(const Header header, read_header(*envelope));
+    KF_TRY_ASSIGN(const std::string ciphertext_text, text_field(*envelope, "ciphertext", "ciphertext"));
+    envelope.reset();
+    KF_TRY_ASSIGN(const std::vector<uint8_t> sealed, base64_field(ciphertext_text, "ciphertext"));
+    if (sealed.size() < aes_gcm::kTagLength) {
+        return fail(bad("的字段 ciphertext 过短，不足以包含校验标签"));
+    }
+    if (!password || password->empty()) {
+        return fail(AppError::backup_password_needed());
+    }
+
+    KF_TRY_ASSIGN(const SecretBytes key, derive_key(*password, header.salt, header.cost));
+    const std::string associated = associated_data(header.cost, header.salt_text, header.nonce_text);
+    auto document = aes_gcm::open(key.span(), header.nonce, sealed, bytes_of(associated));
+    if (!document) {
+        if (document.error().stage == aes_gcm::CipherError::Stage::Keying) {
+            return fail(AppError::crypto("创建解密器失败: " + document.error().message));
+        }
+        return fail(AppError::backup_password_wrong());
+    }
+    return OpenedBackup{std::string(reinterpret_cast<const char*>(document->data()), document->size()), true};
+}
+
+}  // namespace kinfolio::crypto::backup_envelope

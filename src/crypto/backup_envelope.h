@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "crypto/key_handling.h"
+#include "errors/app_error.h"
+
+namespace kinfolio::crypto::backup_envelope {
+
+// The encrypted backup: the plain backup document sealed with AES-256-GCM
+// under a key that Argon2id derives from a backup password, inside a small
+// JSON object (two-space indentation; the format first, the long ciphertext
+// last):
+//
+//   {
+//     "format": "kinfolio-encrypted-backup",
+//     "version": 1,
+//     "cipher": "aes-256-gcm",
+//     "kdf": {"algorithm": "argon2id", "version": 19, "memory_kib": 65536, "passes": 3, "lanes": 1},
+//     "salt": Base64 of 16 random bytes,
+//     "nonce": Base64 of 12 random bytes,
+//     "ciphertext": Base64 of the sealed document followed by its 16-byte tag
+//   }
+//
+// Every field but the ciphertext is bound to it as associated data, so a
+// file whose parameters, salt or nonce were changed does not open.
+
+inline constexpr std::string_view kFormat = "kinfolio-encrypted-backup";
+inline constexpr int kVersion = 1;
+
+// The cost written into new envelopes: 64 MiB and three passes, RFC 9106's
+// second recommended setting (one lane: the app derives on one thread).
+// Stronger than the master password's (19 MiB, two passes), which guards a
+// file that stays on this computer; a backup file travels.
+inline constexpr Argon2Cost kSealingCost{65536, 3, 1};
+
+// The most an envelope may ask for when it is read: 256 MiB, 10 passes,
+// 4 lanes (about a second of derivation at most). A file asking more is
+// refused before anything is derived, so a crafted file cannot make the app
+// allocate gigabytes or run for minutes.
+inline constexpr uint32_t kMaxMemoryKiB = 262144;
+inline constexpr uint32_t kMaxPasses = 10;
+inline constexpr uint32_t kMaxLanes = 4;
+
+// Salt lengths accepted when reading (16 are written).
+inline constexpr std::size_t kMinSaltLength = 16;
+inline constexpr std::size_t kMaxSaltLength = 64;
+
+// Seals `document` under a fresh salt and nonce with a key derived at
+// `cost` and returns the envelope text. Fails with Crypto when derivation
+// or encryption fails (a cost the hasher refuses, for one).
+Result<std::string> seal(std::string_view document, std::string_view password,
+                         const Argon2Cost& cost = kSealingCost);
+
+// A backup text made plain, and whether it came out of an envelope.
+struct OpenedBackup {
+    std::string document;
+    bool encrypted = false;
+};
+
+// The plain document held by `text`. A text that is no envelope (not a
+// JSON object whose "format" is kFormat) is handed back as it is: the
+// backup reader judges it. A text that carries the envelope's format line
+// but is no JSON (a truncated file) is BadBackup. An envelope must have
+// every field above, each with its type, a version this build knows, costs
+// within the ceilings, a 12-byte nonce and a salt of 16 to 64 bytes
+// (BadBackup naming the field otherwise); then it needs a password
+// (BackupPasswordNeeded when `password` is absent or empty) that opens it
+// (BackupPasswordWrong otherwise, also for a changed file).
+Result<OpenedBackup> open(std::string text, std::optional<std::string_view> password);
+
+}  // namespace kinfolio::crypto::backup_envelope
