@@ -45,6 +45,7 @@ std::expected<std::shared_ptr<AppState>, std::string> open_app_state(const std::
     // AppState holds mutexes and cannot move: build it in place.
     auto state = std::make_shared<AppState>();
     state->database = std::move(*database);
+    state->safety_copies = SafetyCopies::beside(path);
     return state;
 }
 

@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
         std::cerr << database.error().describe() << '\n';
         return 1;
     }
-    kinfolio::AppState state{std::move(*database), {}};
+    // Safety copies go to "backups" beside the database, as the window's do.
+    kinfolio::AppState state{std::move(*database), {}, kinfolio::SafetyCopies::beside(argv[2])};
 
     kinfolio::cli::LineReader input(STDIN_FILENO);
     while (const auto line = input.next_line()) {

@@ -26,6 +26,7 @@ Result<JsonText> export_encrypted_backup(AppState& state, std::string_view passw
 }
 
 Result<void> wipe_all_data(AppState& state) {
+    KF_TRY(state.safety_copies.take(*state.database, SafetyCopyReason::Wipe));
     KF_TRY(state.database->wipe_all());
     state.lock_state.lock();
     return {};

@@ -18,10 +18,11 @@ Result<JsonText> export_data(AppState& state);
 // argument error; the password is never stored.
 Result<JsonText> export_encrypted_backup(AppState& state, std::string_view password);
 
-// Empties all five tables (the master-key row included) in one transaction
-// and then locks. On a store failure nothing is deleted, or (a failed WAL
-// checkpoint after the deletion) the rows are gone but the answer is still
-// a failure; the lock state is unchanged either way.
+// Takes a safety copy of the database first (a copy that cannot be written
+// stops the wipe with SafetyCopyFailed, nothing deleted), then empties all
+// five tables (the master-key row included) in one transaction and locks. On a store failure nothing is
+// deleted, or (a failed WAL checkpoint after the deletion) the rows are gone but the answer is still a
+// failure; the lock state is unchanged either way.
 Result<void> wipe_all_data(AppState& state);
 
 }  // namespace kinfolio::commands

@@ -10,6 +10,7 @@
 #include "commands/master_password_commands.h"
 #include "commands/replies.h"
 #include "commands/restore_commands.h"
+#include "commands/safety_copy_commands.h"
 #include "crypto/secret_bytes.h"
 
 namespace kinfolio::commands {
@@ -147,6 +148,12 @@ const CommandEntry kCommands[] = {
             return reply_from(restore_backup(state, backup, mode));
         },
         TextView{"backup"}, Mode{"mode"}),
+    make_command("list_safety_copies", kUnlocked,
+                 [](AppState& state) { return reply_from(list_safety_copies(state)); }),
+    make_command(
+        "read_safety_copy", kUnlocked,
+        [](AppState& state, std::string file_name) { return reply_from(read_safety_copy(state, file_name)); },
+        Text{"fileName"}),
 };
 
 // Decodes the arguments, then (for a guarded command) checks the lock once,

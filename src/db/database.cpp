@@ -152,6 +152,13 @@ std::expected<sqlite::Connection, OpenError> open_read_only(const std::string& p
     return connection;
 }
 
+// Opens a file that is never written while it is read (a safety copy) as
+// immutable: SQLite then takes no lock and makes no journal or
+// shared-memory file beside it.
+std::expected<sqlite::Connection, OpenError> open_immutable(const std::string& path) {
+    return connect(file_uri(path) + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
+}
+
 }  // namespace
 
 std::string OpenError::describe() const {
@@ -183,6 +190,27 @@ std::expected<std::unique_ptr<Database>, OpenError> Database::open_with_read_onl
         return read_only;
     }
     return database;
+}
+
+std::expected<std::unique_ptr<Database>, OpenError> Database::load_copy(const std::string& path) {
+    auto source = open_immutable(path);
+    if (!source) {
+        return std::unexpected(std::move(source.error()));
+    }
+    auto memory = connect(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!memory) {
+        return std::unexpected(std::move(memory.error()));
+    }
+    if (auto copied = memory->copy_from(*source); !copied) {
+        return std::unexpected(OpenError{"无法读取数据库副本", std::move(copied.error())});
+    }
+    if (!memory->execute_batch("PRAGMA foreign_keys=ON")) {
+        return std::unexpected(failure(*memory, "无法读取数据库副本"));
+    }
+    if (auto migrated = migrate(*memory); !migrated) {
+        return std::unexpected(std::move(migrated.error()));
+    }
+    return std::unique_ptr<Database>(new Database(std::move(*memory), true));
 }
 
 Database::Database(sqlite::Connection connection, bool read_only)
@@ -244,6 +272,11 @@ Result<bool> Database::create_master_key(const MasterKeyRow& row) {
         return {};
     }));
     return created;
+}
+
+Result<void> Database::copy_to(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    return sqlite::execute(connection_, "VACUUM INTO ?1", path);
 }
 
 Result<void> Database::wipe_all() {

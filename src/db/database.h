@@ -79,6 +79,15 @@ public:
     static std::expected<std::unique_ptr<Database>, OpenError> open_with_read_only_fallback(
         const std::string& path);
 
+    // Opens a copy that copy_to made, for reading only: the file is opened
+    // read-only and immutable (no lock, no journal, nothing written beside
+    // it; a symbolic link is refused), its pages are copied into memory with
+    // SQLite's backup API, and the schema is brought up to date there, so a
+    // copy taken by an older version reads as one of this version. The file
+    // itself is never changed. A newer schema is refused as open() refuses it.
+    // The Database answers reads; it is marked read-only.
+    static std::expected<std::unique_ptr<Database>, OpenError> load_copy(const std::string& path);
+
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -155,6 +164,14 @@ public:
     // Both modes then clear the setting `default_member_id` when it names no
     // stored member. Settings and the master key are otherwise untouched.
     Result<RestoreOutcome> restore(const BackupRows& rows, RestoreMode mode);
+
+    // Writes a consistent copy of the whole database to `path` with VACUUM
+    // INTO: one read snapshot (committed changes still in the WAL included),
+    // taken while the app runs. `path` must not exist or be an empty file.
+    // The copy is a plain rollback-journal database without free pages.
+    // Storage with SQLite's message on failure (a partial file may remain:
+    // the caller removes it).
+    Result<void> copy_to(const std::string& path) const;
 
     // Empties all five tables in one transaction (all or nothing), with
     // deleted content overwritten, then checkpoints the WAL into the file and

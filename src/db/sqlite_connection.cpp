@@ -62,6 +62,20 @@ std::expected<void, std::string> Connection::checkpoint_truncate() {
     return {};
 }
 
+std::expected<void, std::string> Connection::copy_from(Connection& source) {
+    sqlite3_backup* backup = sqlite3_backup_init(handle_, "main", source.handle_, "main");
+    if (backup == nullptr) {
+        return std::unexpected(last_error());  // the error is left on the destination
+    }
+    const int stepped = sqlite3_backup_step(backup, -1);
+    // finish releases the backup whatever the outcome and reports the first failure.
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        return std::unexpected(std::string(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished)));
+    }
+    return {};
+}
+
 std::expected<Statement, std::string> Connection::prepare(std::string_view sql) {
     sqlite3_stmt* handle = nullptr;
     const int rc = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &handle, nullptr);

@@ -45,6 +45,11 @@ public:
     // message, when the checkpoint could not run to its end.
     std::expected<void, std::string> checkpoint_truncate();
 
+    // Replaces this connection's main database with a page-by-page copy of
+    // `source`'s main database (SQLite's online backup API, in one step).
+    // The error is the engine's message.
+    std::expected<void, std::string> copy_from(Connection& source);
+
     // Prepares one statement. The error is the engine's message for the
     // failed prepare. The statement must be destroyed before this connection.
     std::expected<Statement, std::string> prepare(std::string_view sql);

@@ -29,6 +29,7 @@ public:
         BadBackup,             // a backup that cannot be read or restored; payload: what and where
         BackupPasswordNeeded,  // an encrypted backup given without its password
         BackupPasswordWrong,   // an encrypted backup that the password given does not open
+        SafetyCopyFailed,      // the copy taken before a wipe or restore could not be written; payload: why
         Internal,              // a failure the code did not foresee (an exception); payload: its message
     };
 
@@ -58,6 +59,9 @@ public:
     // The same answer for a wrong password and a changed file: the
     // authentication tag cannot tell them apart.
     static AppError backup_password_wrong() { return {Kind::BackupPasswordWrong, {}}; }
+    static AppError safety_copy_failed(std::string detail) {
+        return {Kind::SafetyCopyFailed, std::move(detail)};
+    }
     static AppError internal(std::string detail) { return {Kind::Internal, std::move(detail)}; }
 
     Kind kind() const { return kind_; }

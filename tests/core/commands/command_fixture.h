@@ -21,6 +21,7 @@ protected:
         ASSERT_TRUE(database.has_value()) << database.error().describe();
         state_ = std::make_unique<AppState>();
         state_->database = std::move(*database);
+        state_->safety_copies = SafetyCopies::beside(dir_.file("kinfolio.db"));
     }
 
     // Dispatches `name`; fails the test when the dispatcher does not take it.

@@ -44,6 +44,8 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"export_data", json::object()},
         {"export_encrypted_backup", {{"password", "backup"}}},
         {"wipe_all_data", json::object()},
+        {"list_safety_copies", json::object()},
+        {"read_safety_copy", {{"fileName", "kinfolio-2026-12-16_143005-before-wipe.db"}}},
         {"change_master_password", {{"oldPassword", "secret"}, {"newPassword", "other"}}},
         {"preview_backup", {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}}},
         {"restore_backup",

@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -138,6 +139,36 @@ TEST(KinfolioCmdTest, AnErrorTextThatIsNotUtf8IsAnsweredAndTheRunnerGoesOn) {
               "{\"error\":\"数据库错误: A\xEF\xBF\xBD"
               "B\"}\n"
               "{\"ok\":[]}\n");
+}
+
+// The runner wipes through the same command: it too leaves a safety copy,
+// in "backups" beside the database it was given.
+TEST(KinfolioCmdTest, AWipeLeavesASafetyCopyBesideTheDatabase) {
+    TempDir dir;
+    const std::string db = "--db '" + dir.file("family.db") + "'";
+    const RunResult run = run_cmd(db,
+                                  R"({"cmd": "setup_master_password", "args": {"password": "pw"}})"
+                                  "\n"
+                                  R"({"cmd": "wipe_all_data"})"
+                                  "\n"
+                                  R"({"cmd": "setup_master_password", "args": {"password": "pw"}})"
+                                  "\n"
+                                  R"({"cmd": "list_safety_copies"})"
+                                  "\n",
+                                  dir);
+    EXPECT_EQ(run.exit_status, 0);
+    std::istringstream lines(run.output);
+    std::string line;
+    for (int i = 0; i < 3; ++i) {
+        std::getline(lines, line);
+        EXPECT_EQ(line, R"({"ok":null})");
+    }
+    std::getline(lines, line);
+    const std::size_t name_at = line.find("\"file_name\":\"kinfolio-");
+    ASSERT_NE(name_at, std::string::npos) << line;
+    const std::size_t name_start = name_at + 13;
+    const std::string name = line.substr(name_start, line.find('"', name_start) - name_start);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "backups" / name)) << name;
 }
 
 }  // namespace
