@@ -39,6 +39,7 @@ BenchDatabase::BenchDatabase(Population population) {
     }
     state_ = std::make_unique<AppState>();
     state_->database = std::move(*database);
+    state_->safety_copies = SafetyCopies::beside(path_);
     call("setup_master_password", {{"password", "benchmark password"}});
     if (sqlite3_open(path_.c_str(), &raw_) != SQLITE_OK) {
         die("cannot open the raw connection");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,25 @@ struct Secret {
         const std::string& text = value.get_ref<const std::string&>();
         return crypto::SecretBytes(
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
+};
+
+// An argument that may be left out or given as null: the value is then
+// empty. Anything else is read by `Kind`.
+template <typename Kind>
+struct Optional {
+    using Value = std::optional<typename Kind::Value>;
+    static constexpr bool kMayBeLeftOut = true;
+    std::string_view key;
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        if (value.is_null()) {
+            return Value();
+        }
+        auto read_value = Kind::read(value);
+        if (!read_value) {
+            return std::unexpected(std::move(read_value.error()));
+        }
+        return Value(std::move(*read_value));
     }
 };
 

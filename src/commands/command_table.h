@@ -41,20 +41,24 @@ std::span<const CommandEntry> command_table();
 // Builds a table row from the command's name, its access, its handler and
 // its argument kinds (see arguments.h). The handler receives the AppState
 // and the decoded values in the order given and returns a Reply. Decoding
-// stops at the first missing key or bad value, which is an
-// AppError::Argument naming the key and the command.
+// stops at the first missing key (unless its kind is Optional) or bad value,
+// which is an AppError::Argument naming the key and the command.
 template <typename Handler, typename... Kinds>
 CommandEntry make_command(std::string_view name, Access access, Handler handler, Kinds... kinds) {
     auto decode = [name, handler, kinds...](const nlohmann::json& args) -> Result<Invocation> {
         std::optional<AppError> failure;
         [[maybe_unused]] auto read =
             [&](const auto& kind) -> std::optional<typename std::decay_t<decltype(kind)>::Value> {
+            using Value = typename std::decay_t<decltype(kind)>::Value;
             if (failure) {
                 return std::nullopt;
             }
             // find() gives end() for a value that is not an object.
             const auto found = args.find(kind.key);
             if (found == args.end()) {
+                if constexpr (requires { std::decay_t<decltype(kind)>::kMayBeLeftOut; }) {
+                    return std::optional<Value>(std::in_place);  // an Optional left out: an empty value
+                }
                 failure = AppError::argument(name, kind.key, "缺少此参数");
                 return std::nullopt;
             }
@@ -63,7 +67,8 @@ CommandEntry make_command(std::string_view name, Access access, Handler handler,
                 failure = AppError::argument(name, kind.key, std::move(value.error()));
                 return std::nullopt;
             }
-            return std::move(*value);
+            // In place: a value that is itself an empty optional stays a value.
+            return std::optional<Value>(std::in_place, std::move(*value));
         };
         // Braced initialisation evaluates its elements left to right, so the
         // keys are decoded in table order.

@@ -18,12 +18,21 @@ namespace {
 
 using arguments::Member;
 using arguments::Mode;
+using arguments::Optional;
 using arguments::Record;
 using arguments::Secret;
 using arguments::Settings;
 using arguments::Text;
 using arguments::TextView;
 using arguments::Vital;
+
+// The text of an optional password argument, if one was given.
+std::optional<std::string_view> password_text(const std::optional<crypto::SecretBytes>& password) {
+    if (!password) {
+        return std::nullopt;
+    }
+    return arguments::text_of(*password);
+}
 
 constexpr Access kOpen = Access::Open;
 constexpr Access kUnlocked = Access::Unlocked;
@@ -140,14 +149,17 @@ const CommandEntry kCommands[] = {
                  [](AppState& state) { return reply_from(wipe_all_data(state)); }),
     make_command(
         "preview_backup", kUnlocked,
-        [](AppState& state, std::string_view backup) { return reply_from(preview_backup(state, backup)); },
-        TextView{"backup"}),
+        [](AppState& state, std::string_view backup, std::optional<crypto::SecretBytes> password) {
+            return reply_from(preview_backup(state, backup, password_text(password)));
+        },
+        TextView{"backup"}, Optional<Secret>{"password"}),
     make_command(
         "restore_backup", kUnlocked,
-        [](AppState& state, std::string_view backup, RestoreMode mode) {
-            return reply_from(restore_backup(state, backup, mode));
+        [](AppState& state, std::string_view backup, RestoreMode mode,
+           std::optional<crypto::SecretBytes> password) {
+            return reply_from(restore_backup(state, backup, mode, password_text(password)));
         },
-        TextView{"backup"}, Mode{"mode"}),
+        TextView{"backup"}, Mode{"mode"}, Optional<Secret>{"password"}),
     make_command("list_safety_copies", kUnlocked,
                  [](AppState& state) { return reply_from(list_safety_copies(state)); }),
     make_command(

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "crypto/backup_envelope.h"
+
 namespace kinfolio::commands {
 
 namespace {
@@ -21,19 +23,29 @@ void cover(MemberPreview& member, const std::string& date) {
     }
 }
 
+// The backup text made plain: the decrypted document of an envelope, or
+// nothing when the text is plain already.
+Result<std::optional<std::string>> open_envelope(std::string_view backup_text,
+                                                 std::optional<std::string_view> password) {
+    return crypto::backup_envelope::open(backup_text, password, kBackupSizeLimit);
+}
+
 int64_t count_true(const std::vector<bool>& flags) {
     return static_cast<int64_t>(std::count(flags.begin(), flags.end(), true));
 }
 
 }  // namespace
 
-Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_text) {
-    KF_TRY_ASSIGN(const BackupDocument document, read_backup_document(backup_text));
+Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_text,
+                                     std::optional<std::string_view> password) {
+    KF_TRY_ASSIGN(const std::optional<std::string> decrypted, open_envelope(backup_text, password));
+    KF_TRY_ASSIGN(const BackupDocument document, read_backup_document(decrypted ? *decrypted : backup_text));
     const BackupRows& rows = document.rows;
     KF_TRY_ASSIGN(const Database::StoredIds stored, state.database->find_stored_ids(rows));
 
     BackupPreview preview;
     preview.format_version = document.format_version;
+    preview.encrypted = decrypted.has_value();
     preview.member_count = static_cast<int64_t>(rows.members.size());
     preview.vital_count = static_cast<int64_t>(rows.vital_signs.size());
     preview.record_count = static_cast<int64_t>(rows.medical_records.size());
@@ -74,12 +86,19 @@ Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_te
     return preview;
 }
 
-Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_text, RestoreMode mode) {
-    KF_TRY_ASSIGN(const BackupDocument document, read_backup_document(backup_text));
+Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_text, RestoreMode mode,
+                                      std::optional<std::string_view> password) {
+    BackupDocument document;
+    {
+        KF_TRY_ASSIGN(const std::optional<std::string> decrypted, open_envelope(backup_text, password));
+        KF_TRY_ASSIGN(document, read_backup_document(decrypted ? *decrypted : backup_text));
+    }  // the decrypted text is dropped before the rows are written
+    KF_TRY_ASSIGN(const SafetyCopy copy,
+                  state.safety_copies.take(*state.database, SafetyCopyReason::Restore));
     KF_TRY_ASSIGN(const RestoreOutcome outcome, state.database->restore(document.rows, mode));
     return RestoreSummary{
         .mode = mode == RestoreMode::Replace ? "replace" : "merge",
-        .safety_copy = "",
+        .safety_copy = copy.file_name,
         .members = outcome.members,
         .vital_signs = outcome.vital_signs,
         .medical_records = outcome.medical_records,

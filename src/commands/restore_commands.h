@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "commands/app_state.h"
@@ -8,22 +9,30 @@
 
 namespace kinfolio::commands {
 
-// The preview_backup and restore_backup commands on a plain backup text (the
-// document export_data writes). Each first reads and checks the whole text
-// (read_backup_document, models/backup.h): a text it refuses is a BadBackup
-// error saying what is wrong and where, and nothing is written. The
-// dispatcher checks the lock first.
+// The preview_backup and restore_backup commands on a backup text: the plain
+// document export_data writes, or that document in the envelope of
+// export_encrypted_backup (crypto/backup_envelope.h), opened first with
+// `password`: an envelope without one is BackupPasswordNeeded, one the
+// password does not open (or a changed file) BackupPasswordWrong. Each then
+// reads and checks the whole document (read_backup_document,
+// models/backup.h): a text it refuses is a BadBackup error saying what is
+// wrong and where, and nothing is written. The dispatcher checks the lock
+// first.
 
 // What the backup holds, per member, and how many of its ids are stored
-// here; changes nothing. `encrypted` is false (the text is plain). Problems
-// it notes (a restore still goes ahead): no members at all (a replace would
-// leave no data), more than one default member.
-Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_text);
+// here; changes nothing. `encrypted` says whether it came in an envelope.
+// Problems it notes (a restore still goes ahead): no members at all (a
+// replace would leave no data), more than one default member.
+Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_text,
+                                     std::optional<std::string_view> password);
 
-// Writes the backup's rows in one transaction (Database::restore describes
-// both modes) and says what it did; `safety_copy` is "" (none taken). Fails,
-// with nothing changed, when the text is refused or the store refuses any
-// of its rows.
-Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_text, RestoreMode mode);
+// Takes a safety copy of the database (reason "restore"; a copy that cannot
+// be written stops the restore with SafetyCopyFailed), then writes the
+// backup's rows in one transaction (Database::restore describes both modes)
+// and says what it did, `safety_copy` naming the copy's file. A backup that
+// is refused makes no copy. Fails, with nothing changed, when the text is
+// refused or the store refuses any of its rows.
+Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_text, RestoreMode mode,
+                                      std::optional<std::string_view> password);
 
 }  // namespace kinfolio::commands

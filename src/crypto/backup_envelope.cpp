@@ -228,12 +228,17 @@ Result<std::string> seal(std::string_view document, std::string_view password, c
     return envelope.dump(2);
 }
 
-Result<OpenedBackup> open(std::string text, std::optional<std::string_view> password) {
+Result<std::optional<std::string>> open(std::string_view text, std::optional<std::string_view> password,
+                                        std::size_t max_document_bytes) {
+    // Base64 of the largest document with its tag, and room for the header.
+    const std::size_t largest_envelope = (max_document_bytes + aes_gcm::kTagLength + 2) / 3 * 4 + 4096;
+    if (text.size() > largest_envelope) {
+        return std::nullopt;
+    }
     KF_TRY_ASSIGN(std::optional<json> envelope, parse_envelope(text));
     if (!envelope) {
-        return OpenedBackup{std::move(text), false};
+        return std::nullopt;
     }
-    std::string().swap(text);  // the parsed form holds everything now
 
     KF_TRY_ASSIGN(const Header header, read_header(*envelope));
     KF_TRY_ASSIGN(const std::string ciphertext_text, text_field(*envelope, "ciphertext", "ciphertext"));
@@ -255,7 +260,8 @@ Result<OpenedBackup> open(std::string text, std::optional<std::string_view> pass
         }
         return fail(AppError::backup_password_wrong());
     }
-    return OpenedBackup{std::string(reinterpret_cast<const char*>(document->data()), document->size()), true};
+    return std::optional<std::string>(std::in_place, reinterpret_cast<const char*>(document->data()),
+                                      document->size());
 }
 
 }  // namespace kinfolio::crypto::backup_envelope

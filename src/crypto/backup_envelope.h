@@ -55,21 +55,18 @@ inline constexpr std::size_t kMaxSaltLength = 64;
 Result<std::string> seal(std::string_view document, std::string_view password,
                          const Argon2Cost& cost = kSealingCost);
 
-// A backup text made plain, and whether it came out of an envelope.
-struct OpenedBackup {
-    std::string document;
-    bool encrypted = false;
-};
-
-// The plain document held by `text`. A text that is no envelope (not a
-// JSON object whose "format" is kFormat) is handed back as it is: the
-// backup reader judges it. A text that carries the envelope's format line
-// but is no JSON (a truncated file) is BadBackup. An envelope must have
-// every field above, each with its type, a version this build knows, costs
-// within the ceilings, a 12-byte nonce and a salt of 16 to 64 bytes
-// (BadBackup naming the field otherwise); then it needs a password
-// (BackupPasswordNeeded when `password` is absent or empty) that opens it
-// (BackupPasswordWrong otherwise, also for a changed file).
-Result<OpenedBackup> open(std::string text, std::optional<std::string_view> password);
+// The document sealed in `text`, or nothing when `text` is no envelope
+// (not a JSON object whose "format" is kFormat): the caller then uses the
+// text as it is and the backup reader judges it. A text longer than an
+// envelope of a `max_document_bytes` document can be is not parsed here
+// either (the reader refuses it by its size). A text that carries the
+// envelope's format line but is no JSON (a truncated file) is BadBackup.
+// An envelope must have every field above, each with its type, a version
+// this build knows, costs within the ceilings, a 12-byte nonce and a salt
+// of 16 to 64 bytes (BadBackup naming the field otherwise); then it needs a
+// password (BackupPasswordNeeded when `password` is absent or empty) that
+// opens it (BackupPasswordWrong otherwise, also for a changed file).
+Result<std::optional<std::string>> open(std::string_view text, std::optional<std::string_view> password,
+                                        std::size_t max_document_bytes);
 
 }  // namespace kinfolio::crypto::backup_envelope

@@ -6,9 +6,11 @@
 // (parsed as JSON; text that does not parse is dispatched as a JSON string).
 //
 // setup_master_password and unlock run two 19 MiB Argon2id computations per
-// call, which would cut the execution rate a hundredfold; their argument
-// decoding is the same as every other text argument's, and their flows are
-// covered by the unit tests, so the target skips them.
+// call, and export_encrypted_backup one of 64 MiB, which would cut the
+// execution rate a hundredfold; their argument decoding is the same as every
+// other text argument's, and their flows are covered by the unit tests, so
+// the target skips them. Safety copies go to the target's own folder, so
+// that wipes and restores run to their end.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +42,7 @@ kinfolio::AppState& state() {
         }
         fuzz_state = new kinfolio::AppState();
         fuzz_state->database = std::move(*database);
+        fuzz_state->safety_copies = kinfolio::SafetyCopies::beside(pattern + "/kinfolio.db");
     }
     return *fuzz_state;
 }
@@ -62,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view name = input.substr(0, newline);
     const std::string_view args_text =
         newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
-    if (name == "setup_master_password" || name == "unlock") {
+    if (name == "setup_master_password" || name == "unlock" || name == "export_encrypted_backup") {
         return 0;
     }
 

@@ -78,11 +78,13 @@ TEST_F(RestoreTest, ExportWipeRestoreExportGivesTheSameBytes) {
     set_up_password("new password");
     ASSERT_EQ(ok("get_all_members"), json::array());
 
-    EXPECT_EQ(restore(backup, "replace"), json({{"mode", "replace"},
-                                                {"safety_copy", ""},
-                                                {"members", counts(2, 0, 0, 0)},
-                                                {"vital_signs", counts(4, 0, 0, 0)},
-                                                {"medical_records", counts(2, 0, 0, 0)}}));
+    json summary = restore(backup, "replace");
+    EXPECT_TRUE(summary["safety_copy"].get<std::string>().ends_with("-before-restore.db")) << summary;
+    summary.erase("safety_copy");
+    EXPECT_EQ(summary, json({{"mode", "replace"},
+                             {"members", counts(2, 0, 0, 0)},
+                             {"vital_signs", counts(4, 0, 0, 0)},
+                             {"medical_records", counts(2, 0, 0, 0)}}));
     EXPECT_EQ(exported(), backup);
 }
 

@@ -92,5 +92,38 @@ TEST_F(SafetyCopyCommandTest, NoCopiesListAsAnEmptyList) {
     EXPECT_FALSE(fs::exists(backups()));
 }
 
+TEST_F(SafetyCopyCommandTest, ARestoreFirstCopiesWhatItReplaces) {
+    const std::string backup = make_family();
+    ok("create_member", {{"member", member_json("m2", "后来的", false, "2024-05-01T00:00:00.000Z")}});
+    const std::string before = ok("export_data").get<std::string>();
+
+    const json summary = ok("restore_backup", {{"backup", backup}, {"mode", "replace"}});
+    const std::string name = summary["safety_copy"];
+    EXPECT_TRUE(name.starts_with("kinfolio-") && name.ends_with("-before-restore.db")) << name;
+    const json copies = ok("list_safety_copies");
+    ASSERT_EQ(copies.size(), 1u) << copies;
+    EXPECT_EQ(copies[0]["file_name"], name);
+    EXPECT_EQ(copies[0]["reason"], "restore");
+    EXPECT_EQ(ok("read_safety_copy", {{"fileName", name}}).get<std::string>(), before);
+    EXPECT_EQ(ok("export_data").get<std::string>(), backup);
+
+    // A backup that is refused makes no copy.
+    EXPECT_FALSE(call("restore_backup", {{"backup", "{"}, {"mode", "merge"}}).ok);
+    EXPECT_EQ(ok("list_safety_copies").size(), 1u);
+}
+
+TEST_F(SafetyCopyCommandTest, ARestoreWhoseCopyCannotBeWrittenChangesNothing) {
+    const std::string backup = make_family();
+    ok("delete_record", {{"id", "r1"}});
+    const std::string before = ok("export_data").get<std::string>();
+    std::ofstream(backups()) << "a file where the folder should be";
+
+    for (const std::string mode : {"replace", "merge"}) {
+        const std::string text = error("restore_backup", {{"backup", backup}, {"mode", mode}});
+        EXPECT_TRUE(text.starts_with("无法写入安全副本，操作已取消，数据未作改动: ")) << mode << ": " << text;
+        EXPECT_EQ(ok("export_data").get<std::string>(), before) << mode;
+    }
+}
+
 }  // namespace
 }  // namespace kinfolio::testing

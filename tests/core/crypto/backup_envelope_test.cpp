@@ -25,6 +25,13 @@ const std::string kDocument =
 // real one. Reading accepts any cost within the ceilings.
 constexpr Argon2Cost kTestCost{64, 1, 1};
 
+// The largest document the tests' reader would take.
+constexpr std::size_t kLimit = 1 << 20;
+
+Result<std::optional<std::string>> open(std::string_view text, std::optional<std::string_view> password) {
+    return backup_envelope::open(text, password, kLimit);
+}
+
 std::string sealed(const std::string& document = kDocument, const std::string& password = "备份密码 pw",
                    const Argon2Cost& cost = kTestCost) {
     auto envelope = seal(document, password, cost);
@@ -76,15 +83,14 @@ TEST(BackupEnvelopeTest, RoundTripsUnderTheRealCostWithFreshSaltAndNonceEachTime
     for (const std::string& text : {first, second}) {
         const auto opened = open(text, "pw-1");
         ASSERT_TRUE(opened.has_value()) << opened.error().display();
-        EXPECT_TRUE(opened->encrypted);
-        EXPECT_EQ(opened->document, kDocument);
+        EXPECT_EQ(opened->value_or("(not an envelope)"), kDocument);
     }
 }
 
 TEST(BackupEnvelopeTest, AnEmptyDocumentRoundTrips) {
     const auto opened = open(sealed("", "pw"), "pw");
     ASSERT_TRUE(opened.has_value()) << opened.error().display();
-    EXPECT_EQ(opened->document, "");
+    EXPECT_EQ(opened->value_or("(not an envelope)"), "");
 }
 
 TEST(BackupEnvelopeTest, TextsThatAreNoEnvelopePassThroughUnchanged) {
@@ -104,10 +110,21 @@ TEST(BackupEnvelopeTest, TextsThatAreNoEnvelopePassThroughUnchanged) {
              {std::optional<std::string_view>(), std::optional<std::string_view>("pw")}) {
             const auto opened = open(text, password);
             ASSERT_TRUE(opened.has_value()) << text << ": " << opened.error().display();
-            EXPECT_FALSE(opened->encrypted) << text;
-            EXPECT_EQ(opened->document, text);
+            EXPECT_FALSE(opened->has_value()) << text;
         }
     }
+}
+
+TEST(BackupEnvelopeTest, ATextTooLongForAnEnvelopeOfTheLargestDocumentIsLeftToTheReader) {
+    const std::string document(30000, 'x');
+    const std::string envelope = sealed(document, "pw");
+    // Large enough: opened. Too small for this envelope: not parsed at all.
+    const auto fits = backup_envelope::open(envelope, "pw", document.size());
+    ASSERT_TRUE(fits.has_value()) << fits.error().display();
+    EXPECT_EQ(fits->value_or(""), document);
+    const auto beyond = backup_envelope::open(envelope, "pw", 1000);
+    ASSERT_TRUE(beyond.has_value()) << beyond.error().display();
+    EXPECT_FALSE(beyond->has_value());
 }
 
 TEST(BackupEnvelopeTest, AMissingOrWrongPasswordOpensNothing) {
@@ -219,7 +236,9 @@ TEST(BackupEnvelopeTest, EveryChangedHeaderFieldOrCiphertextByteIsRefused) {
         EXPECT_EQ(opened.error().display().substr(0, c.error.size()), c.error) << c.what;
     }
     // The untouched envelope still opens: the refusals come from the changes.
-    EXPECT_TRUE(open(original.dump(2), "pw").has_value());
+    const auto untouched = open(original.dump(2), "pw");
+    ASSERT_TRUE(untouched.has_value()) << untouched.error().display();
+    EXPECT_EQ(untouched->value_or(""), kDocument);
 }
 
 TEST(BackupEnvelopeTest, ATruncatedEnvelopeIsADamagedBackupAtEveryCut) {
