@@ -14,6 +14,10 @@ export function EditorDialog(props: {
   title: string;
   width: number;
   scrollable?: boolean;
+  /** The save button's label ("保存" unless given). */
+  saveLabel?: string;
+  /** While true the save button is disabled (the save is running). */
+  saving?: boolean;
   onCancel: () => void;
   onSave: () => void;
   children?: ReactNode;
@@ -35,8 +39,8 @@ export function EditorDialog(props: {
           <button type="button" className={buttons.secondary} onClick={props.onCancel}>
             取消
           </button>
-          <button type="submit" className={buttons.primary}>
-            保存
+          <button type="submit" className={buttons.primary} disabled={props.saving}>
+            {props.saveLabel ?? "保存"}
           </button>
         </div>
       </form>

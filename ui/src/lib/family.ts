@@ -27,6 +27,19 @@ export async function loadFamily(): Promise<FamilyMember[]> {
   return list;
 }
 
+/**
+ * Loads the family after its data was replaced or merged from a backup: the
+ * member that becomes current is the family's default one, as after an
+ * unlock, since the one shown before may be gone or another person now.
+ */
+export async function reloadFamilyAfterRestore(): Promise<FamilyMember[]> {
+  const list = await runCommand("get_all_members");
+  const store = usePageStore.getState();
+  store.setMembers(list);
+  store.setCurrentMemberId(chooseCurrentMember(list)?.id ?? "");
+  return list;
+}
+
 /** The current member's name; empty while none is current or the family is not loaded. */
 export function useCurrentMemberName(): string {
   return usePageStore((s) => s.members.find((member) => member.id === s.currentMemberId)?.name ?? "");

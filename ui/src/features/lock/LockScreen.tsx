@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { Heart, Lock } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
+import { newPasswordProblem } from "../../lib/passwordRule";
 import { Toasts } from "../../components/Toasts";
 import buttons from "../../components/buttons.module.css";
 import styles from "./LockScreen.module.css";
@@ -41,12 +42,9 @@ export function LockScreen() {
 
   async function submit() {
     if (setupMode) {
-      if (password.length < 4) {
-        setError("密码至少4位");
-        return;
-      }
-      if (password !== confirmation) {
-        setError("两次密码不一致");
+      const problem = newPasswordProblem(password, confirmation);
+      if (problem) {
+        setError(problem.text);
         return;
       }
     }

@@ -7,6 +7,7 @@ import { installFakeCore } from "../../testing/fake-core";
 async function openChange() {
   const core = installFakeCore({
     get_settings: () => ({ auto_lock_minutes: 5, default_member_id: "" }),
+    list_safety_copies: () => [],
     change_master_password: (args) => {
       if (args.oldPassword !== "old-pass") throw new Error("密码错误");
       return null;

@@ -3,10 +3,8 @@ import { errorText } from "../../lib/api/client";
 import { runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { EditorDialog } from "../../components/EditorDialog";
+import { newPasswordProblem } from "../../lib/passwordRule";
 import { PasswordField } from "./PasswordField";
-
-/** The shortest master password, as at setup (UTF-16 units). */
-export const MIN_PASSWORD_LENGTH = 4;
 
 interface Entries {
   old: string;
@@ -18,8 +16,8 @@ interface Entries {
 export function passwordChangeProblems(entries: Entries): Partial<Record<keyof Entries, string>> {
   const problems: Partial<Record<keyof Entries, string>> = {};
   if (entries.old === "") problems.old = "请输入当前主密码";
-  if (entries.next.length < MIN_PASSWORD_LENGTH) problems.next = `密码至少${MIN_PASSWORD_LENGTH}位`;
-  else if (entries.next !== entries.confirmation) problems.confirmation = "两次密码不一致";
+  const problem = newPasswordProblem(entries.next, entries.confirmation);
+  if (problem) problems[problem.field === "password" ? "next" : "confirmation"] = problem.text;
   return problems;
 }
 

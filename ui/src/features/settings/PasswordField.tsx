@@ -1,15 +1,31 @@
-import { useId } from "react";
+import { useEffect, useId, useRef } from "react";
 import fields from "../../components/fields.module.css";
 
-/** A password under its label, with its problem (if any) below it. */
-export function PasswordField(props: { label: string; value: string; problem?: string; onChange: (value: string) => void }) {
+/**
+ * A password under its label, with its problem (if any) below it. With
+ * `focusOnMount` it takes the focus when it appears (a field that shows up
+ * in a dialog that is already open).
+ */
+export function PasswordField(props: {
+  label: string;
+  value: string;
+  problem?: string;
+  focusOnMount?: boolean;
+  onChange: (value: string) => void;
+}) {
   const id = useId();
+  const input = useRef<HTMLInputElement>(null);
+  const focusOnMount = props.focusOnMount ?? false;
+  useEffect(() => {
+    if (focusOnMount) input.current?.focus();
+  }, [focusOnMount]);
   return (
     <div className={fields.labelled}>
       <label htmlFor={id} className={fields.caption}>
         {props.label}
       </label>
       <input
+        ref={input}
         id={id}
         type="password"
         autoComplete="off"

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { SettingsPage } from "./SettingsPage";
 import { Toasts } from "../../components/Toasts";
-import { installFakeCore } from "../../testing/fake-core";
+import { installFakeCore, type FakeCore } from "../../testing/fake-core";
 import { reloadPage } from "../../lib/reload";
 
 vi.mock("../../lib/reload", () => ({ reloadPage: vi.fn() }));
@@ -10,7 +10,7 @@ vi.mock("../../lib/reload", () => ({ reloadPage: vi.fn() }));
 const LOADED = { auto_lock_minutes: 15, default_member_id: "m7" };
 
 async function renderSettings(saveSettings: (args: Record<string, unknown>) => unknown = () => null) {
-  const core = installFakeCore({ get_settings: () => LOADED, save_settings: saveSettings });
+  const core = installFakeCore({ get_settings: () => LOADED, list_safety_copies: () => [], save_settings: saveSettings });
   render(<><SettingsPage /><Toasts placement="main" /></>);
   const field = screen.getByLabelText("自动锁定分钟") as HTMLInputElement;
   await act(async () => {});
@@ -79,7 +79,7 @@ describe("settings: auto-lock minutes", () => {
   });
 
   it("a change before the settings have loaded sends an empty member id", async () => {
-    const core = installFakeCore({ get_settings: () => new Promise(() => {}), save_settings: () => null });
+    const core = installFakeCore({ get_settings: () => new Promise(() => {}), list_safety_copies: () => [], save_settings: () => null });
     render(<><SettingsPage /><Toasts placement="main" /></>);
     const field = screen.getByLabelText("自动锁定分钟");
     fireEvent.change(field, { target: { value: "10" } });
@@ -103,17 +103,26 @@ describe("settings: backup and wipe", () => {
   // The module mock outlives each test; every test counts reloads from zero.
   beforeEach(() => vi.mocked(reloadPage).mockClear());
 
-  it("saves the backup as health_backup_<local date>.json and releases the link after a short delay", async () => {
+  /**
+   * Exports at 07:30 on 2 March in UTC+8 (still 1 March in UTC: the file
+   * takes the local date), through `steps` in the page, and answers the
+   * files handed to the webview.
+   */
+  async function exportAt(steps: (core: FakeCore) => Promise<void>) {
     const zone = process.env.TZ;
     process.env.TZ = "Asia/Shanghai";
     vi.useFakeTimers();
-    // 07:30 in UTC+8 on 2 March is still 1 March in UTC: the file takes the local date.
     vi.setSystemTime(new Date("2025-03-01T23:30:00.000Z"));
-    installFakeCore({ get_settings: () => LOADED, export_data: () => '{"members": []}' });
+    const core = installFakeCore({
+      get_settings: () => LOADED,
+      list_safety_copies: () => [],
+      export_data: () => '{"members": []}',
+      export_encrypted_backup: () => '{"format": "kinfolio-encrypted-backup"}',
+    });
     const blobs: Blob[] = [];
     URL.createObjectURL = vi.fn((blob: Blob) => {
       blobs.push(blob);
-      return "blob:backup";
+      return `blob:backup-${blobs.length}`;
     });
     URL.revokeObjectURL = vi.fn();
     const clicked: { download: string; href: string }[] = [];
@@ -121,23 +130,94 @@ describe("settings: backup and wipe", () => {
       clicked.push({ download: this.download, href: this.href });
     });
     render(<><SettingsPage /><Toasts placement="main" /></>);
-    fireEvent.click(screen.getByRole("button", { name: "导出数据备份" }));
+    await steps(core);
     await act(async () => {
       await vi.advanceTimersByTimeAsync(0);
     });
     process.env.TZ = zone;
-    expect(clicked).toEqual([{ download: "health_backup_2025-03-02.json", href: "blob:backup" }]);
+    return { core, blobs, clicked };
+  }
+
+  it("a plain backup (加密备份 unticked) is saved as health_backup_<local date>.json; the link is released after a short delay", async () => {
+    const { core, blobs, clicked } = await exportAt(async () => {
+      const box = screen.getByLabelText("加密备份") as HTMLInputElement;
+      expect(box.checked).toBe(true);
+      fireEvent.click(box);
+      expect(screen.getByText(/未加密的 JSON，任何拿到文件的人都能读取/)).toBeTruthy();
+      fireEvent.click(screen.getByRole("button", { name: "导出数据备份" }));
+    });
+    expect(clicked).toEqual([{ download: "health_backup_2025-03-02.json", href: "blob:backup-1" }]);
+    expect(core.callsOf("export_encrypted_backup")).toEqual([]);
     expect(blobs[0].type).toBe("application/json");
     expect(await blobs[0].text()).toBe('{"members": []}');
     expect(URL.revokeObjectURL).not.toHaveBeenCalled();
     await act(async () => {
       await vi.advanceTimersByTimeAsync(5000);
     });
-    expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:backup");
+    expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:backup-1");
+  });
+
+  it("an encrypted backup asks for its password twice (the master password's length rule), then saves health_backup_<date>_encrypted.json", async () => {
+    const { core, blobs, clicked } = await exportAt(async (core) => {
+      fireEvent.click(screen.getByRole("button", { name: "导出数据备份" }));
+      const ask = screen.getByRole("dialog", { name: "加密备份" });
+      const type = (label: string, value: string) => fireEvent.change(within(ask).getByLabelText(label), { target: { value } });
+      const submit = async () => {
+        fireEvent.click(within(ask).getByRole("button", { name: "导出" }));
+        await act(async () => {});
+      };
+      for (const [password, confirmation, problem] of [
+        ["abc", "abc", "密码至少4位"],
+        ["😀a", "😀a", "密码至少4位"],
+        ["backup-pass", "backup-pas", "两次密码不一致"],
+      ]) {
+        type("备份密码", password);
+        type("确认备份密码", confirmation);
+        await submit();
+        expect(within(ask).getByText(problem)).toBeTruthy();
+      }
+      expect(core.callsOf("export_encrypted_backup")).toEqual([]);
+      type("确认备份密码", "backup-pass");
+      await submit();
+    });
+    expect(core.callsOf("export_encrypted_backup").map((c) => c.args)).toEqual([{ password: "backup-pass" }]);
+    expect(core.callsOf("export_data")).toEqual([]);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(clicked).toEqual([{ download: "health_backup_2025-03-02_encrypted.json", href: "blob:backup-1" }]);
+    expect(await blobs[0].text()).toBe('{"format": "kinfolio-encrypted-backup"}');
+    expect(screen.getByRole("status").textContent).toBe("正在保存…");
+  });
+
+  it("a refused encrypted export is said in its dialog and saves nothing; 取消 closes it", async () => {
+    installFakeCore({
+      get_settings: () => LOADED,
+      list_safety_copies: () => [],
+      export_encrypted_backup: () => {
+        throw new Error("数据库错误: disk I/O error");
+      },
+    });
+    const click = vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(() => {});
+    render(<><SettingsPage /><Toasts placement="main" /></>);
+    fireEvent.click(screen.getByRole("button", { name: "导出数据备份" }));
+    const ask = screen.getByRole("dialog", { name: "加密备份" });
+    fireEvent.change(within(ask).getByLabelText("备份密码"), { target: { value: "backup-pass" } });
+    fireEvent.change(within(ask).getByLabelText("确认备份密码"), { target: { value: "backup-pass" } });
+    fireEvent.click(within(ask).getByRole("button", { name: "导出" }));
+    await act(async () => {});
+    expect(within(ask).getByRole("alert").textContent).toBe("数据库错误: disk I/O error");
+    expect(click).not.toHaveBeenCalled();
+    expect(screen.queryByRole("status")).toBeNull();
+    fireEvent.click(within(ask).getByRole("button", { name: "取消" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
   });
 
   async function openWipe(handlers: Record<string, (args: Record<string, unknown>) => unknown>) {
-    const core = installFakeCore({ get_settings: () => LOADED, wipe_all_data: () => null, ...handlers });
+    const core = installFakeCore({
+      get_settings: () => LOADED,
+      list_safety_copies: () => [],
+      wipe_all_data: () => null,
+      ...handlers,
+    });
     render(<><SettingsPage /><Toasts placement="main" /></>);
     fireEvent.click(screen.getByRole("button", { name: "清除所有数据" }));
     const ask = screen.getByRole("alertdialog", { name: "清除所有数据" });
@@ -176,7 +256,7 @@ describe("settings: backup and wipe", () => {
     fireEvent.click(screen.getByRole("button", { name: "清除所有数据" }));
     fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "取消" }));
     expect(screen.queryByRole("alertdialog")).toBeNull();
-    expect(core.calls.filter((c) => c.cmd !== "get_settings")).toEqual([]);
+    expect(core.calls.filter((c) => c.cmd !== "get_settings" && c.cmd !== "list_safety_copies")).toEqual([]);
   });
 
   it("a failed wipe shows the failure and does not reload", async () => {

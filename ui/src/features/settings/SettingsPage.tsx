@@ -1,24 +1,18 @@
 import { useEffect, useState } from "react";
-import { Download, KeyRound, Shield, Trash2 } from "lucide-react";
+import { KeyRound, Shield, Trash2 } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { errorText } from "../../lib/api/client";
 import { usePageStore } from "../../store/page-store";
 import { parseIntegerField } from "../../lib/numbers";
-import { todayLocal } from "../../lib/dates";
-import { downloadText } from "../../lib/download";
 import { reloadPage } from "../../lib/reload";
 import type { AppSettings } from "../../types";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
-import { useFileOutcome } from "../report/useFileOutcome";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
+import { BackupExportCard } from "./BackupExportCard";
+import { RestoreCards } from "./RestoreCards";
 import buttons from "../../components/buttons.module.css";
 import fields from "../../components/fields.module.css";
 import styles from "./SettingsPage.module.css";
-
-/** The name of a backup file saved today: health_backup_YYYY-MM-DD.json, local date. */
-export function backupFileName(): string {
-  return `health_backup_${todayLocal()}.json`;
-}
 
 /** The longest idle time the auto-lock accepts: a day. */
 export const MAX_AUTO_LOCK_MINUTES = 1440;
@@ -30,7 +24,10 @@ export function minutesFromText(text: string): number | null {
   return minutes !== null && minutes >= 1 && minutes <= MAX_AUTO_LOCK_MINUTES ? minutes : null;
 }
 
-/** Auto-lock minutes, what the master password does, the backup download and the wipe of all data. */
+/**
+ * Auto-lock minutes, the master password, the backup download, restoring a
+ * backup or a safety copy, and the wipe of all data.
+ */
 export function SettingsPage() {
   const [settings, setSettings] = useState<AppSettings>({ auto_lock_minutes: 5, default_member_id: "" });
   // The text being typed; null shows the saved number. Saved on Enter or when the field is left.
@@ -38,7 +35,6 @@ export function SettingsPage() {
   const [minutesProblem, setMinutesProblem] = useState("");
   const [savedLine, setSavedLine] = useState("");
   const [askingWipe, setAskingWipe] = useState(false);
-  const backupOutcome = useFileOutcome();
   const [changingPassword, setChangingPassword] = useState(false);
 
   useEffect(() => {
@@ -89,17 +85,6 @@ export function SettingsPage() {
     }
     setSettings(next);
     setSavedLine(enabled ? "已保存：桌面锁屏或电脑休眠时锁定本应用。" : "已保存：桌面锁屏或电脑休眠时不再锁定本应用。");
-  }
-
-  async function exportBackup() {
-    try {
-      const text = await runCommand("export_data");
-      backupOutcome.expect();
-      downloadText(text, backupFileName(), "application/json");
-    } catch (err) {
-      backupOutcome.fail("");
-      reportFailure(err, "未能导出数据备份。");
-    }
   }
 
   /** Checks the master password through the core, then wipes; answers what refused it. */
@@ -187,17 +172,8 @@ export function SettingsPage() {
             修改主密码
           </button>
         </section>
-        <section className={styles.card} aria-label="数据备份">
-          <button type="button" onClick={() => void exportBackup()} className={`${buttons.secondary} ${styles.export}`}>
-            <Download size={16} aria-hidden />
-            导出数据备份
-          </button>
-          {backupOutcome.message && (
-            <p role="status" className={styles.saved}>
-              {backupOutcome.message}
-            </p>
-          )}
-        </section>
+        <BackupExportCard />
+        <RestoreCards />
         <section className={styles.dangerCard} aria-label="清除数据">
           <button type="button" onClick={() => setAskingWipe(true)} className={`${buttons.danger} ${styles.wipe}`}>
             <Trash2 size={16} aria-hidden />

@@ -3,6 +3,7 @@
 // misspelt command, a missing or wrong argument or a misused result is a
 // compile error rather than a failure at run time.
 import type { AppSettings, FamilyMember, HealthSummary, MedicalRecord, VitalSign } from "../../types";
+import type { BackupPreview, RestoreMode, RestoreResult, SafetyCopy } from "../../types/backup";
 
 /** What a command without arguments takes. */
 type NoArgs = Record<string, never>;
@@ -30,6 +31,11 @@ export interface Commands {
   export_data: { args: NoArgs; result: string };
   wipe_all_data: { args: NoArgs; result: null };
   change_master_password: { args: { oldPassword: string; newPassword: string }; result: null };
+  preview_backup: { args: { backup: string; password?: string }; result: BackupPreview };
+  restore_backup: { args: { backup: string; mode: RestoreMode; password?: string }; result: RestoreResult };
+  export_encrypted_backup: { args: { password: string }; result: string };
+  list_safety_copies: { args: NoArgs; result: SafetyCopy[] };
+  read_safety_copy: { args: { fileName: string }; result: string };
 }
 
 export type CommandName = keyof Commands;

@@ -50,6 +50,16 @@ function isChinese(text: string): boolean {
 }
 
 /**
+ * A failed action as one Chinese sentence to show in place: the core's
+ * texts are Chinese sentences already ("密码错误") and stay as they are; any
+ * other cause follows `sentence` in brackets ("未能读取备份。（NotReadableError）").
+ */
+export function failureText(err: unknown, sentence: string): string {
+  const text = errorText(err);
+  return isChinese(text) ? text : `${sentence}（${text}）`;
+}
+
+/**
  * Shows a failed action in the error toast as a Chinese sentence. The
  * core's texts are Chinese sentences already ("密码错误") and show as they
  * are; any other cause ("FOREIGN KEY constraint failed", a missing bridge)

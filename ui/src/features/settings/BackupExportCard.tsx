@@ -1,0 +1,77 @@
+import { useState } from "react";
+import { Download } from "lucide-react";
+import { reportFailure, runCommand } from "../../lib/api/run-command";
+import { downloadText } from "../../lib/download";
+import { useFileOutcome } from "../report/useFileOutcome";
+import buttons from "../../components/buttons.module.css";
+import { backupFileName, encryptedBackupFileName } from "./backupTexts";
+import { EncryptedExportDialog } from "./EncryptedExportDialog";
+import styles from "./SettingsPage.module.css";
+
+/**
+ * The backup download: encrypted with a backup password unless the user
+ * turns that off for a readable file. Either way the shell saves it into
+ * the download folder and the card says where.
+ */
+export function BackupExportCard() {
+  // On for every visit of the page: a readable file is a choice made each time.
+  const [encrypted, setEncrypted] = useState(true);
+  const [askingPassword, setAskingPassword] = useState(false);
+  const outcome = useFileOutcome();
+
+  function save(text: string, fileName: string) {
+    outcome.expect();
+    downloadText(text, fileName, "application/json");
+  }
+
+  async function exportPlain() {
+    try {
+      save(await runCommand("export_data"), backupFileName());
+    } catch (err) {
+      outcome.fail("");
+      reportFailure(err, "未能导出数据备份。");
+    }
+  }
+
+  return (
+    <section className={styles.card} aria-labelledby="backup-title">
+      <div className={styles.cardHeading}>
+        <Download size={16} className={styles.cardHeadingIcon} aria-hidden />
+        <h3 id="backup-title" className={styles.cardTitle}>
+          数据备份
+        </h3>
+      </div>
+      <label className={styles.switchRow}>
+        <input type="checkbox" checked={encrypted} onChange={(e) => setEncrypted(e.target.checked)} />
+        加密备份
+      </label>
+      <p className={styles.explain}>
+        {encrypted
+          ? "备份文件用您设置的备份密码加密，没有密码无法读取；恢复时需要输入该密码。"
+          : "备份文件是未加密的 JSON，任何拿到文件的人都能读取全家的健康记录。"}
+      </p>
+      <button
+        type="button"
+        onClick={() => (encrypted ? setAskingPassword(true) : void exportPlain())}
+        className={`${buttons.secondary} ${styles.export}`}
+      >
+        <Download size={16} aria-hidden />
+        导出数据备份
+      </button>
+      {outcome.message && (
+        <p role="status" className={styles.saved}>
+          {outcome.message}
+        </p>
+      )}
+      {askingPassword && (
+        <EncryptedExportDialog
+          onCancel={() => setAskingPassword(false)}
+          onExported={(text) => {
+            setAskingPassword(false);
+            save(text, encryptedBackupFileName());
+          }}
+        />
+      )}
+    </section>
+  );
+}

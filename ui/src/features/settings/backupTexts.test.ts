@@ -1,0 +1,46 @@
+import { describe, expect, it } from "vitest";
+import { isEncryptedBackup, restoreResultText, sizeText } from "./backupTexts";
+
+describe("backup texts", () => {
+  it.each([
+    // text, read as an encrypted envelope
+    ['{"format": "kinfolio-encrypted-backup", "kdf": "argon2id", "ciphertext": "AAAA"}', true],
+    ['{"ciphertext": "AAAA", "format":"kinfolio-encrypted-backup"}', true],
+    // A plain backup whose notes mention the envelope's name is still plain.
+    ['{"format_version": 2, "members": [{"name": "kinfolio-encrypted-backup"}]}', false],
+    ['{"format": "other", "note": "kinfolio-encrypted-backup"}', false],
+    ['["kinfolio-encrypted-backup"]', false],
+    ['{"format": "kinfolio-encrypted-backup"', false],
+    ["", false],
+  ])("%s is encrypted: %s", (text, encrypted) => {
+    expect(isEncryptedBackup(text)).toBe(encrypted);
+  });
+
+  it.each([
+    [0, "0.1 KB"],
+    [512, "0.5 KB"],
+    [12_595, "12.3 KB"],
+    [1023_948, "999.9 KB"],
+    [1023_949, "1.0 MB"],
+    [1024 * 1024, "1.0 MB"],
+    [4_300_000, "4.1 MB"],
+  ])("%d bytes read %s", (bytes, text) => {
+    expect(sizeText(bytes)).toBe(text);
+  });
+
+  it("says per kind of row what changed, leaves zero counts out and names the safety copy", () => {
+    const none = { added: 0, updated: 0, kept: 0, removed: 0 };
+    expect(
+      restoreResultText({
+        mode: "replace",
+        safety_copy: "kinfolio-2026-12-16_080102.db",
+        members: { added: 1, updated: 2, kept: 0, removed: 3 },
+        vital_signs: { ...none, added: 40 },
+        medical_records: none,
+      }),
+    ).toBe(
+      "已恢复（替换）。成员：新增 1、更新 2、删除 3；体征：新增 40；档案：无变化。" +
+        "恢复前的数据已存为安全副本“kinfolio-2026-12-16_080102.db”。",
+    );
+  });
+});

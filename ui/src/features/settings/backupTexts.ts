@@ -1,0 +1,77 @@
+// Names and sentences around backups: the file names a backup is saved
+// under, how an encrypted one is told apart, and the lines that describe
+// safety copies and what a restore did.
+import { todayLocal } from "../../lib/dates";
+import type { RestoreCounts, RestoreMode, RestoreResult, SafetyCopy } from "../../types/backup";
+
+/** The `format` of the envelope the core wraps an encrypted backup in. */
+export const ENCRYPTED_FORMAT = "kinfolio-encrypted-backup";
+
+/** The name of a plain backup saved today: health_backup_YYYY-MM-DD.json, local date. */
+export function backupFileName(): string {
+  return `health_backup_${todayLocal()}.json`;
+}
+
+/** The name of an encrypted backup saved today: health_backup_YYYY-MM-DD_encrypted.json, local date. */
+export function encryptedBackupFileName(): string {
+  return `health_backup_${todayLocal()}_encrypted.json`;
+}
+
+/**
+ * Whether a backup file's text is an encrypted envelope (a JSON object
+ * whose `format` is the envelope's). Anything else, including text that is
+ * no JSON at all, goes to the core as a plain backup, which says what is
+ * wrong with it.
+ */
+export function isEncryptedBackup(text: string): boolean {
+  // Only a text that opens like the envelope is parsed: a large plain
+  // backup is not parsed twice.
+  if (!text.includes(ENCRYPTED_FORMAT)) return false;
+  try {
+    const value: unknown = JSON.parse(text);
+    return typeof value === "object" && value !== null && (value as { format?: unknown }).format === ENCRYPTED_FORMAT;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * A file size for people, one decimal: "0.5 KB", "12.3 KB", "4.1 MB"
+ * (1 KB = 1024 bytes). From 1000 KB on it is said in MB, so no size reads
+ * with four digits; the smallest is "0.1 KB".
+ */
+export function sizeText(bytes: number): string {
+  const kib = Math.max(Math.round(bytes / 102.4) / 10, 0.1);
+  if (kib < 1000) return `${kib.toFixed(1)} KB`;
+  return `${(bytes / 1024 / 1024).toFixed(1)} MB`;
+}
+
+/** What a safety copy was taken before. */
+export const safetyCopyReasons: Record<SafetyCopy["reason"], string> = {
+  wipe: "清除数据前",
+  restore: "恢复备份前",
+};
+
+export const modeNames: Record<RestoreMode, string> = { merge: "合并", replace: "替换" };
+
+const countNames: [keyof RestoreCounts, string][] = [
+  ["added", "新增"],
+  ["updated", "更新"],
+  ["kept", "保留"],
+  ["removed", "删除"],
+];
+
+/** "新增 2、保留 1" (counts of zero left out), or "无变化". */
+function countsText(counts: RestoreCounts): string {
+  const parts = countNames.filter(([key]) => counts[key] > 0).map(([key, name]) => `${name} ${counts[key]}`);
+  return parts.length > 0 ? parts.join("、") : "无变化";
+}
+
+/** The line shown after a restore: the mode, what changed per kind of row, and the safety copy's name. */
+export function restoreResultText(result: RestoreResult): string {
+  return (
+    `已恢复（${modeNames[result.mode]}）。成员：${countsText(result.members)}；` +
+    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}。` +
+    `恢复前的数据已存为安全副本“${result.safety_copy}”。`
+  );
+}
