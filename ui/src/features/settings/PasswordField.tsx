@@ -17,7 +17,11 @@ export function PasswordField(props: {
   const input = useRef<HTMLInputElement>(null);
   const focusOnMount = props.focusOnMount ?? false;
   useEffect(() => {
-    if (focusOnMount) input.current?.focus();
+    if (!focusOnMount) return;
+    // A frame later: when the field appears because a radio's label was
+    // clicked, the label focuses its radio after the change that shows the field.
+    const frame = requestAnimationFrame(() => input.current?.focus());
+    return () => cancelAnimationFrame(frame);
   }, [focusOnMount]);
   return (
     <div className={fields.labelled}>

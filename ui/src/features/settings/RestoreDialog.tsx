@@ -180,6 +180,7 @@ export function RestoreDialog(props: {
         {stage.kind === "password" && (
           <form
             noValidate
+            className={styles.preview}
             onSubmit={(event) => {
               event.preventDefault();
               submitPassword();

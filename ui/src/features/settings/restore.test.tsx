@@ -73,6 +73,8 @@ async function chooseFile(text: string, name = "health_backup_2026-12-16.json") 
   return screen.getByRole("dialog", { name: "从备份恢复" });
 }
 
+const nextFrame = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
+
 const click = async (scope: HTMLElement, name: string) => {
   fireEvent.click(within(scope).getByRole("button", { name }));
   await act(async () => {});
@@ -125,7 +127,11 @@ describe("settings: restoring a backup file", () => {
   it("replace asks for the master password: none or a wrong one restores nothing, the right one replaces", async () => {
     const core = await renderSettings();
     const dialog = await chooseFile(PLAIN);
-    fireEvent.click(within(dialog).getByLabelText(/^替换/));
+    // WebKit focuses a clicked label's radio after the change that shows the field; the field still gets the focus.
+    const replace = within(dialog).getByLabelText(/^替换/);
+    fireEvent.click(replace);
+    replace.focus();
+    await nextFrame();
     const password = within(dialog).getByLabelText("主密码");
     expect(document.activeElement).toBe(password);
     expect(dialog.textContent).toContain("恢复后的数据与备份完全一致");
@@ -157,6 +163,7 @@ describe("settings: restoring a backup file", () => {
     const dialog = await chooseFile(ENCRYPTED);
     expect(core.callsOf("preview_backup")).toEqual([]);
     const field = within(dialog).getByLabelText("备份密码");
+    await nextFrame();
     expect(document.activeElement).toBe(field);
 
     await click(dialog, "下一步");
