@@ -179,7 +179,7 @@ describe("lock screen and settings", () => {
     assert.equal((await invoke(driver, "delete_member", { id: member.id })).ok, true);
   });
 
-  test("the backup is saved into the download folder as health_backup_<local date>.json, and the page says where", async () => {
+  test("the plain backup is saved into the download folder as health_backup_<local date>.json, and the page says where", async () => {
     const member = {
       id: "7b0c5a4e-2f61-4c1e-9d3a-52f0c8e1a001",
       name: "王芳",
@@ -196,6 +196,10 @@ describe("lock screen and settings", () => {
       window.addEventListener("kinfolio-download", (e) => window.savedDownloads.push(e.detail));`);
 
     const before = localToday();
+    // A readable backup: 加密备份 is on until unticked.
+    const encrypt = await driver.findElement(By.xpath('//label[normalize-space(.)="加密备份"]/input'));
+    assert.equal(await encrypt.isSelected(), true);
+    await encrypt.click();
     await clickButton(driver, "导出数据备份");
     const saved = await waitFor(() => driver.executeScript("return window.savedDownloads[0];"), {
       timeoutMs: uiTimeoutMs,

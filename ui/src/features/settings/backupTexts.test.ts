@@ -28,7 +28,7 @@ describe("backup texts", () => {
     expect(sizeText(bytes)).toBe(text);
   });
 
-  it("says per kind of row what changed, leaves zero counts out and names the safety copy", () => {
+  it("says per kind of row what changed, leaves zero counts out and names the safety copy when there is one", () => {
     const none = { added: 0, updated: 0, kept: 0, removed: 0 };
     expect(
       restoreResultText({
@@ -42,5 +42,7 @@ describe("backup texts", () => {
       "已恢复（替换）。成员：新增 1、更新 2、删除 3；体征：新增 40；档案：无变化。" +
         "恢复前的数据已存为安全副本“kinfolio-2026-12-16_080102.db”。",
     );
+    const withoutCopy = { mode: "merge", safety_copy: "", members: none, vital_signs: none, medical_records: none } as const;
+    expect(restoreResultText(withoutCopy)).toBe("已恢复（合并）。成员：无变化；体征：无变化；档案：无变化。");
   });
 });

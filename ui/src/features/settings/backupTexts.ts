@@ -67,11 +67,14 @@ function countsText(counts: RestoreCounts): string {
   return parts.length > 0 ? parts.join("、") : "无变化";
 }
 
-/** The line shown after a restore: the mode, what changed per kind of row, and the safety copy's name. */
+/**
+ * The line shown after a restore: the mode, what changed per kind of row,
+ * and the name of the safety copy taken before (said only when there is one).
+ */
 export function restoreResultText(result: RestoreResult): string {
+  const copy = result.safety_copy === "" ? "" : `恢复前的数据已存为安全副本“${result.safety_copy}”。`;
   return (
     `已恢复（${modeNames[result.mode]}）。成员：${countsText(result.members)}；` +
-    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}。` +
-    `恢复前的数据已存为安全副本“${result.safety_copy}”。`
+    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}。${copy}`
   );
 }

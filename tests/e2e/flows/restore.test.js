@@ -1,0 +1,269 @@
+// Getting data back in the real window: backups exported from Settings
+// (plain and encrypted) are chosen in the page's file input, previewed and
+// restored by merge and by replace; a wipe leaves a safety copy that Settings
+// lists and restores. The file is handed to the input the way WebDriver
+// hands files to a page (element send keys with the path), which fills the
+// same FileList the GTK chooser would.
+// One app (fresh HOME) serves the first part; each step starts where the last ended.
+import assert from "node:assert/strict";
+import fs from "node:fs/promises";
+import { after, before, describe, test } from "node:test";
+import { By, Key } from "selenium-webdriver";
+
+import { invoke, screenshot } from "../lib/page.js";
+import { waitFor } from "../lib/processes.js";
+import { localDate, medicalRecord, memberRecord, seed, vitalRecord } from "../lib/records.js";
+import { startApp, waitForPage } from "../lib/session.js";
+import {
+  clickButton,
+  dialog,
+  dialogClosed,
+  expectNoToast,
+  lockScreenHeading,
+  openPage,
+  question,
+  setUpPassword,
+  shown,
+  uiTimeoutMs,
+  waitForRows,
+} from "../lib/ui.js";
+
+const password = "family-pass";
+const backupPassword = "备份-pass-2026";
+
+const wangFang = memberRecord({ id: "7b0c5a4e-2f61-4c1e-9d3a-52f0c8e1a001", name: "王芳", gender: "female", is_default: true });
+const family = {
+  members: [wangFang],
+  vitals: [
+    vitalRecord({ id: "v-1", member_id: wangFang.id, date: localDate(30), systolic: 128, diastolic: 82 }),
+    vitalRecord({ id: "v-2", member_id: wangFang.id, date: localDate(10), systolic: 131, diastolic: 84 }),
+    vitalRecord({ id: "v-3", member_id: wangFang.id, date: localDate(1), systolic: 126, diastolic: 80 }),
+  ],
+  records: [
+    medicalRecord({ id: "r-1", member_id: wangFang.id, record_type: "checkup", title: "年度体检", date: localDate(60) }),
+    medicalRecord({ id: "r-2", member_id: wangFang.id, record_type: "allergy", title: "青霉素过敏", date: localDate(5) }),
+  ],
+};
+
+// The names of the family as the core holds it, sorted.
+async function memberNames(driver) {
+  const answer = await invoke(driver, "get_all_members");
+  assert.equal(answer.ok, true, JSON.stringify(answer));
+  return answer.value.map((m) => m.name).sort();
+}
+
+// Starts listening for the shell's download outcomes (window event kinfolio-download).
+async function listenForDownloads(driver) {
+  await driver.executeScript(`
+    window.savedDownloads = [];
+    window.addEventListener("kinfolio-download", (e) => window.savedDownloads.push(e.detail));`);
+}
+
+// The path of the `index`th download saved since listenForDownloads, once it has been saved.
+async function savedDownload(driver, index) {
+  const saved = await waitFor(() => driver.executeScript(`return window.savedDownloads[${index}];`), {
+    timeoutMs: uiTimeoutMs,
+    what: `download ${index} to finish`,
+  });
+  assert.equal(saved.ok, true, JSON.stringify(saved));
+  return saved.path;
+}
+
+// Hands `file` to the page's backup file input and returns the restore dialog it opens.
+async function chooseBackupFile(driver, file, title = "从备份恢复") {
+  await (await driver.findElement(By.css('input[type="file"]'))).sendKeys(file);
+  return dialog(driver, title);
+}
+
+// The texts of the preview's member rows, white space between the row's parts taken out.
+async function previewRows(restore) {
+  const list = await restore.findElement(By.css('ul[aria-label="备份中的成员"]'));
+  return Promise.all((await list.findElements(By.css("li"))).map(async (row) => (await row.getText()).replace(/\s*\n\s*/g, "")));
+}
+
+// 王芳's row in the preview of the family's backup.
+const wangFangPreview = `王芳体征 3 条 · 档案 2 条 · ${localDate(60)} 至 ${localDate(1)}`;
+
+// Waits for the card's result line after a restore and returns it.
+async function resultLine(driver) {
+  return waitFor(
+    async () => {
+      for (const line of await driver.findElements(By.css("section [role=status]"))) {
+        const text = await line.getText();
+        if (text.startsWith("已恢复")) return text;
+      }
+      return undefined;
+    },
+    { timeoutMs: uiTimeoutMs, what: "the restore's result line" },
+  );
+}
+
+// The texts of the safety copies listed in Settings.
+async function safetyCopyRows(driver) {
+  const lists = await driver.findElements(By.css('ul[aria-label="安全副本"]'));
+  if (lists.length === 0) return [];
+  return Promise.all((await lists[0].findElements(By.css("li"))).map((row) => row.getText()));
+}
+
+describe("restoring backups and safety copies", () => {
+  let app;
+  let driver;
+  let plainFile;
+  let encryptedFile;
+  let exportedBefore;
+  before(async () => {
+    app = await startApp();
+    driver = app.driver;
+  });
+  after(() => app?.close());
+
+  test("the backup is exported plain (加密备份 unticked) and encrypted (the default, with a backup password)", async () => {
+    await setUpPassword(driver, password);
+    await seed(driver, family);
+    await openPage(driver, "设置");
+    await listenForDownloads(driver);
+
+    const encrypt = await driver.findElement(By.xpath('//label[normalize-space(.)="加密备份"]/input'));
+    assert.equal(await encrypt.isSelected(), true);
+    await encrypt.click();
+    await clickButton(driver, "导出数据备份");
+    plainFile = await savedDownload(driver, 0);
+    assert.match(plainFile, /\/health_backup_\d{4}-\d{2}-\d{2}\.json$/);
+    const plainText = await fs.readFile(plainFile, "utf8");
+    exportedBefore = (await invoke(driver, "export_data")).value;
+    assert.equal(plainText, exportedBefore);
+    assert.equal(JSON.parse(plainText).format_version, 2);
+
+    await encrypt.click();
+    await clickButton(driver, "导出数据备份");
+    const ask = await dialog(driver, "加密备份");
+    const fields = await ask.findElements(By.css('input[type="password"]'));
+    await fields[0].sendKeys(backupPassword);
+    await fields[1].sendKeys(backupPassword.slice(0, -1));
+    await clickButton(driver, "导出", ask);
+    await shown(driver, "两次密码不一致", "p");
+    await fields[1].sendKeys(backupPassword.slice(-1), Key.ENTER);
+    await dialogClosed(driver);
+    encryptedFile = await savedDownload(driver, 1);
+    assert.match(encryptedFile, /\/health_backup_\d{4}-\d{2}-\d{2}_encrypted\.json$/);
+    const envelope = JSON.parse(await fs.readFile(encryptedFile, "utf8"));
+    assert.equal(envelope.format, "kinfolio-encrypted-backup");
+    assert.equal(JSON.stringify(envelope).includes("王芳"), false);
+    await shown(driver, `已保存到 ${encryptedFile}`, "p");
+    await expectNoToast(driver);
+  });
+
+  test("a plain backup chosen in the file input is previewed and merged back: what was deleted returns, what is new stays", async () => {
+    // The family changes after the backup: 王芳 is deleted (with her entries), 张三 is added.
+    assert.equal((await invoke(driver, "delete_member", { id: wangFang.id })).ok, true);
+    await seed(driver, { members: [memberRecord({ id: "m-zhang", name: "张三", is_default: true })] });
+    await openPage(driver, "家庭成员");
+    await waitForRows(driver, (rows) => rows.length === 1 && rows[0].includes("张三"), "张三 alone");
+    await openPage(driver, "设置");
+
+    const restore = await chooseBackupFile(driver, plainFile);
+    await shown(driver, "恢复方式", "legend");
+    const text = await restore.getText();
+    assert.match(text, /格式版本 2 · 1 位成员、3 条体征、2 条档案/);
+    assert.deepEqual(await previewRows(restore), [wangFangPreview]);
+    assert.equal(await memberNames(driver).then((names) => names.join()), "张三");
+    await screenshot(driver, "restore-preview");
+
+    await clickButton(driver, "合并恢复", restore);
+    await dialogClosed(driver);
+    const line = await resultLine(driver);
+    assert.match(line, /^已恢复（合并）。成员：新增 1；体征：新增 3；档案：新增 2。/);
+    assert.deepEqual(await memberNames(driver), ["张三", "王芳"]);
+
+    // The page shows the data back.
+    await openPage(driver, "家庭成员");
+    await waitForRows(driver, (rows) => rows.length === 2 && rows.some((row) => row.includes("王芳")), "王芳 back");
+    await openPage(driver, "健康档案");
+    await expectNoToast(driver);
+  });
+
+  test("an encrypted backup asks for its password, refuses a wrong one, and replace (with the master password) leaves exactly the backup", async () => {
+    await openPage(driver, "设置");
+    const restore = await chooseBackupFile(driver, encryptedFile);
+    await shown(driver, "此备份已加密。请输入导出时设置的备份密码。", "p");
+    await (await driver.switchTo().activeElement()).sendKeys("not the password", Key.ENTER);
+    await shown(driver, "备份密码错误或文件已被改动", "p");
+    const field = await driver.switchTo().activeElement();
+    assert.equal(await field.getAttribute("type"), "password");
+    await driver.executeScript("arguments[0].select();", field);
+    await field.sendKeys(backupPassword, Key.ENTER);
+    await shown(driver, "恢复方式", "legend");
+    assert.match(await restore.getText(), /格式版本 2 · 已加密 · 1 位成员/);
+    // Everything in the file is here already after the merge.
+    assert.match(await restore.getText(), /其中 6 项（成员、体征或档案）本机已有/);
+
+    await (await restore.findElement(By.xpath('.//label[span[text()="替换"]]'))).click();
+    const master = await waitFor(
+      async () => {
+        const active = await driver.switchTo().activeElement();
+        return (await active.getAttribute("type")) === "password" ? active : undefined;
+      },
+      { timeoutMs: uiTimeoutMs, what: "the master password field to take the focus" },
+    );
+    await master.sendKeys("wrong", Key.ENTER);
+    await shown(driver, "主密码错误，未做任何改动。", "p");
+    assert.deepEqual(await memberNames(driver), ["张三", "王芳"]);
+    await screenshot(driver, "restore-replace-wrong-password");
+    await driver.executeScript("arguments[0].select();", master);
+    await master.sendKeys(password);
+    await clickButton(driver, "替换恢复", restore);
+    await dialogClosed(driver);
+    const line = await resultLine(driver);
+    assert.match(line, /^已恢复（替换）。成员：更新 1、删除 1；体征：更新 3；档案：更新 2。/);
+    assert.deepEqual(await memberNames(driver), ["王芳"]);
+    const exported = (await invoke(driver, "export_data")).value;
+    assert.equal(exported, exportedBefore);
+  });
+
+  test("each restore left a safety copy, listed newest first; the wipe leaves one that restores the family after a new setup", async () => {
+    const copyName = /安全副本“(kinfolio-[^”]+\.db)”/;
+    const lastCopy = (await resultLine(driver)).match(copyName)?.[1];
+    assert.ok(lastCopy, "the result line names the safety copy");
+    let rows = await waitFor(async () => ((await safetyCopyRows(driver)).length === 2 ? safetyCopyRows(driver) : undefined), {
+      timeoutMs: uiTimeoutMs,
+      what: "two safety copies",
+    });
+    assert.ok(rows.every((row) => /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\s*恢复备份前 · \d+\.\d (KB|MB)\s*恢复…$/.test(row)), rows.join(" | "));
+    await screenshot(driver, "settings-safety-copies");
+
+    await clickButton(driver, "清除所有数据");
+    await question(driver, "清除所有数据");
+    await (await driver.switchTo().activeElement()).sendKeys(password, Key.ENTER);
+    await waitForPage(driver);
+    await waitFor(async () => (await lockScreenHeading(driver)) === "设置主密码", {
+      timeoutMs: uiTimeoutMs,
+      what: "setup mode after the wipe",
+    });
+    const newPassword = "new-family-pass";
+    await setUpPassword(driver, newPassword);
+    assert.deepEqual(await memberNames(driver), []);
+
+    await openPage(driver, "设置");
+    rows = await waitFor(async () => ((await safetyCopyRows(driver)).length === 3 ? safetyCopyRows(driver) : undefined), {
+      timeoutMs: uiTimeoutMs,
+      what: "three safety copies",
+    });
+    assert.match(rows[0], /\d\s*清除数据前 · /);
+    await (await driver.findElement(By.xpath('//ul[@aria-label="安全副本"]/li[1]//button'))).click();
+    const restore = await dialog(driver, "从安全副本恢复");
+    await shown(driver, "恢复方式", "legend");
+    assert.deepEqual(await previewRows(restore), [wangFangPreview]);
+    await (await restore.findElement(By.xpath('.//label[span[text()="替换"]]'))).click();
+    await waitFor(async () => (await (await driver.switchTo().activeElement()).getAttribute("type")) === "password", {
+      timeoutMs: uiTimeoutMs,
+      what: "the master password field",
+    });
+    await (await driver.switchTo().activeElement()).sendKeys(newPassword, Key.ENTER);
+    await dialogClosed(driver);
+    assert.match(await resultLine(driver), /^已恢复（替换）。成员：新增 1；体征：新增 3；档案：新增 2。/);
+    assert.equal((await invoke(driver, "export_data")).value, exportedBefore);
+    await openPage(driver, "体征记录");
+    await waitForRows(driver, (rows) => rows.length === 3, "王芳's three measurements");
+    await expectNoToast(driver);
+  });
+});
