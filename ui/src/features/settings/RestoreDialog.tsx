@@ -6,7 +6,7 @@ import { Dialog } from "../../components/Dialog";
 import buttons from "../../components/buttons.module.css";
 import dialogStyles from "../../components/Dialog.module.css";
 import fields from "../../components/fields.module.css";
-import { isEncryptedBackup, modeNames, safetyCopyReasons } from "./backupTexts";
+import { backupFileSizeProblem, isEncryptedBackup, modeNames, safetyCopyReasons } from "./backupTexts";
 import { PasswordField } from "./PasswordField";
 import styles from "./RestoreDialog.module.css";
 
@@ -95,6 +95,11 @@ export function RestoreDialog(props: {
   useEffect(() => {
     let current = true;
     async function read() {
+      const tooLarge = source.kind === "file" ? backupFileSizeProblem(source.file.size) : null;
+      if (tooLarge) {
+        setStage({ kind: "failed", text: tooLarge });
+        return;
+      }
       let text: string;
       try {
         text = source.kind === "file" ? await source.file.text() : await runCommand("read_safety_copy", { fileName: source.copy.file_name });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { isEncryptedBackup, restoreResultText, sizeText } from "./backupTexts";
+import { backupFileSizeProblem, isEncryptedBackup, MAX_BACKUP_FILE_BYTES, restoreResultText, sizeText } from "./backupTexts";
 
 describe("backup texts", () => {
   it.each([
@@ -44,5 +44,11 @@ describe("backup texts", () => {
     );
     const withoutCopy = { mode: "merge", safety_copy: "", members: none, vital_signs: none, medical_records: none } as const;
     expect(restoreResultText(withoutCopy)).toBe("已恢复（合并）。成员：无变化；体征：无变化；档案：无变化。");
+  });
+
+  it("reads a file up to the size of the largest encrypted backup (a 128 MiB document in Base64) and no larger", () => {
+    expect(MAX_BACKUP_FILE_BYTES).toBeGreaterThanOrEqual(Math.ceil((128 * 2 ** 20) / 3) * 4);
+    expect(backupFileSizeProblem(MAX_BACKUP_FILE_BYTES)).toBeNull();
+    expect(backupFileSizeProblem(MAX_BACKUP_FILE_BYTES + 1)).toMatch(/^文件过大（171 MiB）/);
   });
 });

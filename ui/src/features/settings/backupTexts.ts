@@ -7,6 +7,24 @@ import type { RestoreCounts, RestoreMode, RestoreResult, SafetyCopy } from "../.
 /** The `format` of the envelope the core wraps an encrypted backup in. */
 export const ENCRYPTED_FORMAT = "kinfolio-encrypted-backup";
 
+/** The largest backup document the core restores: 128 MiB of JSON text. */
+export const MAX_BACKUP_BYTES = 128 * 1024 * 1024;
+
+/**
+ * The largest file the page reads as a backup: the encrypted envelope of the
+ * largest document (Base64 makes it 4/3 as long, plus a short header). A
+ * larger file cannot hold a backup the core would restore, and reading it
+ * whole into the page could take the page down, so it is refused unread.
+ */
+export const MAX_BACKUP_FILE_BYTES = Math.ceil((MAX_BACKUP_BYTES * 4) / 3) + 64 * 1024;
+
+/** Why a chosen file is not read as a backup; null when its size is fine. */
+export function backupFileSizeProblem(bytes: number): string | null {
+  if (bytes <= MAX_BACKUP_FILE_BYTES) return null;
+  const mib = Math.round(bytes / 1024 / 1024);
+  return `文件过大（${mib} MiB），不是本应用能恢复的备份：备份最大为 ${MAX_BACKUP_BYTES / 1024 / 1024} MiB。`;
+}
+
 /** The name of a plain backup saved today: health_backup_YYYY-MM-DD.json, local date. */
 export function backupFileName(): string {
   return `health_backup_${todayLocal()}.json`;

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { SettingsPage } from "./SettingsPage";
 import { Toasts } from "../../components/Toasts";
@@ -203,6 +203,23 @@ describe("settings: restoring a backup file", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(core.callsOf("restore_backup")).toEqual([]);
     expect(usePageStore.getState().currentMemberId).toBe("old");
+  });
+
+  it("a file too large to be a backup is refused unread", async () => {
+    const core = await renderSettings();
+    const input = screen.getByLabelText("选择备份文件…") as HTMLInputElement;
+    const huge = new File(["{}"], "huge.json");
+    const read = vi.spyOn(huge, "text");
+    // The size a 300 MiB file reports, without making one.
+    Object.defineProperty(huge, "size", { value: 300 * 1024 * 1024 });
+    fireEvent.change(input, { target: { files: [huge] } });
+    await act(async () => {});
+    const dialog = screen.getByRole("dialog", { name: "从备份恢复" });
+    expect(within(dialog).getByRole("alert").textContent).toBe(
+      "文件过大（300 MiB），不是本应用能恢复的备份：备份最大为 128 MiB。",
+    );
+    expect(read).not.toHaveBeenCalled();
+    expect(core.callsOf("preview_backup")).toEqual([]);
   });
 
   it("a failed restore is said in the dialog, which stays open; nothing looks done and the family is not reloaded", async () => {
