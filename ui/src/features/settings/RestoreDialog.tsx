@@ -57,6 +57,8 @@ export function RestoreDialog(props: {
   const { source } = props;
   const [stage, setStage] = useState<Stage>({ kind: "loading", text: "正在读取备份…" });
   const backup = useRef("");
+  // Whether the backup is encrypted: its password then goes with the preview and the restore.
+  const encrypted = useRef(false);
   const [backupPassword, setBackupPassword] = useState("");
   const [mode, setMode] = useState<RestoreMode>("merge");
   const [masterPassword, setMasterPassword] = useState("");
@@ -83,8 +85,10 @@ export function RestoreDialog(props: {
     } catch (err) {
       if (!open.current || err instanceof SessionEndedError) return;
       const text = errorText(err);
-      if (password !== undefined && PASSWORD_TEXTS.includes(text)) {
-        setProblem(text);
+      // The core may find an envelope the page did not recognise (it then asks for the password too).
+      if (PASSWORD_TEXTS.includes(text)) {
+        encrypted.current = true;
+        if (password !== undefined) setProblem(text);
         setStage({ kind: "password" });
       } else {
         setStage({ kind: "failed", text: failureText(err, "未能读取备份。") });
@@ -111,7 +115,8 @@ export function RestoreDialog(props: {
       }
       if (!current) return;
       backup.current = text;
-      if (isEncryptedBackup(text)) setStage({ kind: "password" });
+      encrypted.current = isEncryptedBackup(text);
+      if (encrypted.current) setStage({ kind: "password" });
       else await preview();
     }
     void read();
@@ -149,7 +154,7 @@ export function RestoreDialog(props: {
         return;
       }
     }
-    const password = isEncryptedBackup(backup.current) ? { password: backupPassword } : {};
+    const password = encrypted.current ? { password: backupPassword } : {};
     let result: RestoreResult;
     try {
       result = await runCommand("restore_backup", { backup: backup.current, mode, ...password });

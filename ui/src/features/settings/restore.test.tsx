@@ -186,6 +186,22 @@ describe("settings: restoring a backup file", () => {
     ]);
   });
 
+  it("a file the core finds encrypted, though the page took it for plain, asks for the password, which goes with the restore", async () => {
+    const core = await renderSettings({
+      preview_backup: (args) => {
+        if (args.password === undefined) throw new Error("此备份已加密，请输入备份密码");
+        return PREVIEW;
+      },
+    });
+    const dialog = await chooseFile(PLAIN);
+    // Asked for, not yet refused.
+    expect(within(dialog).getByLabelText("备份密码").getAttribute("aria-invalid")).toBeNull();
+    type(dialog, "备份密码", "backup-pass");
+    await click(dialog, "下一步");
+    await click(dialog, "合并恢复");
+    expect(core.callsOf("restore_backup").map((c) => c.args)).toEqual([{ backup: PLAIN, mode: "merge", password: "backup-pass" }]);
+  });
+
   it.each([
     // what fails, the core's text, what the dialog says
     ["preview_backup", "备份文件不是有效的 JSON（第 1 行第 9 列）", "备份文件不是有效的 JSON（第 1 行第 9 列）"],
