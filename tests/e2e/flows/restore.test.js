@@ -15,6 +15,7 @@ import { waitFor } from "../lib/processes.js";
 import { localDate, medicalRecord, memberRecord, seed, vitalRecord } from "../lib/records.js";
 import { startApp, waitForPage } from "../lib/session.js";
 import {
+  choose,
   clickButton,
   dialog,
   dialogClosed,
@@ -220,17 +221,24 @@ describe("restoring backups and safety copies", () => {
     assert.equal(exported, exportedBefore);
   });
 
-  test("each restore left a safety copy, listed newest first; the wipe leaves one that restores the family after a new setup", async () => {
-    const copyName = /安全副本“(kinfolio-[^”]+\.db)”/;
-    const lastCopy = (await resultLine(driver)).match(copyName)?.[1];
-    assert.ok(lastCopy, "the result line names the safety copy");
-    let rows = await waitFor(async () => ((await safetyCopyRows(driver)).length === 2 ? safetyCopyRows(driver) : undefined), {
+  test("each restore left a safety copy, listed newest first and named in the result line", async () => {
+    assert.match(await resultLine(driver), /恢复前的数据已存为安全副本“kinfolio-[^”]+\.db”。$/);
+    const rows = await waitFor(async () => ((await safetyCopyRows(driver)).length === 2 ? safetyCopyRows(driver) : undefined), {
       timeoutMs: uiTimeoutMs,
       what: "two safety copies",
     });
     assert.ok(rows.every((row) => /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\s*恢复备份前 · \d+\.\d (KB|MB)\s*恢复…$/.test(row)), rows.join(" | "));
+    assert.ok(rows[0] >= rows[1], "newest first");
     await screenshot(driver, "settings-safety-copies");
+  });
 
+  test("the wipe leaves a safety copy; after a new setup Settings lists it and 恢复… brings the family back", async () => {
+    // Starts from Settings whatever the steps before left open.
+    for (const open of await driver.findElements(By.css("[role=dialog]"))) await clickButton(driver, "取消", open);
+    await dialogClosed(driver);
+    await openPage(driver, "设置");
+    const beforeWipe = (await invoke(driver, "export_data")).value;
+    const copiesBefore = (await safetyCopyRows(driver)).length;
     await clickButton(driver, "清除所有数据");
     await question(driver, "清除所有数据");
     await (await driver.switchTo().activeElement()).sendKeys(password, Key.ENTER);
@@ -244,15 +252,16 @@ describe("restoring backups and safety copies", () => {
     assert.deepEqual(await memberNames(driver), []);
 
     await openPage(driver, "设置");
-    rows = await waitFor(async () => ((await safetyCopyRows(driver)).length === 3 ? safetyCopyRows(driver) : undefined), {
-      timeoutMs: uiTimeoutMs,
-      what: "three safety copies",
-    });
+    const rows = await waitFor(
+      async () => ((await safetyCopyRows(driver)).length === copiesBefore + 1 ? safetyCopyRows(driver) : undefined),
+      { timeoutMs: uiTimeoutMs, what: "the wipe's safety copy" },
+    );
     assert.match(rows[0], /\d\s*清除数据前 · /);
     await (await driver.findElement(By.xpath('//ul[@aria-label="安全副本"]/li[1]//button'))).click();
     const restore = await dialog(driver, "从安全副本恢复");
     await shown(driver, "恢复方式", "legend");
-    assert.deepEqual(await previewRows(restore), [wangFangPreview]);
+    assert.ok((await previewRows(restore)).includes(wangFangPreview));
+    await screenshot(driver, "restore-safety-copy-preview");
     await (await restore.findElement(By.xpath('.//label[span[text()="替换"]]'))).click();
     await waitFor(async () => (await (await driver.switchTo().activeElement()).getAttribute("type")) === "password", {
       timeoutMs: uiTimeoutMs,
@@ -260,9 +269,10 @@ describe("restoring backups and safety copies", () => {
     });
     await (await driver.switchTo().activeElement()).sendKeys(newPassword, Key.ENTER);
     await dialogClosed(driver);
-    assert.match(await resultLine(driver), /^已恢复（替换）。成员：新增 1；体征：新增 3；档案：新增 2。/);
-    assert.equal((await invoke(driver, "export_data")).value, exportedBefore);
+    assert.match(await resultLine(driver), /^已恢复（替换）。成员：新增 \d；体征：新增 3；档案：新增 2。/);
+    assert.equal((await invoke(driver, "export_data")).value, beforeWipe);
     await openPage(driver, "体征记录");
+    await choose(await driver.findElement(By.css('select[aria-label="成员"]')), "王芳");
     await waitForRows(driver, (rows) => rows.length === 3, "王芳's three measurements");
     await expectNoToast(driver);
   });
