@@ -99,6 +99,17 @@ async function resultLine(driver) {
   );
 }
 
+// The password field that has the focus, once one has it (a field the dialog shows takes it a frame later).
+function focusedPasswordField(driver) {
+  return waitFor(
+    async () => {
+      const active = await driver.switchTo().activeElement();
+      return (await active.getAttribute("type")) === "password" ? active : undefined;
+    },
+    { timeoutMs: uiTimeoutMs, what: "a password field to take the focus" },
+  );
+}
+
 // The texts of the safety copies listed in Settings.
 async function safetyCopyRows(driver) {
   const lists = await driver.findElements(By.css('ul[aria-label="安全副本"]'));
@@ -183,18 +194,13 @@ describe("restoring backups and safety copies", () => {
     await expectNoToast(driver);
   });
 
-  // The core reads the backup password in preview_backup / restore_backup and takes a copy before a
-  // restore in its next step; until then these two steps run as to-dos.
-  const coreStepPending = { todo: "the core's backup password in preview/restore and its copy before a restore" };
-
-  test("an encrypted backup asks for its password, refuses a wrong one, and replace (with the master password) leaves exactly the backup", coreStepPending, async () => {
+  test("an encrypted backup asks for its password, refuses a wrong one, and replace (with the master password) leaves exactly the backup", async () => {
     await openPage(driver, "设置");
     const restore = await chooseBackupFile(driver, encryptedFile);
     await shown(driver, "此备份已加密。请输入导出时设置的备份密码。", "p");
     await (await driver.switchTo().activeElement()).sendKeys("not the password", Key.ENTER);
     await shown(driver, "备份密码错误或文件已被改动", "p");
-    const field = await driver.switchTo().activeElement();
-    assert.equal(await field.getAttribute("type"), "password");
+    const field = await focusedPasswordField(driver);
     await driver.executeScript("arguments[0].select();", field);
     await field.sendKeys(backupPassword, Key.ENTER);
     await shown(driver, "恢复方式", "legend");
@@ -203,13 +209,7 @@ describe("restoring backups and safety copies", () => {
     assert.match(await restore.getText(), /其中 6 项（成员、体征或档案）本机已有/);
 
     await (await restore.findElement(By.xpath('.//label[span[text()="替换"]]'))).click();
-    const master = await waitFor(
-      async () => {
-        const active = await driver.switchTo().activeElement();
-        return (await active.getAttribute("type")) === "password" ? active : undefined;
-      },
-      { timeoutMs: uiTimeoutMs, what: "the master password field to take the focus" },
-    );
+    const master = await focusedPasswordField(driver);
     await master.sendKeys("wrong", Key.ENTER);
     await shown(driver, "主密码错误，未做任何改动。", "p");
     assert.deepEqual(await memberNames(driver), ["张三", "王芳"]);
@@ -225,7 +225,7 @@ describe("restoring backups and safety copies", () => {
     assert.equal(exported, exportedBefore);
   });
 
-  test("each restore left a safety copy, listed newest first and named in the result line", coreStepPending, async () => {
+  test("each restore left a safety copy, listed newest first and named in the result line", async () => {
     assert.match(await resultLine(driver), /恢复前的数据已存为安全副本“kinfolio-[^”]+\.db”。$/);
     const rows = await waitFor(async () => ((await safetyCopyRows(driver)).length === 2 ? safetyCopyRows(driver) : undefined), {
       timeoutMs: uiTimeoutMs,
@@ -269,11 +269,7 @@ describe("restoring backups and safety copies", () => {
     assert.ok((await previewRows(restore)).includes(wangFangPreview));
     await screenshot(driver, "restore-safety-copy-preview");
     await (await restore.findElement(By.xpath('.//label[span[text()="替换"]]'))).click();
-    await waitFor(async () => (await (await driver.switchTo().activeElement()).getAttribute("type")) === "password", {
-      timeoutMs: uiTimeoutMs,
-      what: "the master password field",
-    });
-    await (await driver.switchTo().activeElement()).sendKeys(newPassword, Key.ENTER);
+    await (await focusedPasswordField(driver)).sendKeys(newPassword, Key.ENTER);
     await dialogClosed(driver);
     assert.match(await resultLine(driver), /^已恢复（替换）。成员：新增 \d；体征：新增 3；档案：新增 2。/);
     assert.equal((await invoke(driver, "export_data")).value, beforeWipe);
