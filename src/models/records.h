@@ -19,13 +19,14 @@ struct FamilyMember {
     std::string relationship;  // "self" | "spouse" | "child" | "parent" | "other" (not checked)
     bool is_default = false;
     std::string created_at;
-    // Added with schema version 3; "" when not known.
-    std::string blood_type;  // "A" | "B" | "AB" | "O" | ""
-    std::string rh_factor;   // "positive" | "negative" | ""
-    std::string chronic_conditions;
-    std::string emergency_contact_name;
-    std::string emergency_contact_relationship;
-    std::string emergency_contact_phone;
+    // Added with schema version 3; "" when not known (and when an older
+    // caller's initializer list stops before them).
+    std::string blood_type{};  // "A" | "B" | "AB" | "O" | ""
+    std::string rh_factor{};   // "positive" | "negative" | ""
+    std::string chronic_conditions{};
+    std::string emergency_contact_name{};
+    std::string emergency_contact_relationship{};
+    std::string emergency_contact_phone{};
 
     bool operator==(const FamilyMember&) const = default;
 };
@@ -42,11 +43,12 @@ struct VitalSign {
     std::optional<double> blood_sugar;  // mmol/L
     std::string notes;
     std::string created_at;
-    // Added with schema version 2; absent or "" when not given.
-    std::optional<double> temperature;        // °C
-    std::optional<double> oxygen_saturation;  // SpO2, %
-    std::string time;                         // local "HH:MM"
-    std::string context;                      // "fasting" | "after_meal" | "before_sleep" | "other" | ""
+    // Added with schema version 2; absent or "" when not given (and when an
+    // older caller's initializer list stops before them).
+    std::optional<double> temperature{};        // °C
+    std::optional<double> oxygen_saturation{};  // SpO2, %
+    std::string time{};                         // local "HH:MM"
+    std::string context{};                      // "fasting" | "after_meal" | "before_sleep" | "other" | ""
 
     bool operator==(const VitalSign&) const = default;
 };
