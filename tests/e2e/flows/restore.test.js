@@ -7,6 +7,7 @@
 // One app (fresh HOME) serves the first part; each step starts where the last ended.
 import assert from "node:assert/strict";
 import fs from "node:fs/promises";
+import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
@@ -72,7 +73,10 @@ async function savedDownload(driver, index) {
 
 // Hands `file` to the page's backup file input and returns the restore dialog it opens.
 async function chooseBackupFile(driver, file, title = "从备份恢复") {
-  await (await driver.findElement(By.css('input[type="file"]'))).sendKeys(file);
+  const input = await driver.findElement(By.css('input[type="file"]'));
+  // WebKitWebDriver hands files only to an input inside the window's view.
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', input);
+  await input.sendKeys(file);
   return dialog(driver, title);
 }
 
@@ -108,6 +112,13 @@ function focusedPasswordField(driver) {
     },
     { timeoutMs: uiTimeoutMs, what: "a password field to take the focus" },
   );
+}
+
+// Chooses 替换 in the restore dialog, scrolled into the dialog's view first.
+async function chooseReplace(driver, restore) {
+  const label = await restore.findElement(By.xpath('.//label[span[text()="替换"]]'));
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "nearest" });', label);
+  await label.click();
 }
 
 // The texts of the safety copies listed in Settings.
@@ -208,7 +219,7 @@ describe("restoring backups and safety copies", () => {
     // Everything in the file is here already after the merge.
     assert.match(await restore.getText(), /其中 6 项（成员、体征或档案）本机已有/);
 
-    await (await restore.findElement(By.xpath('.//label[span[text()="替换"]]'))).click();
+    await chooseReplace(driver, restore);
     const master = await focusedPasswordField(driver);
     await master.sendKeys("wrong", Key.ENTER);
     await shown(driver, "主密码错误，未做任何改动。", "p");
@@ -268,7 +279,7 @@ describe("restoring backups and safety copies", () => {
     await shown(driver, "恢复方式", "legend");
     assert.ok((await previewRows(restore)).includes(wangFangPreview));
     await screenshot(driver, "restore-safety-copy-preview");
-    await (await restore.findElement(By.xpath('.//label[span[text()="替换"]]'))).click();
+    await chooseReplace(driver, restore);
     await (await focusedPasswordField(driver)).sendKeys(newPassword, Key.ENTER);
     await dialogClosed(driver);
     assert.match(await resultLine(driver), /^已恢复（替换）。成员：新增 \d；体征：新增 3；档案：新增 2。/);
@@ -279,3 +290,84 @@ describe("restoring backups and safety copies", () => {
     await expectNoToast(driver);
   });
 });
+
+// The backup dialogs in both themes at a large window and at the smallest
+// one: each is screenshotted (<theme>-<width>-restore-*.png) and its buttons
+// must stay in view, the rest of the dialog scrolling under its title.
+for (const theme of ["light", "dark"]) {
+  describe(`backup dialogs, ${theme} theme`, () => {
+    let app;
+    let driver;
+    before(async () => {
+      app = await startApp(theme === "dark" ? { env: { GTK_THEME: "Adwaita:dark" } } : {});
+      driver = app.driver;
+    });
+    after(() => app?.close());
+
+    // Fails when a button of the open dialog is outside the window.
+    async function buttonsInView(what) {
+      const outside = await driver.executeScript(`
+        const dialog = document.querySelector("[role=dialog]");
+        return [...dialog.querySelectorAll("button")]
+          .filter((b) => { const r = b.getBoundingClientRect(); return r.top < 0 || r.bottom > innerHeight || r.left < 0 || r.right > innerWidth; })
+          .map((b) => b.textContent);`);
+      assert.deepEqual(outside, [], `${what}: buttons outside the window`);
+    }
+
+    test("the export, password, preview and replace steps fit at 1280×800 and 800×560", async () => {
+      await setUpPassword(driver, password);
+      const relatives = ["李国强", "李小明", "张秀英", "李建华", "王小红"].map((name, index) =>
+        memberRecord({ id: `m-${index}`, name, is_default: index === 0 }),
+      );
+      await seed(driver, { ...family, members: [...family.members, ...relatives] });
+      const exported = await invoke(driver, "export_encrypted_backup", { password: backupPassword });
+      assert.equal(exported.ok, true, JSON.stringify(exported));
+      const file = path.join(app.home, "family_encrypted.json");
+      await fs.writeFile(file, exported.value);
+
+      for (const [width, height] of [
+        [1280, 800],
+        [800, 560],
+      ]) {
+        const name = (step) => `${theme}-${width}-restore-${step}`;
+        await driver.manage().window().setRect({ width, height });
+        await openPage(driver, "总览");
+        await openPage(driver, "设置");
+        await clickButton(driver, "导出数据备份");
+        const ask = await dialog(driver, "加密备份");
+        await clickButton(driver, "导出", ask);
+        await shown(driver, "密码至少4位", "p");
+        await buttonsInView("the export dialog");
+        await screenshot(driver, name("export"));
+        await clickButton(driver, "取消", ask);
+        await dialogClosed(driver);
+
+        const restore = await chooseBackupFile(driver, file);
+        await (await focusedPasswordField(driver)).sendKeys(backupPassword, Key.ENTER);
+        await shown(driver, "恢复方式", "legend");
+        assert.equal((await previewRows(restore)).length, 6);
+        await buttonsInView("the preview");
+        await screenshot(driver, name("preview"));
+        await chooseReplace(driver, restore);
+        await (await focusedPasswordField(driver)).sendKeys("wrong", Key.ENTER);
+        const refusal = await shown(driver, "主密码错误，未做任何改动。", "p");
+        // The refusal under the field is scrolled into the dialog's view.
+        await waitFor(
+          () =>
+            driver.executeScript(
+              `const r = arguments[0].getBoundingClientRect();
+               const box = arguments[0].closest("[aria-busy]").getBoundingClientRect();
+               return r.top >= box.top && r.bottom <= box.bottom;`,
+              refusal,
+            ),
+          { timeoutMs: uiTimeoutMs, what: "the refusal to be in view" },
+        );
+        await buttonsInView("the replace step");
+        await screenshot(driver, name("replace"));
+        await clickButton(driver, "取消", restore);
+        await dialogClosed(driver);
+      }
+      await expectNoToast(driver);
+    });
+  });
+}

@@ -23,6 +23,11 @@ export function PasswordField(props: {
     const frame = requestAnimationFrame(() => input.current?.focus());
     return () => cancelAnimationFrame(frame);
   }, [focusOnMount]);
+  // A problem said under a field at the foot of a scrolled dialog is brought into view.
+  const problemLine = useRef<HTMLParagraphElement>(null);
+  useEffect(() => {
+    if (props.problem) problemLine.current?.scrollIntoView?.({ block: "nearest" });
+  }, [props.problem]);
   return (
     <div className={fields.labelled}>
       <label htmlFor={id} className={fields.caption}>
@@ -40,7 +45,7 @@ export function PasswordField(props: {
         className={fields.field}
       />
       {props.problem && (
-        <p id={`${id}-problem`} aria-live="polite" className={fields.problem}>
+        <p ref={problemLine} id={`${id}-problem`} aria-live="polite" className={fields.problem}>
           {props.problem}
         </p>
       )}
