@@ -209,7 +209,7 @@ describe("restoring backups and safety copies", () => {
     await openPage(driver, "设置");
     const restore = await chooseBackupFile(driver, encryptedFile);
     await shown(driver, "此备份已加密。请输入导出时设置的备份密码。", "p");
-    await (await driver.switchTo().activeElement()).sendKeys("not the password", Key.ENTER);
+    await (await focusedPasswordField(driver)).sendKeys("not the password", Key.ENTER);
     await shown(driver, "备份密码错误或文件已被改动", "p");
     const field = await focusedPasswordField(driver);
     await driver.executeScript("arguments[0].select();", field);
