@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "models/backup_reports.h"
 #include "models/record_fields.h"
 
 namespace {
@@ -24,5 +25,10 @@ int main() {
     print<kinfolio::MedicalRecord>("MedicalRecord");
     print<kinfolio::AppSettings>("AppSettings");
     print<kinfolio::HealthSummary>("HealthSummary");
+    // The answers of preview_backup and restore_backup, under the page's names.
+    print<kinfolio::MemberPreview>("BackupMemberPreview");
+    print<kinfolio::BackupPreview>("BackupPreview");
+    print<kinfolio::RestoreCounts>("RestoreCounts");
+    print<kinfolio::RestoreSummary>("RestoreResult");
     return 0;
 }
