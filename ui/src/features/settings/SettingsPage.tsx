@@ -186,7 +186,7 @@ export function SettingsPage() {
       {askingWipe && (
         <ConfirmDialog
           title="清除所有数据"
-          message="确定清除全家的所有健康记录和设置？此操作不可恢复。请输入主密码确认。"
+          message="确定清除全家的所有健康记录和设置？清除前会在数据文件夹的 backups 中自动保存一份未加密的安全副本（保留最近 10 份），可在“安全副本”中恢复。请输入主密码确认。"
           confirmLabel="清除所有数据"
           askPassword
           onConfirm={wipe}
