@@ -23,7 +23,8 @@ struct CommandAnswer {
 
 // Values put under the shell's management, one per type. A value is put
 // once and then lives until the process ends; handlers look it up by type.
-// Used on the main thread only.
+// Values are put on the main thread by the setup step, before any command
+// is served; afterwards the state is only read (from any thread).
 class ManagedState {
 public:
     // Puts `value` under management. Returns false (and keeps the first
@@ -67,8 +68,12 @@ private:
 using SetupStep = std::function<void(Application&)>;
 
 // Receives every command the page sends through the bridge: the request
-// text {"cmd": NAME, "args": {...}}. Runs on the main thread, one call at a
-// time, and answers every call exactly once.
+// text {"cmd": NAME, "args": {...}}. The page's commands run on one command
+// thread of their own, one call at a time in the order sent, so a slow one
+// never freezes the window; each is answered exactly once. The shell also
+// calls it on the main thread for its own few quick requests (locking on a
+// desktop lock, reading the settings), which the core's own locks keep
+// apart from a command in progress.
 using CommandHandler = std::function<CommandAnswer(Application&, std::string_view request_json)>;
 
 // Builds and runs the application. Every GTK and WebKit call of the program

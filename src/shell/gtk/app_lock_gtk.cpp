@@ -11,15 +11,14 @@
 namespace kinfolio::shell::gtk {
 namespace {
 
-constexpr std::string_view kLockRequest = R"({"cmd":"lock","args":{}})";
 constexpr std::string_view kSettingsRequest = R"({"cmd":"get_settings","args":{}})";
 // A data command, refused while the core is locked: the cheapest way to
 // learn whether there is anything left to lock.
 constexpr std::string_view kUnlockedProbe = R"({"cmd":"get_all_members","args":{}})";
 
 void lock_core(Shell& shell) {
-    if (shell.command_handler)
-        shell.command_handler(shell.application, kLockRequest);
+    if (shell.command_thread)
+        shell.command_thread->lock_now();
 }
 
 void tell_page_locked(Shell& shell, const std::string& reason) {

@@ -167,6 +167,7 @@ std::expected<int, std::string> Builder::run(Context context) {
     shell.bridge_token = gtk::random_token();
     shell.setup = std::move(setup_);
     shell.command_handler = std::move(command_handler_);
+    shell.command_thread = std::make_unique<gtk::CommandThread>(shell.command_handler, shell.application);
     if (shell.context.config.dev_server_url.empty()) {
         shell.page_origin = kAppOrigin;
         shell.entry_url = std::string(kAppOrigin) + shell.context.config.entry_page;

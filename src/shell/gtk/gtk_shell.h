@@ -15,6 +15,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/application.h"
+#include "shell/gtk/command_thread.h"
 
 namespace kinfolio::shell::gtk {
 
@@ -27,7 +28,8 @@ using ObjectRef = std::unique_ptr<T, ObjectUnref>;
 
 // Everything one run of the application owns. Lives on the stack of
 // Builder::run for the whole event loop; every signal handler receives it
-// as its user data and runs on the main thread.
+// as its user data and runs on the main thread (the page's commands run on
+// command_thread).
 struct Shell {
     Context context;
     bool link_opener = false;
@@ -54,6 +56,9 @@ struct Shell {
     ObjectRef<GDBusConnection> system_bus;   // set once logind's signals are followed
     GtkWidget* window = nullptr;             // owned by GTK (the application's window list)
     WebKitWebView* view = nullptr;           // owned by the window
+    // Runs the page's commands off the main thread. Last, so it is joined
+    // before the handler and the application it uses are destroyed.
+    std::unique_ptr<CommandThread> command_thread;
 };
 
 // True while the view shows a page of the app's own origin.

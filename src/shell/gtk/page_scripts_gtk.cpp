@@ -19,12 +19,6 @@ constexpr const char* kForeignPageError = "命令被拒绝：当前页面不是�
 constexpr const char* kMalformedMessage = "命令被拒绝：消息不是文本";
 constexpr const char* kForeignFrameError = "命令被拒绝：消息不是来自应用页面的顶层框架";
 
-// Overwrites a buffer that may have held a password before it is released.
-void cleanse(std::string& text) {
-    explicit_bzero(text.data(), text.size());
-    text.clear();
-}
-
 }  // namespace
 
 std::optional<std::string> bridge_message_text(const Shell& shell, JSCValue* message) {
@@ -68,24 +62,8 @@ gboolean on_command_message(WebKitUserContentManager*, JSCValue* message, WebKit
         return TRUE;
     }
 
-    CommandAnswer answer;
-    if (shell->command_handler) {
-        answer = shell->command_handler(shell->application, *request);
-    } else {
-        answer = {false, "no command handler"};
-    }
-    cleanse(*request);
-    if (!answer.ok) {
-        reply_error(reply, answer.body);
-        return TRUE;
-    }
-    JSCValue* result = jsc_value_new_from_json(jsc_value_get_context(message), answer.body.c_str());
-    if (!result) {
-        reply_error(reply, "invalid JSON result");
-        return TRUE;
-    }
-    webkit_script_message_reply_return_value(reply, result);
-    g_object_unref(result);
+    // Answered from the command thread once the command has run.
+    shell->command_thread->submit(std::move(*request), reply, jsc_value_get_context(message));
     return TRUE;
 }
 
