@@ -6,6 +6,7 @@ import { useFileOutcome } from "../report/useFileOutcome";
 import buttons from "../../components/buttons.module.css";
 import { backupFileName, encryptedBackupFileName } from "./backupTexts";
 import { EncryptedExportDialog } from "./EncryptedExportDialog";
+import { SettingsCard } from "./SettingsCard";
 import styles from "./SettingsPage.module.css";
 
 /**
@@ -34,13 +35,7 @@ export function BackupExportCard() {
   }
 
   return (
-    <section className={styles.card} aria-labelledby="backup-title">
-      <div className={styles.cardHeading}>
-        <Download size={16} className={styles.cardHeadingIcon} aria-hidden />
-        <h3 id="backup-title" className={styles.cardTitle}>
-          数据备份
-        </h3>
-      </div>
+    <SettingsCard icon={Download} title="数据备份">
       <label className={styles.switchRow}>
         <input type="checkbox" checked={encrypted} onChange={(e) => setEncrypted(e.target.checked)} />
         加密备份
@@ -72,6 +67,6 @@ export function BackupExportCard() {
           }}
         />
       )}
-    </section>
+    </SettingsCard>
   );
 }

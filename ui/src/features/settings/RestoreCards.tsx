@@ -6,6 +6,7 @@ import type { RestoreResult, SafetyCopy } from "../../types/backup";
 import buttons from "../../components/buttons.module.css";
 import { restoreResultText, safetyCopyReasons, sizeText } from "./backupTexts";
 import { RestoreDialog, type RestoreSource } from "./RestoreDialog";
+import { SettingsCard } from "./SettingsCard";
 import settingsStyles from "./SettingsPage.module.css";
 import styles from "./RestoreCards.module.css";
 
@@ -48,13 +49,7 @@ export function RestoreCards() {
 
   return (
     <>
-      <section className={settingsStyles.card} aria-labelledby="restore-title">
-        <div className={settingsStyles.cardHeading}>
-          <ArchiveRestore size={16} className={settingsStyles.cardHeadingIcon} aria-hidden />
-          <h3 id="restore-title" className={settingsStyles.cardTitle}>
-            从备份恢复
-          </h3>
-        </div>
+      <SettingsCard icon={ArchiveRestore} title="从备份恢复">
         <p className={settingsStyles.explain}>
           选择以前导出的备份文件，先查看其中的内容，再决定合并还是替换。恢复前会自动为当前数据保存一份安全副本。
         </p>
@@ -80,14 +75,8 @@ export function RestoreCards() {
             {resultLine}
           </p>
         )}
-      </section>
-      <section className={settingsStyles.card} aria-labelledby="safety-title">
-        <div className={settingsStyles.cardHeading}>
-          <History size={16} className={settingsStyles.cardHeadingIcon} aria-hidden />
-          <h3 id="safety-title" className={settingsStyles.cardTitle}>
-            安全副本
-          </h3>
-        </div>
+      </SettingsCard>
+      <SettingsCard icon={History} title="安全副本">
         <p className={settingsStyles.explain}>清除数据或从备份恢复之前，应用会自动保存一份当时的数据（保留最近 10 份）。</p>
         {copiesFailure && <p className={styles.failure}>{copiesFailure}</p>}
         {copies !== null && copies.length === 0 && <p className={styles.empty}>暂无安全副本</p>}
@@ -112,7 +101,7 @@ export function RestoreCards() {
             ))}
           </ul>
         )}
-      </section>
+      </SettingsCard>
       {source && <RestoreDialog source={source} onCancel={() => setSource(null)} onRestored={(result) => void restored(result)} />}
     </>
   );

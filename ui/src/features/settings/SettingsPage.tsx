@@ -12,6 +12,7 @@ import { BackupExportCard } from "./BackupExportCard";
 import { RestoreCards } from "./RestoreCards";
 import buttons from "../../components/buttons.module.css";
 import fields from "../../components/fields.module.css";
+import { SettingsCard } from "./SettingsCard";
 import styles from "./SettingsPage.module.css";
 
 /** The longest idle time the auto-lock accepts: a day. */
@@ -110,13 +111,7 @@ export function SettingsPage() {
     <div className={styles.page}>
       <h2 className={styles.heading}>设置</h2>
       <div className={styles.cards}>
-        <section className={styles.card} aria-labelledby="auto-lock-title">
-          <div className={styles.cardHeading}>
-            <Shield size={16} className={styles.cardHeadingIcon} aria-hidden />
-            <h3 id="auto-lock-title" className={styles.cardTitle}>
-              自动锁定
-            </h3>
-          </div>
+        <SettingsCard icon={Shield} title="自动锁定">
           <div className={styles.row}>
             <input
               type="text"
@@ -157,21 +152,15 @@ export function SettingsPage() {
               {savedLine}
             </p>
           )}
-        </section>
-        <section className={styles.card} aria-labelledby="password-title">
-          <div className={styles.cardHeading}>
-            <KeyRound size={16} className={styles.cardHeadingIcon} aria-hidden />
-            <h3 id="password-title" className={styles.cardTitle}>
-              主密码
-            </h3>
-          </div>
+        </SettingsCard>
+        <SettingsCard icon={KeyRound} title="主密码">
           <p className={styles.explain}>
             主密码用来锁定本应用：锁定后须输入主密码才能查看数据。数据文件本身靠系统的文件权限保护，只有您的系统账户能读取；要防止电脑丢失或被盗时数据被读出，请开启系统的全盘加密。
           </p>
           <button type="button" onClick={() => setChangingPassword(true)} className={`${buttons.secondary} ${styles.export}`}>
             修改主密码
           </button>
-        </section>
+        </SettingsCard>
         <BackupExportCard />
         <RestoreCards />
         <section className={styles.dangerCard} aria-label="清除数据">
