@@ -7,16 +7,14 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { startApp } from "../lib/session.js";
-import { setUpPassword } from "../lib/ui.js";
+import { startWithPassword } from "../lib/ui.js";
 
 describe("command thread", () => {
   let app;
   let driver;
   before(async () => {
-    app = await startApp();
+    app = await startWithPassword("family-pass");
     driver = app.driver;
-    await setUpPassword(driver, "family-pass");
   });
   after(() => app?.close());
 

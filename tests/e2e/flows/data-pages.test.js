@@ -10,7 +10,6 @@ import { By, Key, until } from "selenium-webdriver";
 
 import { invoke, screenshot } from "../lib/page.js";
 import { waitFor } from "../lib/processes.js";
-import { startApp } from "../lib/session.js";
 import {
   choose,
   clickButton,
@@ -24,8 +23,8 @@ import {
   question,
   rowTexts,
   rowWith,
-  setUpPassword,
   shown,
+  startWithPassword,
   uiTimeoutMs,
   waitForRows,
 } from "../lib/ui.js";
@@ -48,9 +47,8 @@ describe("data pages", () => {
   let app;
   let driver;
   before(async () => {
-    app = await startApp();
+    app = await startWithPassword("family-pass");
     driver = app.driver;
-    await setUpPassword(driver, "family-pass");
   });
   after(() => app?.close());
 

@@ -14,8 +14,7 @@ import { screenshot } from "../lib/page.js";
 import { artifactsDir } from "../lib/paths.js";
 import { localDate, medicalRecord, memberRecord, seed, vitalRecord } from "../lib/records.js";
 import { waitFor } from "../lib/processes.js";
-import { startApp } from "../lib/session.js";
-import { clickButton, expectNoToast, openPage, setUpPassword, uiTimeoutMs } from "../lib/ui.js";
+import { clickButton, expectNoToast, openPage, startWithPassword, uiTimeoutMs } from "../lib/ui.js";
 
 const memberId = "5d1c0e7a-8a4b-4f0e-9c61-0b7e2f3a4c01";
 
@@ -43,9 +42,8 @@ describe("report and CSV", () => {
   let app;
   let driver;
   before(async () => {
-    app = await startApp();
+    app = await startWithPassword("family-pass");
     driver = app.driver;
-    await setUpPassword(driver, "family-pass");
     // A month of morning blood pressure; the newest reading carries the awkward note.
     const vitals = Array.from({ length: 30 }, (_, day) =>
       vitalRecord({

@@ -9,8 +9,7 @@ import { By, until } from "selenium-webdriver";
 import { screenshot } from "../lib/page.js";
 import { localDate, memberRecord, seed, vitalRecord } from "../lib/records.js";
 import { waitFor } from "../lib/processes.js";
-import { startApp } from "../lib/session.js";
-import { clickButton, expectNoToast, openPage, setUpPassword, uiTimeoutMs } from "../lib/ui.js";
+import { clickButton, expectNoToast, openPage, startWithPassword, uiTimeoutMs } from "../lib/ui.js";
 
 const memberId = "9a3e2c10-4b5d-4e6f-8a7b-1c2d3e4f5a60";
 
@@ -18,9 +17,8 @@ describe("trends", () => {
   let app;
   let driver;
   before(async () => {
-    app = await startApp();
+    app = await startWithPassword("family-pass");
     driver = app.driver;
-    await setUpPassword(driver, "family-pass");
     const readings = [
       [2, "20:00", 38.6, "发烧，服退烧药"],
       [1, "08:00", 37.9, ""],

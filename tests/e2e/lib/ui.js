@@ -6,6 +6,7 @@ import { By, Key, until } from "selenium-webdriver";
 import { byOwnText, findByText, invoke, xpathLiteral } from "./page.js";
 import { waitFor } from "./processes.js";
 import { localDate } from "./records.js";
+import { startApp } from "./session.js";
 
 // Limit for anything the page draws after a command answers.
 export const uiTimeoutMs = 20000;
@@ -201,4 +202,11 @@ export async function setUpPassword(driver, password) {
   await (await inputWithPlaceholder(driver, "确认密码")).sendKeys(password);
   await clickButton(driver, "创建");
   await mainLayoutShown(driver);
+}
+
+// A fresh window whose master password is set to `password` (so the app is unlocked).
+export async function startWithPassword(password) {
+  const app = await startApp();
+  await setUpPassword(app.driver, password);
+  return app;
 }
