@@ -9,6 +9,11 @@ export function localDate(date: Date): string {
   return `${String(date.getFullYear()).padStart(4, "0")}-${month}-${day}`;
 }
 
+/** The local time of day of `date` as HH:MM. */
+export function localTime(date: Date): string {
+  return `${String(date.getHours()).padStart(2, "0")}:${String(date.getMinutes()).padStart(2, "0")}`;
+}
+
 /** Today in the local calendar, as YYYY-MM-DD. */
 export function todayLocal(): string {
   return localDate(new Date());
