@@ -4,43 +4,32 @@ import type { CsvCell } from "./csv";
 import { toCsv } from "./csv";
 import type { MedicalRecord, VitalSign } from "../types";
 import { recordTypeLabel } from "../features/records/recordTypes";
-import { contextLabels, type Reading } from "../features/trends/reading";
-
-export const vitalsCsvHeader = [
-  "日期",
-  "时间",
-  "收缩压(mmHg)",
-  "舒张压(mmHg)",
-  "心率(次/分)",
-  "血糖(mmol/L)",
-  "测量情境",
-  "体温(°C)",
-  "血氧(%)",
-  "体重(kg)",
-  "身高(cm)",
-  "备注",
-] as const;
+import { contextLabel, csvColumn, fieldOrder } from "./measurementKinds";
 
 /** A measured value as a cell; zero means "not measured" on every page, so it is left empty too. */
 const num = (value: number | null | undefined): CsvCell => (value === null || value === undefined || value === 0 ? null : value);
 
+/** A measurement column of the export; blood sugar is followed by the context it was taken in. */
+type VitalsColumn = { header: string; cell: (vital: VitalSign) => CsvCell };
+
+const vitalsColumns: readonly VitalsColumn[] = [
+  { header: "日期", cell: (v) => v.date },
+  { header: "时间", cell: (v) => v.time ?? "" },
+  ...fieldOrder.flatMap((field): VitalsColumn[] => {
+    const column = { header: csvColumn(field), cell: (v: VitalSign) => num(v[field]) };
+    return field === "blood_sugar" ? [column, { header: "测量情境", cell: (v) => contextLabel(v.context) }] : [column];
+  }),
+  { header: "备注", cell: (v) => v.notes },
+];
+
+export const vitalsCsvHeader = vitalsColumns.map((column) => column.header);
+
 /** The measurements as CSV, in the order given. */
-export function vitalsCsv(vitals: readonly (VitalSign | Reading)[]): string {
-  const rows = vitals.map((v: Reading): CsvCell[] => [
-    v.date,
-    v.time ?? "",
-    num(v.systolic),
-    num(v.diastolic),
-    num(v.heart_rate),
-    num(v.blood_sugar),
-    contextLabels[v.context ?? ""] ?? "",
-    num(v.temperature),
-    num(v.oxygen_saturation),
-    num(v.weight),
-    num(v.height),
-    v.notes,
-  ]);
-  return toCsv(vitalsCsvHeader, rows);
+export function vitalsCsv(vitals: readonly VitalSign[]): string {
+  return toCsv(
+    vitalsCsvHeader,
+    vitals.map((v) => vitalsColumns.map((column) => column.cell(v))),
+  );
 }
 
 export const recordsCsvHeader = ["日期", "类型", "标题", "医院", "医生", "内容"] as const;

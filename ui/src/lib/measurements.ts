@@ -1,47 +1,18 @@
-// The measured quantities of a vital sign: their labels, units, plausible
-// ranges and how a measurement is shown. Every page takes its labels and
-// units from here, so they read the same everywhere.
+// The measurements of one vital sign as the editor checks them and the
+// lists show them, worked out from the table of measurement kinds.
 import { formatNumber } from "./numbers";
+import {
+  fieldOrder,
+  measured,
+  measurementKinds,
+  measurementRules,
+  rowOrder,
+  type MeasurementField,
+  type MeasurementKind,
+} from "./measurementKinds";
 import type { VitalSign } from "../types";
 
-/** A number field of a vital sign. */
-export type MeasurementField =
-  | "height"
-  | "weight"
-  | "systolic"
-  | "diastolic"
-  | "heart_rate"
-  | "blood_sugar"
-  | "temperature"
-  | "oxygen_saturation";
-
-export interface MeasurementRule {
-  label: string;
-  unit: string;
-  /** Integer fields read "120.7" as 120; decimal ones keep the fraction. */
-  kind: "integer" | "decimal";
-  step: number;
-  /** The plausible range, both ends included. */
-  min: number;
-  max: number;
-}
-
-/**
- * The plausible range of each measurement: wide enough for every real
- * reading of a child or an adult (a newborn's weight, a hypertensive crisis,
- * a hypoglycaemia), narrow enough to catch a slipped digit (1380 for 138).
- */
-export const measurementRules: Record<MeasurementField, MeasurementRule> = {
-  height: { label: "身高", unit: "cm", kind: "decimal", step: 0.1, min: 30, max: 250 },
-  weight: { label: "体重", unit: "kg", kind: "decimal", step: 0.1, min: 0.5, max: 400 },
-  systolic: { label: "收缩压", unit: "mmHg", kind: "integer", step: 1, min: 50, max: 260 },
-  diastolic: { label: "舒张压", unit: "mmHg", kind: "integer", step: 1, min: 30, max: 160 },
-  heart_rate: { label: "心率", unit: "次/分", kind: "integer", step: 1, min: 25, max: 250 },
-  blood_sugar: { label: "血糖", unit: "mmol/L", kind: "decimal", step: 0.1, min: 1, max: 35 },
-  // Body temperature: deep hypothermia to the highest fevers survived.
-  temperature: { label: "体温", unit: "°C", kind: "decimal", step: 0.1, min: 30, max: 45 },
-  oxygen_saturation: { label: "血氧", unit: "%", kind: "integer", step: 1, min: 50, max: 100 },
-};
+export { measurementRules, type MeasurementField } from "./measurementKinds";
 
 /** A field's label with its unit, as every editor shows it: "收缩压（mmHg）". */
 export function labelWithUnit(field: MeasurementField): string {
@@ -56,7 +27,7 @@ export function labelWithUnit(field: MeasurementField): string {
  */
 export function measurementProblems(vital: Pick<VitalSign, MeasurementField>): Partial<Record<MeasurementField, string>> {
   const problems: Partial<Record<MeasurementField, string>> = {};
-  for (const field of Object.keys(measurementRules) as MeasurementField[]) {
+  for (const field of fieldOrder) {
     const value = vital[field];
     const rule = measurementRules[field];
     if (value === null || value === undefined) continue;
@@ -71,58 +42,31 @@ export function measurementProblems(vital: Pick<VitalSign, MeasurementField>): P
   return problems;
 }
 
-/** The quantities a list row or the dashboard shows, blood pressure being one of them. */
-export type Measurement =
-  | "height"
-  | "weight"
-  | "blood_pressure"
-  | "heart_rate"
-  | "blood_sugar"
-  | "temperature"
-  | "oxygen_saturation";
-
-export const shownOrder: readonly Measurement[] = [
-  "height",
-  "weight",
-  "blood_pressure",
-  "heart_rate",
-  "blood_sugar",
-  "temperature",
-  "oxygen_saturation",
-];
-
-/** A value worth showing: present and not zero. */
-function present(value: number | null | undefined): value is number {
-  return value !== null && value !== undefined && value !== 0;
-}
-
-/** A shown measurement: its label and its value with the unit ("65.25 kg", "120/80 mmHg"). */
+/** A shown measurement: its kind, label and value with the unit ("65.25 kg", "120/80 mmHg"). */
 export interface ShownMeasurement {
-  measurement: Measurement;
+  measurement: MeasurementKind;
   label: string;
   value: string;
 }
 
 /**
- * Measurement `measurement` of `vital` as shown, or null when it holds
- * none. A blood pressure needs a systolic value; a missing diastolic one
- * shows as "–".
+ * Kind `measurement` of `vital` as shown, or null when its main field holds
+ * nothing. A missing second value (a diastolic pressure) shows as "–".
  */
-export function showMeasurement(vital: VitalSign, measurement: Measurement): ShownMeasurement | null {
-  if (measurement === "blood_pressure") {
-    if (!present(vital.systolic)) return null;
-    const diastolic = present(vital.diastolic) ? formatNumber(vital.diastolic) : "–";
-    return { measurement, label: "血压", value: `${formatNumber(vital.systolic)}/${diastolic} mmHg` };
-  }
-  const value = vital[measurement];
-  if (!present(value)) return null;
-  const rule = measurementRules[measurement];
-  return { measurement, label: rule.label, value: `${formatNumber(value)} ${rule.unit}` };
+export function showMeasurement(vital: VitalSign, measurement: MeasurementKind): ShownMeasurement | null {
+  const kind = measurementKinds[measurement];
+  const [main, ...rest] = kind.fields;
+  if (!measured(vital[main])) return null;
+  const values = [main, ...rest].map((field) => {
+    const value = vital[field];
+    return measured(value) ? formatNumber(value) : "–";
+  });
+  return { measurement, label: kind.label, value: `${values.join("/")} ${kind.unit}` };
 }
 
-/** The measurements of `vital` worth showing, in order; zero and absent values are left out. */
+/** The measurements of `vital` worth showing, in a list row's order; zero and absent values are left out. */
 export function shownMeasurements(vital: VitalSign): ShownMeasurement[] {
-  return shownOrder.map((measurement) => showMeasurement(vital, measurement)).filter((item) => item !== null);
+  return rowOrder.map((measurement) => showMeasurement(vital, measurement)).filter((item) => item !== null);
 }
 
 /**
@@ -132,7 +76,7 @@ export function shownMeasurements(vital: VitalSign): ShownMeasurement[] {
  */
 export function latestMeasurements(vitals: readonly VitalSign[]): (ShownMeasurement & { date: string })[] {
   const latest: (ShownMeasurement & { date: string })[] = [];
-  for (const measurement of shownOrder) {
+  for (const measurement of rowOrder) {
     for (const vital of vitals) {
       const shown = showMeasurement(vital, measurement);
       if (shown) {

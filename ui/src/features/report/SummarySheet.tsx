@@ -1,13 +1,13 @@
 import { useMemo } from "react";
 import type { MedicalRecord } from "../../types";
 import type { Reading } from "../trends/reading";
-import { chartData, kindSpec, periodStart, type ChartKind } from "../trends/series";
+import { chartData, chartSpec, periodStart } from "../trends/series";
 import { chartSummary } from "../trends/summaryText";
 import { TrendChart } from "../trends/TrendChart";
-import { figure, genderText, meanBloodPressure, reportData, type Profile } from "./reportData";
+import { figure, genderText, meanBloodPressure, reportData, summaryKinds, type Profile } from "./reportData";
+import { measurementKinds } from "../../lib/measurementKinds";
 import styles from "./Report.module.css";
 
-const CHART_KINDS: readonly ChartKind[] = ["blood_pressure", "heart_rate", "blood_sugar"];
 const CHART_HEIGHT = 150;
 
 function RecordLine(props: { record: MedicalRecord; withContent?: boolean }) {
@@ -37,7 +37,7 @@ export function SummarySheet(props: {
   const start = periodStart(today, days);
   const data = useMemo(() => reportData(member, records, readings, today, start), [member, records, readings, today, start]);
   const charts = useMemo(
-    () => CHART_KINDS.map((kind) => ({ chartKind: kindSpec(kind), data: chartData(readings.filter((r) => r.date <= today), kind, start) })),
+    () => summaryKinds.map((kind) => ({ chartKind: chartSpec(kind), data: chartData(readings.filter((r) => r.date <= today), kind, start) })),
     [readings, today, start],
   );
   const checkup = data.latestCheckup;
@@ -103,7 +103,7 @@ export function SummarySheet(props: {
 
       <section className={styles.section}>
         <h2 className={styles.sectionTitle}>近 {days} 天体征</h2>
-        {bp !== "" && <p>平均血压 {bp} mmHg</p>}
+        {bp !== "" && <p>平均血压 {bp} {measurementKinds.blood_pressure.unit}</p>}
         <table className={styles.table}>
           <thead>
             <tr><th>项目</th><th>单位</th><th className={styles.num}>次数</th><th className={styles.num}>最低</th><th className={styles.num}>最高</th><th className={styles.num}>平均</th><th className={styles.num}>超出范围</th></tr>

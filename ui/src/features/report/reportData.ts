@@ -2,9 +2,13 @@
 // worked out from the member, their records and their measurements.
 import type { FamilyMember, MedicalRecord } from "../../types";
 import { genders, relationshipLabel } from "../members/memberLabels";
-import { bandOf, isFlagged, measured, measurementFlag, type Flag } from "../trends/bands";
+import { fieldFlag, isFlagged } from "../trends/bands";
 import type { Reading } from "../trends/reading";
-import { lineStats, rounded, type LineStats } from "../trends/series";
+import { lineStats, rounded, type ChartKind, type LineStats } from "../trends/series";
+import { fieldValue, measurementKinds, measurementRules } from "../../lib/measurementKinds";
+
+/** The kinds the summary charts and counts, in its order. */
+export const summaryKinds: readonly ChartKind[] = ["blood_pressure", "heart_rate", "blood_sugar"];
 
 /** A member as the summary reads it (the fields for doctors and emergencies may be absent). */
 export type Profile = FamilyMember;
@@ -59,7 +63,7 @@ export interface ReportData {
   medications: MedicalRecord[];
   latestCheckup: MedicalRecord | null;
   vaccinations: MedicalRecord[];
-  /** The measurement table of the period: systolic, diastolic, heart rate, blood sugar. */
+  /** The measurement table of the period: a row per field of the summary's kinds (systolic, diastolic, heart rate, blood sugar). */
   measurements: MeasurementRow[];
 }
 
@@ -70,12 +74,6 @@ export interface ReportData {
 export function reportData(member: Profile, records: readonly MedicalRecord[], readings: readonly Reading[], today: string, start: string): ReportData {
   const ofType = (type: string) => newestFirst(records.filter((r) => r.record_type === type));
   const period = readings.filter((r) => r.date >= start && r.date <= today);
-  const values = (pick: (r: Reading) => number | null | undefined) =>
-    period.map((r) => {
-      const v = pick(r);
-      return measured(v) ? v : null;
-    });
-  const outOfRange = (flag: (r: Reading) => Flag | null) => period.filter((r) => isFlagged(flag(r))).length;
   return {
     member,
     age: ageOn(member.birth_date, today),
@@ -86,12 +84,14 @@ export function reportData(member: Profile, records: readonly MedicalRecord[], r
     medications: ofType("medication"),
     latestCheckup: ofType("checkup")[0] ?? null,
     vaccinations: ofType("vaccine"),
-    measurements: [
-      { label: "收缩压", unit: "mmHg", stats: lineStats(values((r) => r.systolic)), outOfRange: outOfRange((r) => (measured(r.systolic) ? bandOf("systolic", r.systolic) : null)) },
-      { label: "舒张压", unit: "mmHg", stats: lineStats(values((r) => r.diastolic)), outOfRange: outOfRange((r) => (measured(r.diastolic) ? bandOf("diastolic", r.diastolic) : null)) },
-      { label: "心率", unit: "次/分", stats: lineStats(values((r) => r.heart_rate)), outOfRange: outOfRange((r) => measurementFlag(r, "heart_rate")) },
-      { label: "血糖", unit: "mmol/L", stats: lineStats(values((r) => r.blood_sugar)), outOfRange: outOfRange((r) => measurementFlag(r, "blood_sugar")) },
-    ],
+    measurements: summaryKinds
+      .flatMap((kind) => measurementKinds[kind].fields)
+      .map((field) => ({
+        label: measurementRules[field].label,
+        unit: measurementRules[field].unit,
+        stats: lineStats(period.map((r) => fieldValue(r, field))),
+        outOfRange: period.filter((r) => isFlagged(fieldFlag(field, r[field], r.context))).length,
+      })),
   };
 }
 

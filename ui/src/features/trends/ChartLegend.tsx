@@ -1,11 +1,19 @@
 import { lineLabels } from "./summaryText";
-import type { ChartData, KindSpec } from "./series";
+import type { ChartData, ChartSpec } from "./series";
+import type { Band, Tone } from "../../lib/measurementKinds";
 import styles from "./TrendChart.module.css";
 
-/** What the chart's lines, shades and rings mean. */
-export function ChartLegend(props: { chartKind: KindSpec; data: ChartData }) {
+/** The distinct words of the bands of `tones`, in that order of tones ("发热/偏低"). */
+function bandWords(bands: readonly Band[], tones: readonly Tone[]): string {
+  const words = tones.flatMap((tone) => bands.filter((band) => band.tone === tone).map((band) => band.word));
+  return [...new Set(words)].join("/");
+}
+
+/** What the chart's lines, shades and rings mean; the shades are named by the words of the kind's bands. */
+export function ChartLegend(props: { chartKind: ChartSpec; data: ChartData }) {
   const { chartKind, data } = props;
   const labels = data.xs.length > 0 ? lineLabels(chartKind, data) : chartKind.lines.map((l) => l.label);
+  const elevated = chartKind.shade ? bandWords(chartKind.shade, ["elevated"]) : "";
   return (
     <div className={`${styles.chart} ${styles.legend}`} aria-hidden="true">
       {labels.map((label, i) => (
@@ -20,15 +28,15 @@ export function ChartLegend(props: { chartKind: KindSpec; data: ChartData }) {
             <span className={styles.swatchNormal} />
             正常范围
           </span>
-          {chartKind.kind === "blood_pressure" || chartKind.kind === "blood_sugar" ? (
+          {elevated !== "" && (
             <span className={styles.legendItem}>
               <span className={styles.swatchElevated} />
-              偏高
+              {elevated}
             </span>
-          ) : null}
+          )}
           <span className={styles.legendItem}>
             <span className={styles.swatchHigh} />
-            {chartKind.kind === "temperature" ? "发热/偏低" : chartKind.kind === "oxygen_saturation" ? "偏低" : chartKind.kind === "heart_rate" ? "偏快/偏慢" : "高"}
+            {bandWords(chartKind.shade, ["high", "low"])}
           </span>
           <span className={styles.legendItem}>
             <span className={styles.swatchFlag} />

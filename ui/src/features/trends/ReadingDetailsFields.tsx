@@ -1,10 +1,11 @@
 import { SelectField } from "../../components/SelectField";
 import fields from "../../components/fields.module.css";
-import { contextLabels, type Reading } from "./reading";
+import { readingContexts } from "../../lib/measurementKinds";
+import type { Reading } from "./reading";
 
 const contextOptions = [
   { value: "", label: "未注明" },
-  ...Object.entries(contextLabels).map(([value, label]) => ({ value, label })),
+  ...readingContexts,
 ];
 
 /** The local time now as HH:MM, the time a new reading proposes. */

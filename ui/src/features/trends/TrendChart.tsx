@@ -1,10 +1,10 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type uPlot from "uplot";
 import "uplot/dist/uPlot.min.css";
-import { bandTable, isFlagged, type Tone } from "./bands";
+import { isFlagged } from "./bands";
+import { contextLabel, type Tone } from "../../lib/measurementKinds";
 import { readChartColours, watchColourScheme, type ChartColours } from "./chartColours";
-import { contextLabels } from "./reading";
-import { rounded, type ChartData, type KindSpec } from "./series";
+import { rounded, type ChartData, type ChartSpec } from "./series";
 import styles from "./TrendChart.module.css";
 
 /** Width assumed until the chart's element has been laid out. */
@@ -45,7 +45,7 @@ function toneColour(tone: Tone, colours: ChartColours): string {
 }
 
 /** Shades the chart's background with the bands of the kind's table. */
-function drawBands(u: uPlot, chartKind: KindSpec, colours: ChartColours) {
+function drawBands(u: uPlot, chartKind: ChartSpec, colours: ChartColours) {
   const ctx = u.ctx;
   const { left, top, width, height } = u.bbox;
   ctx.save();
@@ -56,7 +56,7 @@ function drawBands(u: uPlot, chartKind: KindSpec, colours: ChartColours) {
     ctx.fillRect(0, 0, ctx.canvas.width, ctx.canvas.height);
   }
   if (chartKind.shade) {
-    const bands = bandTable[chartKind.shade];
+    const bands = chartKind.shade;
     bands.forEach((band, i) => {
       const next = bands[i + 1];
       const lower = band.from ?? band.above ?? -Infinity;
@@ -129,7 +129,7 @@ function timeTicks(splits: number[], step: number): string[] {
 }
 
 function chartOptions(
-  chartKind: KindSpec,
+  chartKind: ChartSpec,
   data: ChartData,
   colours: ChartColours,
   width: number,
@@ -201,7 +201,7 @@ interface Hover {
  * click pins it. `summary` is the chart's text alternative for screen readers.
  */
 export function TrendChart(props: {
-  chartKind: KindSpec;
+  chartKind: ChartSpec;
   data: ChartData;
   height: number;
   summary: string;
@@ -299,7 +299,7 @@ export function TrendChart(props: {
           <div className={styles.tooltipDate}>
             {reading.date}
             {reading.time ? ` ${reading.time}` : ""}
-            {reading.context && contextLabels[reading.context] ? ` · ${contextLabels[reading.context]}` : ""}
+            {contextLabel(reading.context) ? ` · ${contextLabel(reading.context)}` : ""}
           </div>
           {chartKind.lines.map((line, i) => {
             const value = data.lines[i]?.[hover.index];

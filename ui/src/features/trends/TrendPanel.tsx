@@ -1,5 +1,5 @@
 import { useMemo, useState } from "react";
-import { chartData, kindSpec, kindSpecs, OrderedReadings, periods, periodStart, type ChartKind } from "./series";
+import { chartData, chartSpec, chartSpecs, OrderedReadings, periods, periodStart, type ChartKind } from "./series";
 import { chartSummary } from "./summaryText";
 import type { Reading } from "./reading";
 import { TrendChart } from "./TrendChart";
@@ -19,7 +19,7 @@ const CHART_HEIGHT = 220;
 
 /** The first kind with any reading, so a member who only weighs in sees weight first. */
 function firstKindWithData(readings: readonly Reading[]): ChartKind {
-  for (const chartKind of kindSpecs) if (readings.some((r) => chartKind.lines[0].value(r) !== null)) return chartKind.kind;
+  for (const chartKind of chartSpecs) if (readings.some((r) => chartKind.lines[0].value(r) !== null)) return chartKind.kind;
   return "blood_pressure";
 }
 
@@ -33,7 +33,7 @@ export function TrendPanel(props: { readings: readonly Reading[]; today: string;
   const [chosenKind, setKind] = useState<ChartKind | null>(null);
   const [days, setDays] = useState<number | null>(30);
   const kind = chosenKind ?? firstKindWithData(readings);
-  const chartKind = kindSpec(kind);
+  const chartKind = chartSpec(kind);
   const period = periods.find((p) => p.days === days)!;
   const ordered = useMemo(() => new OrderedReadings(readings), [readings]);
   const data = useMemo(() => chartData(ordered, kind, periodStart(today, days)), [ordered, kind, today, days]);
@@ -43,7 +43,7 @@ export function TrendPanel(props: { readings: readonly Reading[]; today: string;
     <section className={styles.panel} aria-label="趋势图">
       <div className={styles.controls}>
         <div className={styles.group} role="tablist" aria-label="测量项目">
-          {kindSpecs.map((s) => (
+          {chartSpecs.map((s) => (
             <button
               key={s.kind}
               type="button"

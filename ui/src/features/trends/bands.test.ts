@@ -1,51 +1,54 @@
 import { describe, expect, it } from "vitest";
-import { bandOf, bloodPressureFlag, measurementFlag, type Quantity } from "./bands";
+import { fieldFlag, measurementFlag } from "./bands";
+import type { MeasurementField } from "../../lib/measurementKinds";
 import { vital } from "../../testing/fake-core";
 
 describe("bands", () => {
-  // Each boundary from both sides: [quantity, value, tone, word].
-  it.each<[Quantity, number, string, string]>([
-    ["systolic", 119, "normal", ""],
-    ["systolic", 120, "elevated", "偏高"],
-    ["systolic", 139, "elevated", "偏高"],
-    ["systolic", 140, "high", "高"],
-    ["diastolic", 79, "normal", ""],
-    ["diastolic", 80, "elevated", "偏高"],
-    ["diastolic", 89, "elevated", "偏高"],
-    ["diastolic", 90, "high", "高"],
-    ["heart_rate", 59, "low", "偏慢"],
-    ["heart_rate", 60, "normal", ""],
-    ["heart_rate", 100, "normal", ""],
-    ["heart_rate", 101, "high", "偏快"],
-    ["blood_sugar_fasting", 3.8, "low", "偏低"],
-    ["blood_sugar_fasting", 3.9, "normal", ""],
-    ["blood_sugar_fasting", 6.1, "normal", ""],
-    ["blood_sugar_fasting", 6.2, "elevated", "偏高"],
-    ["blood_sugar_fasting", 6.9, "elevated", "偏高"],
-    ["blood_sugar_fasting", 7.0, "high", "高"],
-    ["blood_sugar_after_meal", 3.8, "low", "偏低"],
-    ["blood_sugar_after_meal", 7.7, "normal", ""],
-    ["blood_sugar_after_meal", 7.8, "elevated", "偏高"],
-    ["blood_sugar_after_meal", 11.1, "high", "高"],
-    ["temperature", 34.9, "low", "偏低"],
-    ["temperature", 36.5, "normal", ""],
-    ["temperature", 37.2, "normal", ""],
-    ["temperature", 37.3, "high", "发热"],
-    ["temperature", 39.5, "high", "发热"],
-    ["oxygen_saturation", 94, "low", "偏低"],
-    ["oxygen_saturation", 95, "normal", ""],
-    ["oxygen_saturation", 100, "normal", ""],
-  ])("%s %d is %s", (quantity, value, tone, word) => {
-    expect(bandOf(quantity, value)).toMatchObject({ tone, word });
+  // Each boundary from both sides: [field, context, value, tone, word].
+  it.each<[MeasurementField, string, number, string, string]>([
+    ["systolic", "", 119, "normal", ""],
+    ["systolic", "", 120, "elevated", "偏高"],
+    ["systolic", "", 139, "elevated", "偏高"],
+    ["systolic", "", 140, "high", "高"],
+    ["diastolic", "", 79, "normal", ""],
+    ["diastolic", "", 80, "elevated", "偏高"],
+    ["diastolic", "", 89, "elevated", "偏高"],
+    ["diastolic", "", 90, "high", "高"],
+    ["heart_rate", "", 59, "low", "偏慢"],
+    ["heart_rate", "", 60, "normal", ""],
+    ["heart_rate", "", 100, "normal", ""],
+    ["heart_rate", "", 101, "high", "偏快"],
+    ["blood_sugar", "fasting", 3.8, "low", "偏低"],
+    ["blood_sugar", "fasting", 3.9, "normal", ""],
+    ["blood_sugar", "fasting", 6.1, "normal", ""],
+    ["blood_sugar", "fasting", 6.2, "elevated", "偏高"],
+    ["blood_sugar", "fasting", 6.9, "elevated", "偏高"],
+    ["blood_sugar", "fasting", 7.0, "high", "高"],
+    ["blood_sugar", "after_meal", 3.8, "low", "偏低"],
+    ["blood_sugar", "after_meal", 7.7, "normal", ""],
+    ["blood_sugar", "after_meal", 7.8, "elevated", "偏高"],
+    ["blood_sugar", "after_meal", 11.1, "high", "高"],
+    ["temperature", "", 34.9, "low", "偏低"],
+    ["temperature", "", 36.5, "normal", ""],
+    ["temperature", "", 37.2, "normal", ""],
+    ["temperature", "", 37.3, "high", "发热"],
+    ["temperature", "", 39.5, "high", "发热"],
+    ["oxygen_saturation", "", 94, "low", "偏低"],
+    ["oxygen_saturation", "", 95, "normal", ""],
+    ["oxygen_saturation", "", 100, "normal", ""],
+  ])("%s (%s) %d is %s", (field, context, value, tone, word) => {
+    expect(fieldFlag(field, value, context)).toMatchObject({ tone, word });
   });
 
   it("a blood pressure takes the worse of its two values", () => {
-    expect(bloodPressureFlag(118, 92).tone).toBe("high");
-    expect(bloodPressureFlag(145, 70).tone).toBe("high");
-    expect(bloodPressureFlag(125, 70).tone).toBe("elevated");
-    expect(bloodPressureFlag(115, 85).tone).toBe("elevated");
-    expect(bloodPressureFlag(115, 75).tone).toBe("normal");
-    expect(bloodPressureFlag(150, null).tone).toBe("high");
+    const flag = (systolic: number | null, diastolic: number | null) =>
+      measurementFlag(vital({ systolic, diastolic }), "blood_pressure")?.tone;
+    expect(flag(118, 92)).toBe("high");
+    expect(flag(145, 70)).toBe("high");
+    expect(flag(125, 70)).toBe("elevated");
+    expect(flag(115, 85)).toBe("elevated");
+    expect(flag(115, 75)).toBe("normal");
+    expect(flag(150, null)).toBe("high");
   });
 
   it("blood sugar is judged by its context; without one it counts as not fasting", () => {

@@ -1,23 +1,14 @@
-import { measured, measurementFlag, type Flag } from "./bands";
-import { chartData, oldestFirst, periodStart, rounded, type ChartData, type ChartKind } from "./series";
+import { measurementFlag, type Flag } from "./bands";
+import { chartData, oldestFirst, periodStart, rounded, type ChartData } from "./series";
 import type { Reading } from "./reading";
+import { dashboardOrder, measured, measurementKinds, type MeasurementKind } from "../../lib/measurementKinds";
 
 /** A measurement the dashboard shows the latest value of. */
 export interface LatestSpec {
-  key: "height" | ChartKind;
+  key: MeasurementKind;
   label: string;
   unit: string;
 }
-
-export const latestSpecs: readonly LatestSpec[] = [
-  { key: "blood_pressure", label: "血压", unit: "mmHg" },
-  { key: "heart_rate", label: "心率", unit: "次/分" },
-  { key: "blood_sugar", label: "血糖", unit: "mmol/L" },
-  { key: "temperature", label: "体温", unit: "°C" },
-  { key: "oxygen_saturation", label: "血氧", unit: "%" },
-  { key: "weight", label: "体重", unit: "kg" },
-  { key: "height", label: "身高", unit: "cm" },
-];
 
 export interface LatestItem {
   chartKind: LatestSpec;
@@ -29,16 +20,19 @@ export interface LatestItem {
   trend: ChartData | null;
 }
 
-function has(reading: Reading, key: LatestSpec["key"]): boolean {
-  if (key === "blood_pressure") return measured(reading.systolic);
-  return measured(reading[key]);
+/** True when `reading` has the main value of `kind`. */
+function has(reading: Reading, kind: MeasurementKind): boolean {
+  return measured(reading[measurementKinds[kind].fields[0]]);
 }
 
-function valueText(reading: Reading, key: LatestSpec["key"]): string {
-  if (key === "blood_pressure") {
-    return `${reading.systolic}/${measured(reading.diastolic) ? reading.diastolic : ""}`;
-  }
-  return rounded(reading[key] as number, 2);
+/** The kind's values of `reading` as shown, to two decimals, "/" between two ("128/82", "36.8"). */
+function valueText(reading: Reading, kind: MeasurementKind): string {
+  return measurementKinds[kind].fields
+    .map((field) => {
+      const value = reading[field];
+      return measured(value) ? rounded(value, 2) : "";
+    })
+    .join("/");
 }
 
 /**
@@ -52,12 +46,12 @@ export function latestItems(readings: readonly Reading[], today: string): Latest
     .map(({ reading }) => reading);
   const start = periodStart(today, 30);
   const items: LatestItem[] = [];
-  for (const chartKind of latestSpecs) {
-    const reading = newestFirst.find((r) => has(r, chartKind.key));
+  for (const key of dashboardOrder) {
+    const reading = newestFirst.find((r) => has(r, key));
     if (!reading) continue;
-    const flag = chartKind.key === "height" || chartKind.key === "weight" ? null : measurementFlag(reading, chartKind.key);
-    const trend = chartKind.key === "height" ? null : chartData(readings, chartKind.key, start);
-    items.push({ chartKind, reading, value: valueText(reading, chartKind.key), flag, trend });
+    const { label, unit, chart } = measurementKinds[key];
+    const trend = chart === null || key === "height" ? null : chartData(readings, key, start);
+    items.push({ chartKind: { key, label, unit }, reading, value: valueText(reading, key), flag: measurementFlag(reading, key), trend });
   }
   return items;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { bmi, chartData, daysBefore, lineStats, periodStart } from "./series";
 import { chartSummary } from "./summaryText";
-import { kindSpec } from "./series";
+import { chartSpec } from "./series";
 import { latestItems } from "./latest";
 import { vital } from "../../testing/fake-core";
 import type { Reading } from "./reading";
@@ -62,7 +62,7 @@ describe("chart data", () => {
       r("b", "2026-12-11", { temperature: 37.0 }),
       r("c", "2026-12-12", { temperature: 36.6 }),
     ];
-    const chartKind = kindSpec("temperature");
+    const chartKind = chartSpec("temperature");
     expect(chartSummary(chartKind, chartData(readings, "temperature", ""), "近7天")).toBe(
       "体温，近7天 3 次：体温 最新 36.6，最低 36.6，最高 38.4，平均 37.3 °C；超出范围 1 次",
     );

@@ -1,9 +1,21 @@
 // What a chart shows: the measurement kinds behind its tabs, the periods,
 // the points of a period in time order and the figures of its text summary.
-import { measured, measurementFlag, type Flag, type Quantity } from "./bands";
+import { measurementFlag, type Flag } from "./bands";
 import type { Reading } from "./reading";
+import {
+  fieldBands,
+  fieldValue,
+  kindOrder,
+  measured,
+  measurementKinds,
+  measurementRules,
+  type Band,
+  type ChartSettings,
+  type MeasurementKind,
+} from "../../lib/measurementKinds";
 
-export type ChartKind = "blood_pressure" | "heart_rate" | "blood_sugar" | "weight" | "temperature" | "oxygen_saturation";
+/** The kinds that have a chart. */
+export type ChartKind = Exclude<MeasurementKind, "height">;
 
 /** One line of a chart: its label and how it reads its value off a reading. */
 export interface LineSpec {
@@ -11,68 +23,36 @@ export interface LineSpec {
   value: (reading: Reading) => number | null;
 }
 
-export interface KindSpec {
+/** A chart's tab: the kind's label and unit, its lines and what its background shows. */
+export interface ChartSpec extends Omit<ChartSettings, "shade"> {
   kind: ChartKind;
   /** The tab's text. */
   label: string;
   unit: string;
   /** The main line first; weight's second line (BMI) has a scale of its own. */
   lines: LineSpec[];
-  /** The table whose bands shade the chart's background, if any. */
-  shade: Quantity | null;
-  /** Further limits drawn as dashed lines, with their meaning. */
-  limits: { value: number; label: string }[];
-  /** The value range the chart always shows, so its bands are in view; null fits the data. */
-  view: [number, number] | null;
+  /** The bands that shade the chart's background, if any. */
+  shade: readonly Band[] | null;
 }
 
-const value = (key: "systolic" | "diastolic" | "heart_rate" | "blood_sugar" | "weight" | "temperature" | "oxygen_saturation") =>
-  (reading: Reading) => {
-    const v = reading[key];
-    return measured(v) ? v : null;
-  };
+/** The charted kinds, in the order of the tabs. */
+export const chartSpecs: readonly ChartSpec[] = kindOrder.flatMap((kind): ChartSpec[] => {
+  const { label, unit, fields, chart } = measurementKinds[kind];
+  if (!chart || kind === "height") return [];
+  return [
+    {
+      ...chart,
+      kind,
+      label,
+      unit,
+      lines: fields.map((field) => ({ label: measurementRules[field].label, value: (reading: Reading) => fieldValue(reading, field) })),
+      shade: chart.shade ? fieldBands(chart.shade.field, chart.shade.context) : null,
+    },
+  ];
+});
 
-export const kindSpecs: readonly KindSpec[] = [
-  {
-    kind: "blood_pressure",
-    label: "血压",
-    unit: "mmHg",
-    lines: [
-      { label: "收缩压", value: value("systolic") },
-      { label: "舒张压", value: value("diastolic") },
-    ],
-    shade: "systolic",
-    limits: [
-      { value: 80, label: "舒张压 80" },
-      { value: 90, label: "舒张压 90" },
-    ],
-    view: [60, 160],
-  },
-  { kind: "heart_rate", label: "心率", unit: "次/分", lines: [{ label: "心率", value: value("heart_rate") }], shade: "heart_rate", limits: [], view: [50, 110] },
-  {
-    kind: "blood_sugar",
-    label: "血糖",
-    unit: "mmol/L",
-    lines: [{ label: "血糖", value: value("blood_sugar") }],
-    shade: "blood_sugar_fasting",
-    limits: [{ value: 7.8, label: "餐后 7.8" }],
-    view: [3, 9],
-  },
-  { kind: "weight", label: "体重", unit: "kg", lines: [{ label: "体重", value: value("weight") }], shade: null, limits: [], view: null },
-  { kind: "temperature", label: "体温", unit: "°C", lines: [{ label: "体温", value: value("temperature") }], shade: "temperature", limits: [], view: [35.5, 38.5] },
-  {
-    kind: "oxygen_saturation",
-    label: "血氧",
-    unit: "%",
-    lines: [{ label: "血氧", value: value("oxygen_saturation") }],
-    shade: "oxygen_saturation",
-    limits: [],
-    view: [90, 100],
-  },
-];
-
-export function kindSpec(kind: ChartKind): KindSpec {
-  return kindSpecs.find((chartKind) => chartKind.kind === kind)!;
+export function chartSpec(kind: ChartKind): ChartSpec {
+  return chartSpecs.find((chart) => chart.kind === kind)!;
 }
 
 /** The periods a chart can show; `days` null is everything recorded. */
@@ -146,7 +126,7 @@ export interface ChartData {
  * earlier one, else the first one measured.
  */
 export function chartData(readings: readonly Reading[] | OrderedReadings, kind: ChartKind, start: string): ChartData {
-  const chartKind = kindSpec(kind);
+  const chartKind = chartSpec(kind);
   const main = chartKind.lines[0].value;
   const inOrder = readings instanceof OrderedReadings ? readings.list : oldestFirst(readings);
   const picked: Reading[] = [];
@@ -175,12 +155,11 @@ export function chartData(readings: readonly Reading[] | OrderedReadings, kind: 
       );
     }
   }
-  const flagged = kind === "weight" ? null : kind;
   return {
     readings: picked,
     xs,
     lines,
-    flags: picked.map((reading) => (flagged ? measurementFlag(reading, flagged) : null)),
+    flags: picked.map((reading) => measurementFlag(reading, kind)),
   };
 }
 

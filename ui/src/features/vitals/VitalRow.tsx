@@ -4,13 +4,13 @@ import { ListRow } from "../../components/ListRow";
 import { vitalRowItems } from "./vitalRowItems";
 import { shownMeasurements } from "../../lib/measurements";
 import { FlagBadge } from "../trends/FlagBadge";
-import { listedFlag } from "../trends/bands";
-import { contextLabels } from "../trends/reading";
+import { measurementFlag } from "../trends/bands";
+import { contextLabel } from "../../lib/measurementKinds";
 import styles from "./VitalRow.module.css";
 
 /** When a measurement was taken: its date, then its time of day and context when given. */
 function takenText(vital: VitalSign): string {
-  const context = vital.context ? contextLabels[vital.context] : undefined;
+  const context = contextLabel(vital.context);
   return [vital.date, vital.time ?? "", context ? `· ${context}` : ""].filter((part) => part !== "").join(" ");
 }
 
@@ -30,7 +30,7 @@ export const VitalRow = memo(function VitalRow(props: {
           {vitalRowItems(vital).map((text, i) => (
             <span key={text}>
               {text}
-              <FlagBadge flag={listedFlag(vital, measurements[i].measurement)} />
+              <FlagBadge flag={measurementFlag(vital, measurements[i].measurement)} />
             </span>
           ))}
         </div>

@@ -1,0 +1,302 @@
+// The one table of what a vital sign measures. Each stored number (a
+// field) has its label, unit, plausible range and bands here; each kind the
+// pages show (blood pressure being two fields) has its chart settings. The
+// editor, the list rows, the dashboard, the charts, the printed summary and
+// the CSV export all read their labels, units and limits from this file.
+import type { VitalSign } from "../types";
+
+/** A number field of a vital sign. */
+export type MeasurementField =
+  | "height"
+  | "weight"
+  | "systolic"
+  | "diastolic"
+  | "heart_rate"
+  | "blood_sugar"
+  | "temperature"
+  | "oxygen_saturation";
+
+/** How a value stands; the order is the order of concern for a reading with two values. */
+export type Tone = "normal" | "low" | "elevated" | "high";
+
+/**
+ * One band of a field's table. A table lists its bands from the lowest up; a
+ * value belongs to the last band whose lower bound it reaches. A bound is
+ * either `from` (the value itself belongs to the band) or `above` (only
+ * larger values do), so "3.9–6.1 is normal" and "≥ 7.0 is high" read as
+ * written.
+ */
+export interface Band {
+  /** The lowest value in the band (inclusive); absent for the lowest band. */
+  from?: number;
+  /** The band holds only values larger than this (exclusive lower bound). */
+  above?: number;
+  tone: Tone;
+  /** The word shown with a flagged value; empty for normal values. */
+  word: string;
+}
+
+/** The contexts a reading can be taken in, in the order the editor offers them, with their texts. */
+export const readingContexts = [
+  { value: "fasting", label: "空腹" },
+  { value: "after_meal", label: "餐后" },
+  { value: "before_sleep", label: "睡前" },
+  { value: "other", label: "其他" },
+] as const;
+
+export type ReadingContext = (typeof readingContexts)[number]["value"];
+
+/** The text of a reading's context ("空腹"), or "" when it has none or one this page does not know. */
+export function contextLabel(context: string | undefined): string {
+  return readingContexts.find((c) => c.value === context)?.label ?? "";
+}
+
+// Where the bands' figures come from:
+// - Blood pressure (mmHg, adults, office readings): 中国高血压防治指南 2018 —
+//   normal < 120 and < 80; 正常高值 (here "elevated", 偏高) 120–139 or 80–89;
+//   hypertension ≥ 140 or ≥ 90. A reading takes the worse of its two values.
+// - Blood sugar (mmol/L, venous/capillary plasma): WHO 1999 criteria as used by
+//   中国2型糖尿病防治指南 2020 — fasting 3.9–6.1 normal, 6.1–7.0 impaired
+//   (偏高), ≥ 7.0 diabetic range (高); after a meal (two hours) < 7.8 normal,
+//   7.8–11.1 impaired, ≥ 11.1 diabetic range. Below 3.9 is hypoglycaemia
+//   (the alert level of the same guideline and of the ADA) in any context.
+//   A reading taken before sleep, marked "other" or with no context is not
+//   known to be fasting, so it is judged against the after-meal band: a
+//   random reading under 7.8 is no cause for a flag.
+// - Temperature (°C, axillary as measured at home in China): ≥ 37.3 is fever
+//   (发热, 诊断学 9th ed.); below 35.0 is hypothermia (WHO / common clinical
+//   definition).
+// - SpO₂ (%): < 95 is low at rest (WHO pulse-oximetry training manual: 95–100
+//   normal; clinical attention below 95).
+// - Heart rate (beats per minute, adults at rest): 60–100 normal (AHA;
+//   诊断学: 窦性心动过缓 < 60, 窦性心动过速 > 100).
+
+const fastingSugarBands: readonly Band[] = [
+  { tone: "low", word: "偏低" },
+  { from: 3.9, tone: "normal", word: "" },
+  { above: 6.1, tone: "elevated", word: "偏高" },
+  { from: 7.0, tone: "high", word: "高" },
+];
+
+const afterMealSugarBands: readonly Band[] = [
+  { tone: "low", word: "偏低" },
+  { from: 3.9, tone: "normal", word: "" },
+  { from: 7.8, tone: "elevated", word: "偏高" },
+  { from: 11.1, tone: "high", word: "高" },
+];
+
+export interface MeasurementRule {
+  label: string;
+  /** The unit the value is stored and shown in. */
+  unit: string;
+  /** Integer fields read "120.7" as 120; decimal ones keep the fraction. */
+  kind: "integer" | "decimal";
+  step: number;
+  /** The plausible range, both ends included. */
+  min: number;
+  max: number;
+  /** The bands a value is judged by; null where no value is out of range (height, weight). */
+  bands: readonly Band[] | null;
+  /** Bands of their own for readings taken in a given context, in place of `bands`. */
+  contextBands?: Partial<Record<ReadingContext, readonly Band[]>>;
+}
+
+/**
+ * The fields in the order of the CSV export's columns. The plausible ranges
+ * are wide enough for every real reading of a child or an adult (a
+ * newborn's weight, a hypertensive crisis, a hypoglycaemia), narrow enough
+ * to catch a slipped digit (1380 for 138).
+ */
+export const measurementRules: Readonly<Record<MeasurementField, MeasurementRule>> = {
+  systolic: {
+    label: "收缩压",
+    unit: "mmHg",
+    kind: "integer",
+    step: 1,
+    min: 50,
+    max: 260,
+    bands: [
+      { tone: "normal", word: "" },
+      { from: 120, tone: "elevated", word: "偏高" },
+      { from: 140, tone: "high", word: "高" },
+    ],
+  },
+  diastolic: {
+    label: "舒张压",
+    unit: "mmHg",
+    kind: "integer",
+    step: 1,
+    min: 30,
+    max: 160,
+    bands: [
+      { tone: "normal", word: "" },
+      { from: 80, tone: "elevated", word: "偏高" },
+      { from: 90, tone: "high", word: "高" },
+    ],
+  },
+  heart_rate: {
+    label: "心率",
+    unit: "次/分",
+    kind: "integer",
+    step: 1,
+    min: 25,
+    max: 250,
+    bands: [
+      { tone: "low", word: "偏慢" },
+      { from: 60, tone: "normal", word: "" },
+      { above: 100, tone: "high", word: "偏快" },
+    ],
+  },
+  blood_sugar: {
+    label: "血糖",
+    unit: "mmol/L",
+    kind: "decimal",
+    step: 0.1,
+    min: 1,
+    max: 35,
+    bands: afterMealSugarBands,
+    contextBands: { fasting: fastingSugarBands },
+  },
+  // Body temperature: deep hypothermia to the highest fevers survived.
+  temperature: {
+    label: "体温",
+    unit: "°C",
+    kind: "decimal",
+    step: 0.1,
+    min: 30,
+    max: 45,
+    bands: [
+      { tone: "low", word: "偏低" },
+      { from: 35.0, tone: "normal", word: "" },
+      { from: 37.3, tone: "high", word: "发热" },
+    ],
+  },
+  oxygen_saturation: {
+    label: "血氧",
+    unit: "%",
+    kind: "integer",
+    step: 1,
+    min: 50,
+    max: 100,
+    bands: [
+      { tone: "low", word: "偏低" },
+      { from: 95, tone: "normal", word: "" },
+    ],
+  },
+  weight: { label: "体重", unit: "kg", kind: "decimal", step: 0.1, min: 0.5, max: 400, bands: null },
+  height: { label: "身高", unit: "cm", kind: "decimal", step: 0.1, min: 30, max: 250, bands: null },
+};
+
+/** The fields in table order. */
+export const fieldOrder = Object.keys(measurementRules) as MeasurementField[];
+
+/** The bands a value of `field` taken in `context` is judged by; null for a field without bands. */
+export function fieldBands(field: MeasurementField, context?: string): readonly Band[] | null {
+  const spec = measurementRules[field];
+  return spec.contextBands?.[context as ReadingContext] ?? spec.bands;
+}
+
+/** A kind of measurement as the pages show it; blood pressure is the systolic and diastolic fields together. */
+export type MeasurementKind =
+  | "blood_pressure"
+  | "heart_rate"
+  | "blood_sugar"
+  | "weight"
+  | "temperature"
+  | "oxygen_saturation"
+  | "height";
+
+/** How a kind is charted. */
+export interface ChartSettings {
+  /** Whose bands shade the chart's background, and in which context; null for none. */
+  shade: { field: MeasurementField; context?: ReadingContext } | null;
+  /** Further limits drawn as dashed lines, with their meaning. */
+  limits: readonly { value: number; label: string }[];
+  /** The value range the chart always shows, so its bands are in view; null fits the data. */
+  view: readonly [number, number] | null;
+}
+
+export interface KindSpec {
+  label: string;
+  unit: string;
+  /** The fields behind the kind, the main one first (a reading shows the kind when it has that one). */
+  fields: readonly MeasurementField[];
+  /** Null for a kind without a chart of its own. */
+  chart: ChartSettings | null;
+}
+
+const fieldKind = (field: MeasurementField, chart: ChartSettings | null): KindSpec => ({
+  label: measurementRules[field].label,
+  unit: measurementRules[field].unit,
+  fields: [field],
+  chart,
+});
+
+/** The kinds in the order of the chart's tabs. */
+export const measurementKinds: Readonly<Record<MeasurementKind, KindSpec>> = {
+  blood_pressure: {
+    label: "血压",
+    unit: measurementRules.systolic.unit,
+    fields: ["systolic", "diastolic"],
+    chart: {
+      shade: { field: "systolic" },
+      limits: [
+        { value: 80, label: "舒张压 80" },
+        { value: 90, label: "舒张压 90" },
+      ],
+      view: [60, 160],
+    },
+  },
+  heart_rate: fieldKind("heart_rate", { shade: { field: "heart_rate" }, limits: [], view: [50, 110] }),
+  blood_sugar: fieldKind("blood_sugar", {
+    shade: { field: "blood_sugar", context: "fasting" },
+    limits: [{ value: 7.8, label: "餐后 7.8" }],
+    view: [3, 9],
+  }),
+  weight: fieldKind("weight", { shade: null, limits: [], view: null }),
+  temperature: fieldKind("temperature", { shade: { field: "temperature" }, limits: [], view: [35.5, 38.5] }),
+  oxygen_saturation: fieldKind("oxygen_saturation", { shade: { field: "oxygen_saturation" }, limits: [], view: [90, 100] }),
+  height: fieldKind("height", null),
+};
+
+/** Every kind in table order. */
+export const kindOrder = Object.keys(measurementKinds) as MeasurementKind[];
+
+/** The kinds a vitals list row shows, in its order: the body first, then the readings of the day. */
+export const rowOrder: readonly MeasurementKind[] = [
+  "height",
+  "weight",
+  "blood_pressure",
+  "heart_rate",
+  "blood_sugar",
+  "temperature",
+  "oxygen_saturation",
+];
+
+/** The kinds the dashboard shows the latest value of, in its order. */
+export const dashboardOrder: readonly MeasurementKind[] = [
+  "blood_pressure",
+  "heart_rate",
+  "blood_sugar",
+  "temperature",
+  "oxygen_saturation",
+  "weight",
+  "height",
+];
+
+/** A field's CSV column header: its label with the unit, "收缩压(mmHg)". */
+export function csvColumn(field: MeasurementField): string {
+  const spec = measurementRules[field];
+  return `${spec.label}(${spec.unit})`;
+}
+
+/** A measured value of `vital`: present, finite and not zero (zero means "not measured" throughout the page). */
+export function measured(value: number | null | undefined): value is number {
+  return value !== null && value !== undefined && value !== 0 && Number.isFinite(value);
+}
+
+/** The value of `field` in `vital` when measured, else null. */
+export function fieldValue(vital: Pick<VitalSign, MeasurementField>, field: MeasurementField): number | null {
+  const value = vital[field];
+  return measured(value) ? value : null;
+}
