@@ -3,7 +3,7 @@
 import type { CsvCell } from "./csv";
 import { toCsv } from "./csv";
 import type { MedicalRecord, VitalSign } from "../types";
-import { recordTypeLabel } from "../features/records/recordTypes";
+import { recordTypeLabel } from "./recordTypes";
 import { contextLabel, csvColumn, fieldOrder } from "./measurementKinds";
 
 /** A measured value as a cell; zero means "not measured" on every page, so it is left empty too. */

@@ -5,9 +5,9 @@ import { usePageStore } from "../../store/page-store";
 import { formatNumber } from "../../lib/numbers";
 import type { HealthSummary, MedicalRecord } from "../../types";
 import { PageFrame } from "../../components/PageFrame";
-import { LatestVitalsPanel } from "../trends/LatestVitalsPanel";
-import { ReportButtons } from "../report/ReportButtons";
-import { ActionRow } from "../report/ActionRow";
+import { LatestVitalsPanel } from "../../components/trends/LatestVitalsPanel";
+import { ReportButtons } from "../../components/report/ReportButtons";
+import { ActionRow } from "../../components/ActionRow";
 import styles from "./Dashboard.module.css";
 
 interface SummaryCard {

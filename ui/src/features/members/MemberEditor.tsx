@@ -3,8 +3,8 @@ import { EditorDialog } from "../../components/EditorDialog";
 import { SelectField } from "../../components/SelectField";
 import { DateField, TextField, dateProblem } from "../../components/TextField";
 import fields from "../../components/fields.module.css";
-import { genders, relationships } from "./memberLabels";
-import { MemberProfileFields } from "../report/MemberProfileFields";
+import { genders, relationships } from "../../lib/memberLabels";
+import { MemberProfileFields } from "./MemberProfileFields";
 
 /** What keeps `member` from being saved, per field; empty when nothing does. */
 export function memberProblems(member: FamilyMember): Partial<Record<"name" | "birth_date", string>> {

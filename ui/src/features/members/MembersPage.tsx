@@ -6,14 +6,14 @@ import { newId, nowIso } from "../../lib/values";
 import { chooseCurrentMember, loadFamily } from "../../lib/family";
 import type { FamilyMember } from "../../types";
 import { PageFrame } from "../../components/PageFrame";
-import { ReportButtons } from "../report/ReportButtons";
-import { ActionRow } from "../report/ActionRow";
+import { ReportButtons } from "../../components/report/ReportButtons";
+import { ActionRow } from "../../components/ActionRow";
 import { PrimaryButton } from "../../components/PrimaryButton";
 import { List, ListRow } from "../../components/ListRow";
 import { EmptyLine } from "../../components/EmptyLine";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { useEditorDraft } from "../../components/useEditorDraft";
-import { avatarOf, relationshipLabel } from "./memberLabels";
+import { avatarOf, relationshipLabel } from "../../lib/memberLabels";
 import { MemberEditor, memberProblems } from "./MemberEditor";
 import styles from "./MembersPage.module.css";
 

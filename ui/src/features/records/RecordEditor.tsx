@@ -3,7 +3,7 @@ import { EditorDialog } from "../../components/EditorDialog";
 import { SelectField } from "../../components/SelectField";
 import { DateField, TextField, dateProblem } from "../../components/TextField";
 import fields from "../../components/fields.module.css";
-import { recordTypes } from "./recordTypes";
+import { recordTypes } from "../../lib/recordTypes";
 
 /** What keeps `record` from being saved, per field; empty when nothing does. */
 export function recordProblems(record: MedicalRecord): Partial<Record<"title" | "date", string>> {

@@ -5,7 +5,7 @@ import { installFakeCore, member, record } from "../../testing/fake-core";
 import { Toasts } from "../../components/Toasts";
 import { usePageStore } from "../../store/page-store";
 import type { MedicalRecord } from "../../types";
-import { recordSecondLine, recordTypeLabel } from "./recordTypes";
+import { recordSecondLine, recordTypeLabel } from "../../lib/recordTypes";
 
 describe("records: row texts", () => {
   it.each([

@@ -7,15 +7,15 @@ import { todayLocal } from "../../lib/dates";
 import { useCurrentMemberName } from "../../lib/family";
 import type { MedicalRecord } from "../../types";
 import { NoMemberNotice, PageFrame } from "../../components/PageFrame";
-import { ActionRow } from "../report/ActionRow";
-import { CsvExportButton } from "../report/CsvExportButton";
+import { ActionRow } from "../../components/ActionRow";
+import { CsvExportButton } from "../../components/CsvExportButton";
 import { csvFileName, recordsCsv } from "../../lib/csvTables";
 import { PrimaryButton } from "../../components/PrimaryButton";
 import { List, ListRow } from "../../components/ListRow";
 import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
 import buttons from "../../components/buttons.module.css";
-import { recordFilters, recordSecondLine, recordTypeLabel } from "./recordTypes";
+import { recordFilters, recordSecondLine, recordTypeLabel } from "../../lib/recordTypes";
 import { RecordEditor, recordProblems } from "./RecordEditor";
 import styles from "./RecordsPage.module.css";
 

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { Download } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { downloadText } from "../../lib/download";
-import { useFileOutcome } from "../report/useFileOutcome";
+import { useFileOutcome } from "../../lib/useFileOutcome";
 import buttons from "../../components/buttons.module.css";
 import { backupFileName, encryptedBackupFileName } from "./backupTexts";
 import { EncryptedExportDialog } from "./EncryptedExportDialog";

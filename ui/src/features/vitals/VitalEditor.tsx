@@ -1,5 +1,5 @@
 import type { VitalSign } from "../../types";
-import { ReadingDetailsFields } from "../trends/ReadingDetailsFields";
+import { ReadingDetailsFields } from "../../components/trends/ReadingDetailsFields";
 import { EditorDialog } from "../../components/EditorDialog";
 import { NumberField } from "../../components/NumberField";
 import { DateField, TextField, dateProblem } from "../../components/TextField";

@@ -3,8 +3,8 @@ import type { VitalSign } from "../../types";
 import { ListRow } from "../../components/ListRow";
 import { vitalRowItems } from "./vitalRowItems";
 import { shownMeasurements } from "../../lib/measurements";
-import { FlagBadge } from "../trends/FlagBadge";
-import { measurementFlag } from "../trends/bands";
+import { FlagBadge } from "../../components/trends/FlagBadge";
+import { measurementFlag } from "../../components/trends/bands";
 import { contextLabel } from "../../lib/measurementKinds";
 import styles from "./VitalRow.module.css";
 

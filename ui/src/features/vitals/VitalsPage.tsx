@@ -11,8 +11,8 @@ import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
 import { VitalList } from "./VitalList";
 import { VitalEditor, vitalProblems } from "./VitalEditor";
-import { TrendPanel } from "../trends/TrendPanel";
-import { localTimeNow } from "../trends/ReadingDetailsFields";
+import { TrendPanel } from "../../components/trends/TrendPanel";
+import { localTimeNow } from "../../components/trends/ReadingDetailsFields";
 
 function blankVital(memberId: string): VitalSign {
   return {

@@ -3,7 +3,7 @@ import { useState } from "react";
 import { fireEvent, render, screen } from "@testing-library/react";
 import { MemberProfileFields } from "./MemberProfileFields";
 import { member } from "../../testing/fake-core";
-import type { Profile } from "./reportData";
+import type { Profile } from "../../components/report/reportData";
 
 describe("member profile fields", () => {
   it("edit blood type, Rh, chronic conditions and the emergency contact of the draft", () => {

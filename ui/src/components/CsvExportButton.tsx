@@ -1,6 +1,6 @@
 import { Download } from "lucide-react";
-import { downloadText } from "../../lib/download";
-import { useFileOutcome } from "./useFileOutcome";
+import { downloadText } from "../lib/download";
+import { useFileOutcome } from "../lib/useFileOutcome";
 import styles from "./CsvExportButton.module.css";
 
 /**

@@ -1,4 +1,4 @@
-import type { MedicalRecord } from "../../types";
+import type { MedicalRecord } from "../types";
 
 /**
  * The four record types with their labels, in the order offered. Each type's

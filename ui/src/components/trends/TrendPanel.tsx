@@ -4,7 +4,7 @@ import { chartSummary } from "./summaryText";
 import type { Reading } from "./reading";
 import { TrendChart } from "./TrendChart";
 import { ChartLegend } from "./ChartLegend";
-import { CsvExportButton } from "../report/CsvExportButton";
+import { CsvExportButton } from "../CsvExportButton";
 import { runCommand } from "../../lib/api/run-command";
 import { csvFileName, vitalsCsv } from "../../lib/csvTables";
 import styles from "./TrendPanel.module.css";

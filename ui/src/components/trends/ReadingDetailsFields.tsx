@@ -1,5 +1,5 @@
-import { SelectField } from "../../components/SelectField";
-import fields from "../../components/fields.module.css";
+import { SelectField } from "../SelectField";
+import fields from "../fields.module.css";
 import { readingContexts } from "../../lib/measurementKinds";
 import type { Reading } from "./reading";
 

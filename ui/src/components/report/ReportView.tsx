@@ -6,8 +6,8 @@ import type { MedicalRecord, VitalSign } from "../../types";
 import { todayLocal } from "../../lib/dates";
 import { EmergencyCard } from "./EmergencyCard";
 import { SummarySheet } from "./SummarySheet";
-import { pdfFileName, shellActions } from "./shellActions";
-import { useFileOutcome } from "./useFileOutcome";
+import { pdfFileName, shellActions } from "../../lib/shellActions";
+import { useFileOutcome } from "../../lib/useFileOutcome";
 import type { Profile } from "./reportData";
 import styles from "./Report.module.css";
 

@@ -1,7 +1,7 @@
 // What the printed summary and the emergency card say about one member,
 // worked out from the member, their records and their measurements.
 import type { FamilyMember, MedicalRecord } from "../../types";
-import { genders, relationshipLabel } from "../members/memberLabels";
+import { genders, relationshipLabel } from "../../lib/memberLabels";
 import { fieldFlag, isFlagged } from "../trends/bands";
 import type { Reading } from "../trends/reading";
 import { lineStats, rounded, type ChartKind, type LineStats } from "../trends/series";

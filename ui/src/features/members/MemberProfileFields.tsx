@@ -1,6 +1,6 @@
 import { SelectField } from "../../components/SelectField";
 import fields from "../../components/fields.module.css";
-import type { Profile } from "./reportData";
+import type { Profile } from "../../components/report/reportData";
 
 const bloodTypes = [
   { value: "", label: "血型不详" },

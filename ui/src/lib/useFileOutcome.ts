@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { DOWNLOAD_EVENT, downloadFailureText, type DownloadOutcome } from "../../lib/downloadOutcome";
+import { DOWNLOAD_EVENT, downloadFailureText, type DownloadOutcome } from "./downloadOutcome";
 
 /**
  * The outcome of the next file the shell saves (a download or a PDF), as a
