@@ -1,5 +1,6 @@
 import { useEffect } from "react";
 import { loadFamily } from "../lib/family";
+import { reportReadFailure } from "../lib/reportReadFailure";
 import { usePageStore } from "../store/page-store";
 import styles from "./MemberSwitcher.module.css";
 
@@ -13,7 +14,7 @@ export function MemberSwitcher() {
   const setCurrentMemberId = usePageStore((s) => s.setCurrentMemberId);
 
   useEffect(() => {
-    loadFamily().catch(() => {});
+    loadFamily().catch((err: unknown) => reportReadFailure(err, "未能读取家庭成员。"));
   }, []);
 
   if (members.length === 0) return null;

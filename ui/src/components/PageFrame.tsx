@@ -1,5 +1,6 @@
 import { useEffect, type ReactNode, type Ref } from "react";
 import { loadFamily } from "../lib/family";
+import { reportReadFailure } from "../lib/reportReadFailure";
 import { MemberSwitcher } from "./MemberSwitcher";
 import styles from "./PageFrame.module.css";
 
@@ -36,7 +37,7 @@ export function PageFrame(props: {
  */
 export function NoMemberNotice() {
   useEffect(() => {
-    loadFamily().catch(() => {});
+    loadFamily().catch((err: unknown) => reportReadFailure(err, "未能读取家庭成员。"));
   }, []);
   return <div className={styles.notice}>请先添加家庭成员</div>;
 }

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { runCommand } from "../../lib/api/run-command";
+import { reportReadFailure } from "../../lib/reportReadFailure";
 import type { VitalSign } from "../../types";
 import { LatestMeasurements } from "./LatestMeasurements";
 import { todayLocal } from "../../lib/dates";
@@ -14,9 +15,8 @@ export function LatestVitalsPanel(props: { memberId: string }) {
     let current = true;
     runCommand("get_vitals", { memberId })
       .then((list) => current && setReadings({ memberId, list }))
-      .catch(() => {
-        // A failed load shows nothing; the summary cards still stand.
-      });
+      // A failed load shows nothing here and says why in the toast; the summary cards still stand.
+      .catch((err: unknown) => reportReadFailure(err, "未能读取最近体征。"));
     return () => {
       current = false;
     };

@@ -1,6 +1,7 @@
 import { useEffect, useState, type ComponentType } from "react";
 import { Activity, FileText, Pill, TriangleAlert, Users } from "lucide-react";
 import { runCommand } from "../../lib/api/run-command";
+import { reportReadFailure } from "../../lib/reportReadFailure";
 import { usePageStore } from "../../store/page-store";
 import { formatNumber } from "../../lib/numbers";
 import type { HealthSummary, MedicalRecord } from "../../types";
@@ -40,20 +41,27 @@ export function Dashboard() {
   // The current member as one of the loaded family: a member deleted meanwhile is never asked for.
   const known = usePageStore((s) => s.members.some((member) => member.id === s.currentMemberId));
   const [overview, setOverview] = useState<MemberOverview | null>(null);
+  // The last load failed: the page says so rather than "no data", and the toast says why.
+  const [failed, setFailed] = useState(false);
 
   useEffect(() => {
     if (!known) return;
     // Dropped when another member becomes current: only that member's data may be shown.
     let stillCurrent = true;
     const memberId = currentMemberId;
-    Promise.all([
-      runCommand("get_summary", { memberId }),
-      runCommand("get_records", { memberId, recordType: "allergy" }).catch(() => []),
-    ])
+    // Both or neither: an allergy list that could not be read must not show as "未记录过敏".
+    Promise.all([runCommand("get_summary", { memberId }), runCommand("get_records", { memberId, recordType: "allergy" })])
       .then(([summary, allergies]) => {
-        if (stillCurrent) setOverview({ summary, allergies });
+        if (!stillCurrent) return;
+        setOverview({ summary, allergies });
+        setFailed(false);
       })
-      .catch(() => {});
+      .catch((err: unknown) => {
+        if (!stillCurrent) return;
+        setOverview(null);
+        setFailed(true);
+        reportReadFailure(err, "未能读取健康总览。");
+      });
     return () => {
       stillCurrent = false;
     };
@@ -71,7 +79,7 @@ export function Dashboard() {
       }
     >
       {summary === null || overview === null ? (
-        <div className={styles.noData}>暂无数据，请先添加家庭成员</div>
+        <div className={styles.noData}>{failed ? "未能读取健康总览" : "暂无数据，请先添加家庭成员"}</div>
       ) : (
         <>
           <div className={styles.cards}>

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Heart, Lock } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
+import { reportReadFailure } from "../../lib/reportReadFailure";
 import { usePageStore } from "../../store/page-store";
 import { newPasswordProblem } from "../../lib/passwordRule";
 import { Toasts } from "../../components/Toasts";
@@ -10,7 +11,8 @@ import styles from "./LockScreen.module.css";
 /**
  * First view after every start and every lock: sets up the master password
  * when none exists yet (setup mode), otherwise unlocks with it. Until the
- * core says whether a password exists, it is in unlock mode. The password
+ * core says whether a password exists, it is in unlock mode (and stays in it,
+ * saying why, when the core cannot answer). The password
  * field has the focus whenever the screen shows; after a lock the screen
  * says why, and the unlock returns to where the lock left the page.
  */
@@ -35,7 +37,7 @@ export function LockScreen() {
   useEffect(() => {
     runCommand("check_has_master_password")
       .then((has) => setNeedsSetup(!has))
-      .catch(() => {});
+      .catch((err: unknown) => reportReadFailure(err, "未能确认是否已设置主密码，请输入密码解锁。"));
   }, []);
 
   const setupMode = needsSetup === true;

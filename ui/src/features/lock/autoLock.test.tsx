@@ -4,6 +4,7 @@ import { AppShell } from "../../app/AppShell";
 import { installFakeCore, member } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
 import { autoLockLimitMinutes } from "./useAutoLock";
+import { LOCK_FAILED_TEXT } from "./lockCore";
 
 const MINUTE = 60_000;
 
@@ -111,6 +112,51 @@ describe("auto-lock", () => {
     await settle();
     await advance(MINUTE);
     expect(core.callsOf("lock")).toHaveLength(1);
+  });
+
+  it.each([
+    // lock answers (true: done, else the failure), lock screen shown, lock calls
+    [[true], true, 1],
+    [["命令线程忙", true], true, 2],
+    [["命令线程忙", "数据库已损坏"], false, 2],
+  ] as [(string | true)[], boolean, number][])(
+    "lock answering %j: the lock screen shows %s after %d tries",
+    async (answers, locked, tries) => {
+      const core = await renderUnlocked(2);
+      const pending = [...answers];
+      core.handlers.lock = () => {
+        const answer = pending.shift();
+        if (answer !== true) throw new Error(answer);
+        return null;
+      };
+      await advance(2 * MINUTE);
+      expect(core.callsOf("lock")).toHaveLength(tries);
+      expect(usePageStore.getState().view).toBe(locked ? "lock" : "main");
+      if (locked) {
+        expect(screen.getByText("输入密码解锁")).toBeTruthy();
+      } else {
+        // The unlocked page stays, and says the core is still unlocked.
+        expect(screen.getByRole("heading", { name: "家庭成员" })).toBeTruthy();
+        expect(screen.queryByText("输入密码解锁")).toBeNull();
+        expect(screen.getByRole("alert").textContent).toContain(LOCK_FAILED_TEXT);
+        expect(screen.getByRole("alert").textContent).toContain("数据库已损坏");
+      }
+    },
+  );
+
+  it("after a lock that failed, the next idle period tries again", async () => {
+    const core = await renderUnlocked(2);
+    core.handlers.lock = () => {
+      throw new Error("命令线程忙");
+    };
+    await advance(2 * MINUTE);
+    expect(core.callsOf("lock")).toHaveLength(2);
+    core.handlers.lock = () => null;
+    await advance(2 * MINUTE - 1000);
+    expect(core.callsOf("lock")).toHaveLength(2);
+    await advance(1000);
+    expect(core.callsOf("lock")).toHaveLength(3);
+    expect(screen.getByText("输入密码解锁")).toBeTruthy();
   });
 
   it.each([

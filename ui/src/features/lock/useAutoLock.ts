@@ -1,7 +1,9 @@
 import { useEffect } from "react";
-import { callCommand } from "../../lib/api/client";
+import { errorText } from "../../lib/api/client";
 import { runCommand } from "../../lib/api/run-command";
+import { reportReadFailure } from "../../lib/reportReadFailure";
 import { usePageStore } from "../../store/page-store";
+import { LOCK_FAILED_TEXT, lockCore } from "./lockCore";
 
 /** Minutes used until the stored setting has been read. */
 export const DEFAULT_AUTO_LOCK_MINUTES = 5;
@@ -17,10 +19,13 @@ export function autoLockLimitMinutes(stored: number | null): number {
 
 /**
  * While mounted (the main layout is shown): reads the stored auto-lock
- * minutes, and after that many minutes without a pointer, key or wheel
- * event sends `lock` and returns the page to the lock screen, which says
- * "已自动锁定"; the page, the member and an open editor's draft are kept in
- * memory for the unlock.
+ * minutes (a failed read says so and keeps the default), and after that
+ * many minutes without a pointer, key or wheel event locks the core and
+ * returns the page to the lock screen, which says "已自动锁定"; the page,
+ * the member and an open editor's draft are kept in memory for the unlock.
+ * When the core cannot be locked (two tries) the page stays as it is, says
+ * so, and tries again after the next idle period: a lock screen over an
+ * unlocked core would only look safe.
  */
 export function useAutoLock(): void {
   const minutes = usePageStore((s) => s.autoLockMinutes);
@@ -28,13 +33,16 @@ export function useAutoLock(): void {
   useEffect(() => {
     runCommand("get_settings")
       .then((settings) => usePageStore.getState().setAutoLockMinutes(settings.auto_lock_minutes))
-      .catch(() => {});
+      .catch((err: unknown) =>
+        reportReadFailure(err, `未能读取自动锁定设置，暂按 ${DEFAULT_AUTO_LOCK_MINUTES} 分钟无操作后锁定。`),
+      );
   }, []);
 
   useEffect(() => {
     const limitMs = autoLockLimitMinutes(minutes) * 60_000;
     let lastActivity = Date.now();
     let timer: ReturnType<typeof setTimeout> | undefined;
+    let stopped = false;
 
     const check = () => {
       const idle = Date.now() - lastActivity;
@@ -43,9 +51,15 @@ export function useAutoLock(): void {
         return;
       }
       timer = undefined;
-      void callCommand("lock")
-        .catch(() => {})
-        .finally(() => usePageStore.getState().returnToLockScreen("auto"));
+      lockCore().then(
+        () => usePageStore.getState().returnToLockScreen("auto"),
+        (err: unknown) => {
+          if (stopped) return;
+          usePageStore.getState().setError(LOCK_FAILED_TEXT, errorText(err));
+          lastActivity = Date.now();
+          timer = setTimeout(check, limitMs);
+        },
+      );
     };
     const onActivity = () => {
       lastActivity = Date.now();
@@ -54,6 +68,7 @@ export function useAutoLock(): void {
     for (const type of ACTIVITY_EVENTS) window.addEventListener(type, onActivity, { capture: true, passive: true });
     timer = setTimeout(check, limitMs);
     return () => {
+      stopped = true;
       if (timer !== undefined) clearTimeout(timer);
       for (const type of ACTIVITY_EVENTS) window.removeEventListener(type, onActivity, { capture: true });
     };

@@ -18,6 +18,19 @@ async function renderSettings(saveSettings: (args: Record<string, unknown>) => u
 }
 
 describe("settings: auto-lock minutes", () => {
+  it("a failed read of the settings says the field shows the default, with the cause", async () => {
+    installFakeCore({
+      get_settings: () => {
+        throw new Error("磁盘 I/O 错误");
+      },
+      list_safety_copies: () => [],
+    });
+    render(<><SettingsPage /><Toasts placement="main" /></>);
+    await act(async () => {});
+    expect(screen.getByRole("alert").textContent).toContain("未能读取设置，显示的是默认值。");
+    expect(screen.getByRole("alert").textContent).toContain("磁盘 I/O 错误");
+  });
+
   it.each([
     // typed, saved (null: refused at the field)
     ["90", 90],

@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import { KeyRound, Shield, Trash2 } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { errorText } from "../../lib/api/client";
+import { reportReadFailure } from "../../lib/reportReadFailure";
 import { usePageStore } from "../../store/page-store";
 import { parseIntegerField } from "../../lib/numbers";
 import { reloadPage } from "../../lib/reload";
@@ -41,7 +42,7 @@ export function SettingsPage() {
   useEffect(() => {
     runCommand("get_settings")
       .then(setSettings)
-      .catch(() => {});
+      .catch((err: unknown) => reportReadFailure(err, "未能读取设置，显示的是默认值。"));
   }, []);
 
   /**
