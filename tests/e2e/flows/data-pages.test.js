@@ -108,7 +108,7 @@ describe("data pages", () => {
     await clickButton(driver, "记录体征");
     const editor = await dialog(driver, "为 李娜 记录体征");
     await (await numberField(editor, "收缩压（mmHg）")).sendKeys("120.7");
-    await (await numberField(editor, "体重（kg）")).sendKeys("65.25");
+    await (await numberField(editor, "体重")).sendKeys("65.25");
     await (await numberField(editor, "心率（次/分）")).sendKeys("72");
     await editor.findElement(By.css('textarea[placeholder="备注"]')).sendKeys("晨起");
     await clickButton(driver, "保存", editor);

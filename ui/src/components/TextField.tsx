@@ -1,9 +1,8 @@
-import { useId, useState } from "react";
-import { parseTypedDate } from "../lib/dates";
+import { useId } from "react";
 import fields from "./fields.module.css";
 
 /** A field's label above it and its problem (if any) below it, tied to it for screen readers. */
-function Labelled(props: { label: string; problem?: string; children: (ids: { id: string; describedBy?: string }) => React.ReactNode }) {
+export function Labelled(props: { label: string; problem?: string; children: (ids: { id: string; describedBy?: string }) => React.ReactNode }) {
   const id = useId();
   const problemId = `${id}-problem`;
   return (
@@ -58,39 +57,4 @@ export function TextField(props: {
       }
     </Labelled>
   );
-}
-
-/**
- * A date typed as digits ("1950-03-08", "1950-3-8" or "19500308"); an
- * empty field stays empty. Reports the date as YYYY-MM-DD once the text is
- * a real date, else the text as typed, which the editor refuses on save.
- */
-export function DateField(props: { label: string; value: string; onChange: (value: string) => void; problem?: string }) {
-  const [text, setText] = useState(props.value);
-  const shown = (parseTypedDate(text) ?? text) === props.value ? text : props.value;
-  return (
-    <Labelled label={props.label} problem={props.problem}>
-      {({ id, describedBy }) => (
-        <input
-          id={id}
-          inputMode="numeric"
-          placeholder="年-月-日"
-          value={shown}
-          aria-invalid={props.problem ? true : undefined}
-          aria-describedby={describedBy}
-          onChange={(e) => {
-            setText(e.target.value);
-            props.onChange(parseTypedDate(e.target.value) ?? e.target.value);
-          }}
-          className={fields.field}
-        />
-      )}
-    </Labelled>
-  );
-}
-
-/** The problem of a typed date: none when it is a real date (or empty and `optional`). */
-export function dateProblem(value: string, optional = false): string | undefined {
-  if (value === "") return optional ? undefined : "请填写日期";
-  return parseTypedDate(value) === value ? undefined : "请按 年-月-日 填写日期，如 2026-03-08";
 }

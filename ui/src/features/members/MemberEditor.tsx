@@ -1,16 +1,18 @@
 import type { FamilyMember } from "../../types";
 import { EditorDialog } from "../../components/EditorDialog";
 import { SelectField } from "../../components/SelectField";
-import { DateField, TextField, dateProblem } from "../../components/TextField";
+import { TextField } from "../../components/TextField";
+import { DateField } from "../../components/TypedField";
+import { dateProblem } from "../../lib/input/checks";
 import fields from "../../components/fields.module.css";
 import { genders, relationships } from "../../lib/memberLabels";
 import { MemberProfileFields } from "./MemberProfileFields";
 
-/** What keeps `member` from being saved, per field; empty when nothing does. */
-export function memberProblems(member: FamilyMember): Partial<Record<"name" | "birth_date", string>> {
+/** What keeps `member` from being saved at `now`, per field (a birth date after today among them); empty when nothing does. */
+export function memberProblems(member: FamilyMember, now = new Date()): Partial<Record<"name" | "birth_date", string>> {
   const problems: Partial<Record<"name" | "birth_date", string>> = {};
   if (member.name.trim() === "") problems.name = "请填写姓名";
-  const birth = dateProblem(member.birth_date, true);
+  const birth = dateProblem(member.birth_date, now, true);
   if (birth) problems.birth_date = birth;
   return problems;
 }

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { MembersPage } from "./MembersPage";
 import { Toasts } from "../../components/Toasts";
@@ -159,6 +159,30 @@ describe("members: add and delete", () => {
     expect(core.callsOf("create_member")).toEqual([]);
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(rowOf("甲").textContent).toContain("父母");
+  });
+
+  it.each([
+    // typed birth date, stored date or the problem shown
+    ["１９６０年５月４日", { birth_date: "1960-05-04" }],
+    ["1960/5/4", { birth_date: "1960-05-04" }],
+    ["2026-03-09", { problem: "日期不能晚于今天" }],
+    ["1060-05-04", { problem: "日期不能早于 1900 年" }],
+  ])("a birth date typed %j on 2026-03-08: %j", async (typed, outcome) => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date(2026, 2, 8, 9, 30));
+    const core = coreWithMembers([]);
+    await renderPage();
+    fireEvent.click(screen.getByRole("button", { name: "添加成员" }));
+    fireEvent.change(screen.getByLabelText("姓名"), { target: { value: "王芳" } });
+    fireEvent.change(screen.getByLabelText("出生日期"), { target: { value: typed } });
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    await act(async () => {});
+    if ("birth_date" in outcome) {
+      expect(core.callsOf("create_member")[0].args.member).toMatchObject({ birth_date: outcome.birth_date });
+    } else {
+      expect(core.callsOf("create_member")).toEqual([]);
+      expect(screen.getByText(outcome.problem)).toBeTruthy();
+    }
   });
 
   it("saving without a name says so at the field and keeps the dialog open; an empty birth date stays empty", async () => {

@@ -1,15 +1,17 @@
 import type { MedicalRecord } from "../../types";
 import { EditorDialog } from "../../components/EditorDialog";
 import { SelectField } from "../../components/SelectField";
-import { DateField, TextField, dateProblem } from "../../components/TextField";
+import { TextField } from "../../components/TextField";
+import { DateField } from "../../components/TypedField";
+import { dateProblem } from "../../lib/input/checks";
 import fields from "../../components/fields.module.css";
 import { recordTypes } from "../../lib/recordTypes";
 
-/** What keeps `record` from being saved, per field; empty when nothing does. */
-export function recordProblems(record: MedicalRecord): Partial<Record<"title" | "date", string>> {
+/** What keeps `record` from being saved at `now`, per field (a date after today among them); empty when nothing does. */
+export function recordProblems(record: MedicalRecord, now = new Date()): Partial<Record<"title" | "date", string>> {
   const problems: Partial<Record<"title" | "date", string>> = {};
   if (record.title.trim() === "") problems.title = "请填写标题";
-  const date = dateProblem(record.date);
+  const date = dateProblem(record.date, now);
   if (date) problems.date = date;
   return problems;
 }

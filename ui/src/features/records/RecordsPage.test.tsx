@@ -119,6 +119,30 @@ describe("records page", () => {
     }
   });
 
+  it.each([
+    // typed date, stored date or the problem shown
+    ["２０２６年３月７日", { date: "2026-03-07" }],
+    ["2026.3.8", { date: "2026-03-08" }],
+    ["2026-03-09", { problem: "日期不能晚于今天" }],
+    ["2026-02-30", { problem: "请按 年-月-日 填写日期，如 2026-03-08" }],
+  ])("a record dated %j on 2026-03-08: %j", async (typed, outcome) => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date(2026, 2, 8, 9, 30));
+    const core = await renderRecords([]);
+    fireEvent.click(screen.getByRole("button", { name: "新增记录" }));
+    fireEvent.change(screen.getByLabelText("标题"), { target: { value: "复诊" } });
+    fireEvent.change(screen.getByLabelText("日期"), { target: { value: typed } });
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    await act(async () => {});
+    if ("date" in outcome) {
+      expect(core.callsOf("create_record")[0].args.record).toMatchObject({ date: outcome.date });
+    } else {
+      expect(core.callsOf("create_record")).toEqual([]);
+      expect(screen.getByText(outcome.problem)).toBeTruthy();
+      expect(screen.getByLabelText("日期").getAttribute("aria-invalid")).toBe("true");
+    }
+  });
+
   it("a new record takes the type of the chosen filter", async () => {
     const core = await renderRecords([]);
     fireEvent.click(screen.getByRole("button", { name: "常用药" }));

@@ -115,8 +115,8 @@ describe("vitals page", () => {
       expect(field("日期").value).toBe("2025-03-02");
       fireEvent.change(field("收缩压（mmHg）"), { target: { value: "120.7" } });
       fireEvent.change(field("舒张压（mmHg）"), { target: { value: "80" } });
-      fireEvent.change(field("体重（kg）"), { target: { value: "65.25" } });
-      expect([field("收缩压（mmHg）").value, field("体重（kg）").value]).toEqual(["120.7", "65.25"]);
+      fireEvent.change(field("体重"), { target: { value: "65.25" } });
+      expect([field("收缩压（mmHg）").value, field("体重").value]).toEqual(["120.7", "65.25"]);
       fireEvent.submit(screen.getByRole("button", { name: "保存" }));
       await act(async () => {});
       const sent = core.callsOf("create_vital")[0].args.vital as VitalSign;
@@ -169,12 +169,12 @@ describe("vitals page", () => {
     fireEvent.click(screen.getByRole("button", { name: "编辑" }));
     expect(screen.getByRole("dialog", { name: "编辑 李国强 的体征" })).toBeTruthy();
     expect(field("身高（cm）").value).toBe("170");
-    fireEvent.change(field("体重（kg）"), { target: { value: "" } });
+    fireEvent.change(field("体重"), { target: { value: "" } });
     fireEvent.submit(screen.getByRole("button", { name: "保存" }));
     await act(async () => {});
     expect(core.callsOf("update_vital")[0].args.vital).toEqual(vital({ height: 170, weight: null }));
     expect(within(screen.getByRole("dialog")).getByRole("alert").textContent).toBe("数据库错误");
-    expect(field("体重（kg）").value).toBe("");
+    expect(field("体重").value).toBe("");
     // The list still shows the stored value.
     fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "取消" }));
     expect(screen.getByRole("listitem").textContent).toContain("体重：70 kg");
@@ -203,5 +203,136 @@ describe("vitals page", () => {
     expect(usePageStore.getState().currentMemberId).toBe("m2");
     expect(core.callsOf("get_vitals").map((c) => c.args.memberId)).toEqual(["m1", "m2"]);
     expect(screen.getByText("暂无体征记录")).toBeTruthy();
+  });
+});
+
+describe("vitals editor: what is typed is stored as meant", () => {
+  // 09:30 local time on 2026-03-08.
+  const now = new Date(2026, 2, 8, 9, 30);
+  const empty = { height: null, weight: null, systolic: null, diastolic: null, heart_rate: null, blood_sugar: null };
+
+  async function openEditor(list: VitalSign[] = []) {
+    window.localStorage.clear();
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(now);
+    const core = await renderVitals(list);
+    fireEvent.click(screen.getByRole("button", { name: "记录体征" }));
+    return core;
+  }
+
+  async function save() {
+    fireEvent.submit(screen.getByRole("button", { name: "保存" }));
+    await act(async () => {});
+  }
+
+  const type = (label: string, text: string) => fireEvent.change(field(label), { target: { value: text } });
+  const chooseUnit = (label: string, unit: string) => fireEvent.change(screen.getByLabelText(`${label}单位`), { target: { value: unit } });
+
+  it.each([
+    // what is typed (label → text, or a unit chosen first), what is stored
+    [{ "收缩压（mmHg）": "１２０", "舒张压（mmHg）": "８０" }, {}, { systolic: 120, diastolic: 80 }],
+    [{ "体温（°C）": "３７．２", "血氧（%）": "９８" }, {}, { temperature: 37.2, oxygen_saturation: 98 }],
+    [{ 体重: "142" }, { 体重: "jin" }, { weight: 71 }],
+    [{ 体重: "１３１．５" }, { 体重: "jin" }, { weight: 65.75 }],
+    [{ 血糖: "126" }, { 血糖: "mg/dL" }, { blood_sugar: 7 }],
+    [{ 血糖: "6.1" }, {}, { blood_sugar: 6.1 }],
+    [{ "心率（次/分）": "72", 时间: "下午3点", 日期: "２０２６年３月７日" }, {}, { heart_rate: 72, time: "15:00", date: "2026-03-07" }],
+  ])("typed %j in the units %j saves %j", async (typed, units, stored) => {
+    const core = await openEditor();
+    for (const [label, unit] of Object.entries(units)) chooseUnit(label, unit);
+    for (const [label, text] of Object.entries(typed)) type(label, text);
+    await save();
+    expect(core.callsOf("create_vital")).toHaveLength(1);
+    expect(core.callsOf("create_vital")[0].args.vital).toMatchObject({ ...empty, date: "2026-03-08", time: "09:30", ...stored });
+  });
+
+  it.each([
+    // what is typed, the field whose problem shows, the problem
+    [{}, null, "请至少填写一项测量值"],
+    [{ "收缩压（mmHg）": "12O" }, "收缩压（mmHg）", "请输入数字"],
+    [{ "心率（次/分）": "72", 日期: "2026-03-09" }, "日期", "日期不能晚于今天"],
+    [{ "心率（次/分）": "72", 日期: "2027年1月1日" }, "日期", "日期不能晚于今天"],
+    [{ "心率（次/分）": "72", 时间: "10:00" }, "时间", "时间不能晚于现在"],
+    [{ "心率（次/分）": "72", 时间: "早饭后" }, "时间", "请输入有效的时间，如 08:00"],
+    [{ "体温（°C）": "101.3" }, "体温（°C）", "体温应在 30–45 °C 之间"],
+  ])("typed %j is refused at %j: %s", async (typed, label, problem) => {
+    const core = await openEditor();
+    for (const [name, text] of Object.entries(typed)) type(name, text);
+    await save();
+    expect(core.callsOf("create_vital")).toEqual([]);
+    expect(screen.getByText(problem)).toBeTruthy();
+    if (label) expect(field(label).getAttribute("aria-invalid")).toBe("true");
+  });
+
+  it("after a refused °F temperature still offers its conversion", async () => {
+    await openEditor();
+    type("体温（°C）", "101.3");
+    await save();
+    expect(screen.getByText("体温应在 30–45 °C 之间")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "换算为 38.5 °C" }));
+    expect(screen.queryByText("体温应在 30–45 °C 之间")).toBeNull();
+  });
+
+  it("shows a value typed in mg/dL in mmol/L as it is typed, and keeps the unit for the next reading", async () => {
+    const core = await openEditor();
+    chooseUnit("血糖", "mg/dL");
+    type("血糖", "126");
+    expect(screen.getByText("126 mg/dL = 7.0 mmol/L")).toBeTruthy();
+    chooseUnit("体重", "jin");
+    type("体重", "142");
+    expect(screen.getByText("142 斤 = 71 公斤")).toBeTruthy();
+    // A unit chosen after typing reads the typed text in it.
+    chooseUnit("体重", "kg");
+    expect(screen.queryByText(/斤 =/)).toBeNull();
+    chooseUnit("体重", "jin");
+    await save();
+    expect(core.callsOf("create_vital")[0].args.vital).toMatchObject({ blood_sugar: 7, weight: 71 });
+
+    // The next reading starts in mg/dL and 斤; a stored 7 mmol/L reads as 126 mg/dL.
+    fireEvent.click(screen.getByRole("button", { name: "编辑" }));
+    expect((screen.getByLabelText("血糖单位") as HTMLSelectElement).value).toBe("mg/dL");
+    expect(field("血糖").value).toBe("126");
+    expect(field("体重").value).toBe("142");
+  });
+
+  it("offers a temperature typed in °F in °C", async () => {
+    const core = await openEditor();
+    type("体温（°C）", "１０１．３");
+    expect(screen.getByText(/101\.3 像是华氏度/)).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "换算为 38.5 °C" }));
+    expect(field("体温（°C）").value).toBe("38.5");
+    expect(screen.queryByText(/像是华氏度/)).toBeNull();
+    await save();
+    expect(core.callsOf("create_vital")[0].args.vital).toMatchObject({ temperature: 38.5 });
+  });
+
+  it("asks once about a weight far from this week's, then saves it", async () => {
+    const core = await openEditor([vital({ id: "v0", date: "2026-03-06", weight: 71 })]);
+    type("体重", "142");
+    await save();
+    expect(core.callsOf("create_vital")).toEqual([]);
+    expect(screen.getByText("确认数值？2026-03-06 记录为 71 kg，再按保存即存入")).toBeTruthy();
+    // Another value far off is asked about again; the same value saved again is stored.
+    type("体重", "140");
+    expect(screen.queryByText(/确认数值/)).toBeNull();
+    await save();
+    expect(screen.getByText(/确认数值/)).toBeTruthy();
+    expect(core.callsOf("create_vital")).toEqual([]);
+    await save();
+    expect(core.callsOf("create_vital")[0].args.vital).toMatchObject({ weight: 140 });
+  });
+
+  it("a new reading moved to an earlier day drops the time it proposed; a time typed stays", async () => {
+    const core = await openEditor();
+    expect(field("时间").value).toBe("09:30");
+    type("日期", "2026-03-01");
+    expect(field("时间").value).toBe("");
+    type("时间", "8点半");
+    type("日期", "2026-03-02");
+    fireEvent.blur(field("时间"));
+    expect(field("时间").value).toBe("08:30");
+    type("心率（次/分）", "70");
+    await save();
+    expect(core.callsOf("create_vital")[0].args.vital).toMatchObject({ date: "2026-03-02", time: "08:30", heart_rate: 70 });
   });
 });

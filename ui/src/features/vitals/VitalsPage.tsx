@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { newId, nowIso } from "../../lib/values";
-import { todayLocal } from "../../lib/dates";
+import { localTime, todayLocal } from "../../lib/dates";
 import { useCurrentMemberName } from "../../lib/family";
 import type { VitalSign } from "../../types";
 import { NoMemberNotice, PageFrame } from "../../components/PageFrame";
@@ -10,16 +10,15 @@ import { PrimaryButton } from "../../components/PrimaryButton";
 import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
 import { VitalList } from "./VitalList";
-import { VitalEditor, vitalProblems } from "./VitalEditor";
+import { VitalEditor } from "./VitalEditor";
 import { TrendPanel } from "../../components/trends/TrendPanel";
-import { localTimeNow } from "../../components/trends/ReadingDetailsFields";
 
 function blankVital(memberId: string): VitalSign {
   return {
     id: "",
     member_id: memberId,
     date: todayLocal(),
-    time: localTimeNow(),
+    time: localTime(new Date()),
     context: "",
     height: null,
     weight: null,
@@ -40,7 +39,6 @@ export function VitalsPage() {
   const memberName = useCurrentMemberName();
   const [vitals, setVitals] = useState<VitalSign[]>([]);
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<VitalSign>("vital");
-  const [showProblems, setShowProblems] = useState(false);
   const frame = useRef<HTMLDivElement>(null);
 
   const load = useCallback(async (memberId: string) => {
@@ -88,25 +86,9 @@ export function VitalsPage() {
     [load],
   );
   const onDelete = useCallback((vital: VitalSign) => void remove(vital), [remove]);
-  const onEdit = useCallback(
-    (vital: VitalSign) => {
-      setShowProblems(false);
-      startEditing(vital);
-    },
-    [startEditing],
-  );
-
-  function open(start: () => void) {
-    setShowProblems(false);
-    start();
-  }
 
   async function save() {
     if (!draft) return;
-    if (Object.keys(vitalProblems(draft.value)).length > 0) {
-      setShowProblems(true);
-      return;
-    }
     try {
       if (draft.adding) {
         await runCommand("create_vital", { vital: { ...draft.value, id: newId(), created_at: nowIso() } });
@@ -128,7 +110,7 @@ export function VitalsPage() {
       title="体征记录"
       memberData
       scrollRef={frame}
-      action={<PrimaryButton label="记录体征" onClick={() => open(() => startAdding(blankVital(currentMemberId)))} />}
+      action={<PrimaryButton label="记录体征" onClick={() => startAdding(blankVital(currentMemberId))} />}
     >
       {vitals.length > 0 && <TrendPanel readings={vitals} today={todayLocal()} memberId={currentMemberId} />}
       {vitals.length === 0 ? (
@@ -137,7 +119,7 @@ export function VitalsPage() {
         <VitalList
           vitals={vitals}
           scrollElement={frame}
-          onEdit={onEdit}
+          onEdit={startEditing}
           onDelete={onDelete}
         />
       )}
@@ -146,7 +128,7 @@ export function VitalsPage() {
           vital={draft.value}
           adding={draft.adding}
           memberName={memberName}
-          showProblems={showProblems}
+          recent={vitals}
           onChange={change}
           onCancel={close}
           onSave={() => void save()}
