@@ -37,6 +37,7 @@ describe("settings: auto-lock minutes", () => {
     [" 10 ", 10],
     ["1440", 1440],
     ["1", 1],
+    ["３０", 30],
     ["0", null],
     ["-3", null],
     ["7.9", null],

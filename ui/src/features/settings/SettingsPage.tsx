@@ -4,7 +4,7 @@ import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { errorText } from "../../lib/api/client";
 import { reportReadFailure } from "../../lib/reportReadFailure";
 import { usePageStore } from "../../store/page-store";
-import { parseIntegerField } from "../../lib/numbers";
+import { halfWidth } from "../../lib/input/typed";
 import { reloadPage } from "../../lib/reload";
 import type { AppSettings } from "../../types";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
@@ -19,11 +19,12 @@ import styles from "./SettingsPage.module.css";
 /** The longest idle time the auto-lock accepts: a day. */
 export const MAX_AUTO_LOCK_MINUTES = 1440;
 
-/** The minutes a typed text stands for, or null when it is not a whole number from 1 to 1440. */
+/** The minutes a typed text stands for (full-width digits too), or null when it is not a whole number from 1 to 1440. */
 export function minutesFromText(text: string): number | null {
-  if (!/^\s*\d+\s*$/.test(text)) return null;
-  const minutes = parseIntegerField(text.trim());
-  return minutes !== null && minutes >= 1 && minutes <= MAX_AUTO_LOCK_MINUTES ? minutes : null;
+  const plain = halfWidth(text);
+  if (!/^\d+$/.test(plain)) return null;
+  const minutes = Number(plain);
+  return minutes >= 1 && minutes <= MAX_AUTO_LOCK_MINUTES ? minutes : null;
 }
 
 /**
