@@ -1,7 +1,7 @@
 // The units a measurement may be typed in besides the one it is stored in:
 // weight in 公斤 or 斤, blood sugar in mmol/L or mg/dL, and a temperature
 // typed in °F recognised as such.
-import type { MeasurementField } from "../measurements";
+import { measurementRules, type MeasurementField } from "../measurements";
 
 export interface InputUnit {
   id: string;
@@ -31,7 +31,7 @@ export const unitChoices: Partial<Record<MeasurementField, UnitChoice>> = {
   },
   blood_sugar: {
     units: [
-      { id: "mmol/L", label: "mmol/L", perStored: 1 },
+      { id: "mmol/L", label: measurementRules.blood_sugar.unit, perStored: 1 },
       { id: "mg/dL", label: "mg/dL", perStored: 18 },
     ],
     storedDecimals: 1,
