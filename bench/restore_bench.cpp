@@ -9,10 +9,10 @@
 
 #include <string>
 
+#include "backup/document.h"
 #include "bench_fixture.h"
 #include "db/record_sql.h"
 #include "db/sqlite_transaction.h"
-#include "models/backup.h"
 
 namespace kinfolio::bench {
 namespace {
@@ -24,7 +24,7 @@ constexpr int kRowsEach = 5'000;
 // the rows it holds.
 struct Backup {
     std::string exported;
-    BackupRows rows;
+    FamilyRows rows;
 };
 
 const Backup& backup() {
@@ -107,7 +107,7 @@ bool insert_all(sqlite::Connection& connection, const std::vector<Record>& rows)
 }
 
 void BM_Restore100kRawInsert(benchmark::State& state) {
-    const BackupRows& rows = backup().rows;
+    const FamilyRows& rows = backup().rows;
     auto connection = sqlite::Connection::open(target().path(), SQLITE_OPEN_READWRITE);
     if (!connection || !connection->execute_batch("PRAGMA foreign_keys=ON")) {
         state.SkipWithError("cannot open the raw connection");

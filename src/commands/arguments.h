@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backup/restore.h"
 #include "crypto/secret_bytes.h"
 #include "errors/app_error.h"
-#include "models/backup.h"
 #include "models/records.h"
 #include "models/records_json.h"
 

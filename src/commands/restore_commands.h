@@ -3,32 +3,30 @@
 #include <optional>
 #include <string_view>
 
+#include "backup/reports.h"
+#include "backup/restore.h"
 #include "commands/app_state.h"
-#include "models/backup.h"
-#include "models/backup_reports.h"
 
 namespace kinfolio::commands {
 
 // The preview_backup and restore_backup commands on a backup text: the plain
 // document export_data writes, or that document in the envelope of
-// export_encrypted_backup (crypto/backup_envelope.h), opened first with
+// export_encrypted_backup (backup/envelope.h), opened first with
 // `password`: an envelope without one is BackupPasswordNeeded, one the
 // password does not open (or a changed file) BackupPasswordWrong. Each then
 // reads and checks the whole document (read_backup_document,
-// models/backup.h): a text it refuses is a BadBackup error saying what is
+// backup/document.h): a text it refuses is a BadBackup error saying what is
 // wrong and where, and nothing is written. The dispatcher checks the lock
 // first.
 
 // What the backup holds, per member, and how many of its ids are stored
-// here; changes nothing. `encrypted` says whether it came in an envelope.
-// Problems it notes (a restore still goes ahead): no members at all (a
-// replace would leave no data), more than one default member.
+// here (backup/preview.h); changes nothing.
 Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_text,
                                      std::optional<std::string_view> password);
 
 // Takes a safety copy of the database (reason "restore"; a copy that cannot
 // be written stops the restore with SafetyCopyFailed), then writes the
-// backup's rows in one transaction (Database::restore describes both modes)
+// backup's rows in one transaction (restore_rows, backup/restore.h, describes both modes)
 // and says what it did, `safety_copy` naming the copy's file. A backup that
 // is refused makes no copy. Fails, with nothing changed, when the text is
 // refused or the store refuses any of its rows.

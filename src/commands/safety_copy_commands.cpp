@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/backup_document.h"
+#include "backup/writer.h"
 #include "models/json_text.h"
 
 namespace kinfolio::commands {
@@ -38,8 +38,8 @@ Result<JsonText> read_safety_copy(AppState& state, std::string_view file_name) {
         return fail(AppError::argument("read_safety_copy", "fileName", "没有这个安全副本"));
     }
     KF_TRY_ASSIGN(const std::unique_ptr<Database> copy, state.safety_copies.load(file_name));
-    KF_TRY_ASSIGN(const BackupRows rows, copy->read_backup());
-    return backup_document_reply(rows);
+    KF_TRY_ASSIGN(const FamilyRows rows, copy->read_backup());
+    return JsonText{backup_document_json_string(rows)};
 }
 
 }  // namespace kinfolio::commands

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "db/family_writes.h"
 #include "db/sqlite_connection.h"
 #include "errors/app_error.h"
-#include "models/backup.h"
+#include "models/family_rows.h"
 #include "models/records.h"
 
 namespace kinfolio {
@@ -136,34 +138,20 @@ public:
     Result<void> save_settings(const AppSettings& settings);
 
     // Every row, inside one read transaction, in the backup's order (see
-    // BackupRows). Fails (Storage, saying how many rows of which kind could
+    // FamilyRows). Fails (Storage, saying how many rows of which kind could
     // not be read) unless every stored row was read: a backup must never
     // leave data out silently.
-    Result<BackupRows> read_backup() const;
+    Result<FamilyRows> read_backup() const;
 
-    // Which of `rows`' ids are stored here, each in its own table, read in one
-    // snapshot: one flag per row, in the rows' order.
-    struct StoredIds {
-        std::vector<bool> members;
-        std::vector<bool> vital_signs;
-        std::vector<bool> medical_records;
-    };
-    Result<StoredIds> find_stored_ids(const BackupRows& rows) const;
+    // Every stored id of each family table with its row's time, read in one
+    // snapshot.
+    Result<StoredStamps> stored_stamps() const;
 
-    // Writes `rows` (a checked backup: unique ids, every measurement's and
-    // record's member among its members) in one write transaction: all of
-    // it or nothing. Replace empties the three tables first, so they hold
-    // exactly `rows` afterwards. Merge adds the rows whose id is not stored;
-    // a row whose id is stored overwrites it (every column, owner and
-    // creation time included) only when the backup's row is newer: a later
-    // `updated_at` for medical records, a later `created_at` for members and
-    // vital signs (which have no update time); timestamps are compared as
-    // texts, which orders the page's "YYYY-MM-DDTHH:MM:SS.sssZ" in time. A tie
-    // keeps the row here. When a default member was stored before a merge and
-    // still is after it, it stays the only default member.
-    // Both modes then clear the setting `default_member_id` when it names no
-    // stored member. Settings and the master key are otherwise untouched.
-    Result<RestoreOutcome> restore(const BackupRows& rows, RestoreMode mode);
+    // Runs `writes` over the family tables in one write transaction: all of
+    // it or nothing. Then, in the same transaction, clears the setting
+    // `default_member_id` when it names no stored member. Settings and the
+    // master key are otherwise untouched.
+    Result<void> write_family_rows(const std::function<Result<void>(FamilyWrites&)>& writes);
 
     // Writes a consistent copy of the whole database to `path` with VACUUM
     // INTO: one read snapshot (committed changes still in the WAL included),

@@ -124,7 +124,7 @@ Result<void> Database::delete_record(const std::string& id) {
 
 // The backup.
 
-Result<BackupRows> Database::read_backup() const {
+Result<FamilyRows> Database::read_backup() const {
     std::lock_guard lock(mutex_);
     auto transaction = sqlite::Transaction::begin(connection_, sqlite::Transaction::Mode::Read);
     if (!transaction) {
@@ -138,7 +138,7 @@ Result<BackupRows> Database::read_backup() const {
     const auto stored_members = stored(Description<FamilyMember>::table);
     const auto stored_vitals = stored(Description<VitalSign>::table);
     const auto stored_records = stored(Description<MedicalRecord>::table);
-    BackupRows rows;
+    FamilyRows rows;
     rows.vital_signs.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_vitals.value_or(0), 0)));
     rows.medical_records.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_records.value_or(0), 0)));
     auto members = list<FamilyMember>(connection_, record_queries::members());

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "models/backup.h"
+#include "backup/document.h"
 #include "models/json_text.h"
 
 namespace {
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
-    const BackupRows& rows = document->rows;
+    const FamilyRows& rows = document->rows;
     std::unordered_set<std::string_view> members;
     for (const FamilyMember& member : rows.members) {
         members.insert(member.id);

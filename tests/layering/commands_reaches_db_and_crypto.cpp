@@ -1,3 +1,4 @@
+#include "backup/document.h"
 #include "commands/dispatcher.h"
 #include "crypto/key_handling.h"
 #include "db/database.h"

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "models/backup_reports.h"
+#include "backup/reports.h"
 #include "models/record_fields.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "command_fixture.h"
+#include "commands/command_fixture.h"
 #include "db/database_fixture.h"
 
 namespace kinfolio::testing {

@@ -1,4 +1,4 @@
-#include "commands/huge_pages.h"
+#include "backup/huge_pages.h"
 
 #include <cstdint>
 

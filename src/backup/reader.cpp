@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "models/backup.h"
+#include "backup/document.h"
 #include "models/records_json.h"
 
 namespace kinfolio {
@@ -112,7 +112,7 @@ public:
         return std::nullopt;
     }
 
-    BackupRows take_rows() { return std::move(rows_); }
+    FamilyRows take_rows() { return std::move(rows_); }
 
 private:
     enum class Key { None, Version, Rows, Other };
@@ -280,7 +280,7 @@ private:
 
     static constexpr const char* kNotAnObject = "备份须为 JSON 对象（以 { 开头），这不是本应用的备份";
 
-    BackupRows rows_;
+    FamilyRows rows_;
     std::optional<std::string> problem_;
     std::optional<std::string> version_problem_;
     std::optional<int64_t> version_;
@@ -322,7 +322,7 @@ std::optional<std::string> check_rows(Section section, const std::vector<Record>
     return std::nullopt;
 }
 
-std::optional<std::string> check_references(const BackupRows& rows) {
+std::optional<std::string> check_references(const FamilyRows& rows) {
     if (auto repeated = check_rows(Section::Members, rows.members, nullptr)) {
         return repeated;
     }

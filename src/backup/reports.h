@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "models/backup.h"
+#include "backup/restore.h"
 #include "models/record_fields.h"
 
 namespace kinfolio {

@@ -3,10 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "errors/app_error.h"
-#include "models/records.h"
+#include "models/family_rows.h"
 
 namespace kinfolio {
 
@@ -25,46 +24,9 @@ inline constexpr int64_t kBackupFormatVersion = 2;
 // refused before it is parsed.
 inline constexpr std::size_t kBackupSizeLimit = std::size_t{128} << 20;
 
-// The rows of a backup: members in list order; each member's vital signs
-// and records newest first, grouped in member order (the order export_data
-// writes them; a restore inserts them in the order given).
-struct BackupRows {
-    std::vector<FamilyMember> members;
-    std::vector<VitalSign> vital_signs;
-    std::vector<MedicalRecord> medical_records;
-};
-
-// How a restore treats the rows already stored.
-enum class RestoreMode {
-    Replace,  // afterwards the tables hold exactly the backup's rows
-    Merge,    // the backup's new rows are added; an id on both sides keeps the newer side
-};
-
-// What a restore did to one table. Replace: `updated` counts the backup's
-// ids that were stored here (their rows now hold the backup's values),
-// `added` the others, `removed` the rows here whose id is not in the backup;
-// `kept` is 0. Merge: `added` new ids, `updated` ids whose backup row was
-// newer, `kept` ids whose row here was as new or newer; `removed` is 0.
-struct RestoreCounts {
-    int64_t added = 0;
-    int64_t updated = 0;
-    int64_t kept = 0;
-    int64_t removed = 0;
-
-    bool operator==(const RestoreCounts&) const = default;
-};
-
-struct RestoreOutcome {
-    RestoreCounts members;
-    RestoreCounts vital_signs;
-    RestoreCounts medical_records;
-
-    bool operator==(const RestoreOutcome&) const = default;
-};
-
 struct BackupDocument {
     int64_t format_version = 1;
-    BackupRows rows;
+    FamilyRows rows;
 };
 
 // Reads a plain backup text (one parse; each row is turned into its record

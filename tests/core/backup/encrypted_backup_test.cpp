@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "command_fixture.h"
-#include "crypto/backup_envelope.h"
+#include "backup/envelope.h"
+#include "commands/command_fixture.h"
 
 namespace kinfolio::testing {
 namespace {
@@ -25,10 +25,10 @@ TEST_F(CommandTest, TheEncryptedBackupHoldsExactlyThePlainExport) {
     EXPECT_EQ(json::parse(envelope)["format"], "kinfolio-encrypted-backup");
     EXPECT_EQ(envelope.find("李四"), std::string::npos);
 
-    const auto opened = crypto::backup_envelope::open(envelope, "家庭备份", plain.size());
+    const auto opened = backup_envelope::open(envelope, "家庭备份", plain.size());
     ASSERT_TRUE(opened.has_value()) << opened.error().display();
     EXPECT_EQ(opened->value_or("(not an envelope)"), plain);
-    EXPECT_EQ(crypto::backup_envelope::open(envelope, "secret", plain.size()).error().display(),
+    EXPECT_EQ(backup_envelope::open(envelope, "secret", plain.size()).error().display(),
               "备份密码错误或文件已被改动");
 }
 

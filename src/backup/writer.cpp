@@ -1,12 +1,12 @@
-#include "commands/backup_document.h"
+#include "backup/writer.h"
 
 #include <span>
 
-#include "commands/huge_pages.h"
-#include "models/backup.h"
+#include "backup/document.h"
+#include "backup/huge_pages.h"
 #include "models/json_text.h"
 
-namespace kinfolio::commands {
+namespace kinfolio {
 namespace {
 
 using json_text::Layout;
@@ -21,7 +21,7 @@ void write_section(json_text::Output& out, std::string_view key, const std::vect
 }
 
 // Appends the document to `text` in `mode`.
-void write_document(std::string& text, const BackupRows& rows, Mode mode) {
+void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     // Sized up front from the rows read (escaping inside a string adds a
     // little: a backslash before each quote of the document).
     const std::size_t size =
@@ -52,17 +52,17 @@ void write_document(std::string& text, const BackupRows& rows, Mode mode) {
 
 }  // namespace
 
-JsonText backup_document_reply(const BackupRows& rows) {
+std::string backup_document_json_string(const FamilyRows& rows) {
     std::string text = "\"";
     write_document(text, rows, Mode::InsideString);
     text += '"';
-    return JsonText{std::move(text)};
+    return text;
 }
 
-std::string backup_document_text(const BackupRows& rows) {
+std::string backup_document_text(const FamilyRows& rows) {
     std::string text;
     write_document(text, rows, Mode::Plain);
     return text;
 }
 
-}  // namespace kinfolio::commands
+}  // namespace kinfolio

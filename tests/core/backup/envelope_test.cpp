@@ -1,4 +1,4 @@
-#include "crypto/backup_envelope.h"
+#include "backup/envelope.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,11 @@
 #include "crypto/aes_gcm.h"
 #include "crypto/base64.h"
 
-namespace kinfolio::crypto::backup_envelope {
+namespace kinfolio::backup_envelope {
 namespace {
 
+namespace aes_gcm = crypto::aes_gcm;
+namespace base64 = crypto::base64;
 using nlohmann::json;
 
 // A small document with what a backup carries: Chinese text, quotes, line breaks.
@@ -275,4 +277,4 @@ TEST(AesGcmTest, TheAssociatedDataIsAuthenticated) {
 }
 
 }  // namespace
-}  // namespace kinfolio::crypto::backup_envelope
+}  // namespace kinfolio::backup_envelope

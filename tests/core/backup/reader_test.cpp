@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "models/backup.h"
+#include "backup/document.h"
 
 namespace kinfolio {
 namespace {

@@ -1,4 +1,4 @@
-#include "crypto/backup_envelope.h"
+#include "backup/envelope.h"
 
 #include <algorithm>
 #include <span>
@@ -10,7 +10,15 @@
 #include "crypto/argon2_parameters.h"
 #include "crypto/base64.h"
 
-namespace kinfolio::crypto::backup_envelope {
+namespace kinfolio::backup_envelope {
+
+namespace aes_gcm = crypto::aes_gcm;
+namespace argon2_parameters = crypto::argon2_parameters;
+namespace base64 = crypto::base64;
+using crypto::derive_key;
+using crypto::random_bytes;
+using crypto::SecretBytes;
+
 namespace {
 
 using nlohmann::json;
@@ -264,4 +272,4 @@ Result<std::optional<std::string>> open(std::string_view text, std::optional<std
                                       document->size());
 }
 
-}  // namespace kinfolio::crypto::backup_envelope
+}  // namespace kinfolio::backup_envelope

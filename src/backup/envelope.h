@@ -8,7 +8,9 @@
 #include "crypto/key_handling.h"
 #include "errors/app_error.h"
 
-namespace kinfolio::crypto::backup_envelope {
+namespace kinfolio::backup_envelope {
+
+using crypto::Argon2Cost;
 
 // The encrypted backup: the plain backup document sealed with AES-256-GCM
 // under a key that Argon2id derives from a backup password, inside a small
@@ -69,4 +71,4 @@ Result<std::string> seal(std::string_view document, std::string_view password,
 Result<std::optional<std::string>> open(std::string_view text, std::optional<std::string_view> password,
                                         std::size_t max_document_bytes);
 
-}  // namespace kinfolio::crypto::backup_envelope
+}  // namespace kinfolio::backup_envelope

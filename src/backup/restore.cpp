@@ -1,0 +1,102 @@
+#include "backup/restore.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kinfolio {
+
+namespace {
+
+using Stamps = std::unordered_map<std::string, std::string>;
+
+// The time a row was last written, as far as its type records it: medical
+// records carry `updated_at`; members and vital signs only `created_at`.
+template <typename Record>
+const std::string& stamp_of(const Record& record) {
+    if constexpr (requires { record.updated_at; }) {
+        return record.updated_at;
+    } else {
+        return record.created_at;
+    }
+}
+
+// Replace, before the tables are emptied: how many of `rows` are stored.
+template <typename Record>
+RestoreCounts count_replaced(const Stamps& stored, const std::vector<Record>& rows) {
+    RestoreCounts counts;
+    for (const Record& row : rows) {
+        ++(stored.contains(row.id) ? counts.updated : counts.added);
+    }
+    counts.removed = static_cast<int64_t>(stored.size()) - counts.updated;
+    return counts;
+}
+
+template <typename Record>
+Result<void> insert_all(FamilyWrites& tables, const std::vector<Record>& rows) {
+    for (const Record& row : rows) {
+        KF_TRY(tables.insert(row));
+    }
+    return {};
+}
+
+template <typename Record>
+Result<RestoreCounts> merge_table(FamilyWrites& tables, const Stamps& stored,
+                                  const std::vector<Record>& rows) {
+    RestoreCounts counts;
+    for (const Record& row : rows) {
+        const auto found = stored.find(row.id);
+        if (found == stored.end()) {
+            KF_TRY(tables.insert(row));
+            ++counts.added;
+        } else if (stamp_of(row) > found->second) {
+            KF_TRY(tables.overwrite(row));
+            ++counts.updated;
+        } else {
+            ++counts.kept;
+        }
+    }
+    return counts;
+}
+
+Result<RestoreOutcome> replace_rows(FamilyWrites& tables, const FamilyRows& rows) {
+    KF_TRY_ASSIGN(const StoredStamps stored, tables.stored_stamps());
+    RestoreOutcome outcome{
+        .members = count_replaced(stored.members, rows.members),
+        .vital_signs = count_replaced(stored.vital_signs, rows.vital_signs),
+        .medical_records = count_replaced(stored.medical_records, rows.medical_records),
+    };
+    KF_TRY(tables.empty_tables());
+    KF_TRY(insert_all(tables, rows.members));
+    KF_TRY(insert_all(tables, rows.vital_signs));
+    KF_TRY(insert_all(tables, rows.medical_records));
+    return outcome;
+}
+
+Result<RestoreOutcome> merge_rows(FamilyWrites& tables, const FamilyRows& rows) {
+    KF_TRY_ASSIGN(const std::optional<std::string> default_here, tables.default_member());
+    KF_TRY_ASSIGN(const StoredStamps stored, tables.stored_stamps());
+    RestoreOutcome outcome;
+    // Members first: the rows added after them may belong to new members.
+    KF_TRY_ASSIGN(outcome.members, merge_table(tables, stored.members, rows.members));
+    KF_TRY_ASSIGN(outcome.vital_signs, merge_table(tables, stored.vital_signs, rows.vital_signs));
+    KF_TRY_ASSIGN(outcome.medical_records, merge_table(tables, stored.medical_records, rows.medical_records));
+    if (default_here) {
+        KF_TRY(tables.keep_only_default(*default_here));
+    }
+    return outcome;
+}
+
+}  // namespace
+
+Result<RestoreOutcome> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode) {
+    RestoreOutcome outcome;
+    KF_TRY(database.write_family_rows([&](FamilyWrites& tables) -> Result<void> {
+        KF_TRY_ASSIGN(outcome,
+                      mode == RestoreMode::Replace ? replace_rows(tables, rows) : merge_rows(tables, rows));
+        return {};
+    }));
+    return outcome;
+}
+
+}  // namespace kinfolio

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "db/database.h"
+#include "errors/app_error.h"
+#include "models/family_rows.h"
+
+namespace kinfolio {
+
+// How a restore treats the rows already stored.
+enum class RestoreMode {
+    Replace,  // afterwards the tables hold exactly the backup's rows
+    Merge,    // the backup's new rows are added; an id on both sides keeps the newer side
+};
+
+// What a restore did to one table. Replace: `updated` counts the backup's
+// ids that were stored here (their rows now hold the backup's values),
+// `added` the others, `removed` the rows here whose id is not in the backup;
+// `kept` is 0. Merge: `added` new ids, `updated` ids whose backup row was
+// newer, `kept` ids whose row here was as new or newer; `removed` is 0.
+struct RestoreCounts {
+    int64_t added = 0;
+    int64_t updated = 0;
+    int64_t kept = 0;
+    int64_t removed = 0;
+
+    bool operator==(const RestoreCounts&) const = default;
+};
+
+struct RestoreOutcome {
+    RestoreCounts members;
+    RestoreCounts vital_signs;
+    RestoreCounts medical_records;
+
+    bool operator==(const RestoreOutcome&) const = default;
+};
+
+// Writes `rows` (a checked backup: unique ids, every measurement's and
+// record's member among its members) in one write transaction: all of it or
+// nothing (Database::write_family_rows). Replace empties the three tables
+// first, so they hold exactly `rows` afterwards. Merge adds the rows whose id
+// is not stored; a row whose id is stored is overwritten (every column,
+// owner and creation time included) only when the backup's row is newer: a
+// later `updated_at` for medical records, a later `created_at` for members
+// and vital signs (which have no update time); timestamps are compared as
+// texts, which orders the page's "YYYY-MM-DDTHH:MM:SS.sssZ" in time. A tie
+// keeps the row here. When a default member was stored before a merge and
+// still is after it, it stays the only default member. Both modes then clear
+// the setting `default_member_id` when it names no stored member.
+Result<RestoreOutcome> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode);
+
+}  // namespace kinfolio

@@ -1,0 +1,181 @@
+// The statements of a restore: reading which ids are stored, and writing a
+// backup's rows over the family tables.
+
+#include "db/family_writes.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "db/database.h"
+#include "db/record_sql.h"
+#include "db/statement_runner.h"
+
+namespace kinfolio {
+
+namespace {
+
+// The column holding the time a row was last written, as far as its type
+// records it: medical records carry `updated_at`; members and vital signs
+// only `created_at`.
+template <typename Record>
+constexpr std::string_view kStampColumn = [] {
+    if constexpr (requires(Record record) { record.updated_at; }) {
+        return std::string_view("updated_at");
+    } else {
+        return std::string_view("created_at");
+    }
+}();
+
+// Every stored id of `Record`'s table with its row's time (kStampColumn).
+template <typename Record>
+Result<std::unordered_map<std::string, std::string>> stamps_of(sqlite::Connection& connection) {
+    const std::string sql = "SELECT id, " + std::string(kStampColumn<Record>) + " FROM " +
+                            std::string(Description<Record>::table);
+    KF_TRY_ASSIGN(auto pairs, (sqlite::list<std::pair<std::string, std::string>>(
+                                  connection, sql,
+                                  [](const sqlite::Statement& row, std::pair<std::string, std::string>& out) {
+                                      return row.read_text(0, out.first) && row.read_text(1, out.second);
+                                  })));
+    std::unordered_map<std::string, std::string> stamps;
+    stamps.reserve(pairs.size());
+    for (auto& [id, stamp] : pairs) {
+        stamps.emplace(std::move(id), std::move(stamp));
+    }
+    return stamps;
+}
+
+// "UPDATE <table> SET <every column but id>=?n WHERE id=?1": a stored row
+// overwritten with another row of the same id (bound like an insert).
+template <typename Record>
+const std::string& overwrite_sql() {
+    static const std::string text = [] {
+        std::string assignments;
+        for_each_field<Record>([&, parameter = 0](const auto& field) mutable {
+            ++parameter;
+            if (parameter > 1) {
+                assignments += assignments.empty() ? "" : ", ";
+                assignments += std::string(field.name) + "=?" + std::to_string(parameter);
+            }
+        });
+        return "UPDATE " + std::string(Description<Record>::table) + " SET " + assignments + " WHERE id=?1";
+    }();
+    return text;
+}
+
+// The slot of each table in FamilyWrites' statement arrays.
+constexpr std::size_t slot_of(const FamilyMember&) {
+    return 0;
+}
+constexpr std::size_t slot_of(const VitalSign&) {
+    return 1;
+}
+constexpr std::size_t slot_of(const MedicalRecord&) {
+    return 2;
+}
+
+}  // namespace
+
+Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
+    StoredStamps stamps;
+    KF_TRY_ASSIGN(stamps.members, stamps_of<FamilyMember>(connection));
+    KF_TRY_ASSIGN(stamps.vital_signs, stamps_of<VitalSign>(connection));
+    KF_TRY_ASSIGN(stamps.medical_records, stamps_of<MedicalRecord>(connection));
+    return stamps;
+}
+
+Result<void> FamilyWrites::empty_tables() {
+    static constexpr std::array<const char*, 3> kDeletes = {
+        "DELETE FROM vital_signs",
+        "DELETE FROM medical_records",
+        "DELETE FROM family_members",
+    };
+    return sqlite::execute_each(*connection_, kDeletes);
+}
+
+template <typename Record>
+Result<void> FamilyWrites::run(std::optional<sqlite::Statement>& slot, const std::string& sql,
+                               const Record& row) {
+    if (!slot) {
+        auto statement = connection_->prepare(sql);
+        if (!statement) {
+            return fail(AppError::storage(std::move(statement.error())));
+        }
+        slot = std::move(*statement);
+    }
+    const bool done = record_sql::bind_insert(*slot, row) && slot->step() == sqlite::StepResult::Done;
+    slot->reset();
+    if (!done) {
+        return fail(AppError::storage(connection_->last_error()));
+    }
+    return {};
+}
+
+Result<void> FamilyWrites::insert(const FamilyMember& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<FamilyMember>(), row);
+}
+
+Result<void> FamilyWrites::insert(const VitalSign& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<VitalSign>(), row);
+}
+
+Result<void> FamilyWrites::insert(const MedicalRecord& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<MedicalRecord>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const FamilyMember& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<FamilyMember>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const VitalSign& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<VitalSign>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const MedicalRecord& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<MedicalRecord>(), row);
+}
+
+Result<std::optional<std::string>> FamilyWrites::default_member() {
+    KF_TRY_ASSIGN(
+        const std::vector<std::string> ids,
+        sqlite::list<std::string>(
+            *connection_, "SELECT id FROM family_members WHERE is_default<>0 ORDER BY created_at LIMIT 1",
+            [](const sqlite::Statement& row, std::string& out) { return row.read_text(0, out); }));
+    if (ids.empty()) {
+        return std::nullopt;
+    }
+    return ids.front();
+}
+
+Result<void> FamilyWrites::keep_only_default(const std::string& id) {
+    return sqlite::execute(*connection_,
+                           "UPDATE family_members SET is_default=0 WHERE is_default<>0 AND id<>?1 "
+                           "AND EXISTS (SELECT 1 FROM family_members WHERE id=?1 AND is_default<>0)",
+                           id);
+}
+
+Result<StoredStamps> Database::stored_stamps() const {
+    std::lock_guard lock(mutex_);
+    auto transaction = sqlite::Transaction::begin(connection_, sqlite::Transaction::Mode::Read);
+    if (!transaction) {
+        return fail(AppError::storage(std::move(transaction.error())));
+    }
+    return read_stored_stamps(connection_);
+}
+
+Result<void> Database::write_family_rows(const std::function<Result<void>(FamilyWrites&)>& writes) {
+    return write([&](sqlite::Connection& connection) {
+        return sqlite::in_write_transaction(connection, [&]() -> Result<void> {
+            {
+                FamilyWrites tables(connection);
+                KF_TRY(writes(tables));
+            }  // its statements are finished before the commit
+            // A default member the setting names may be gone.
+            return sqlite::execute(connection,
+                                   "UPDATE settings SET value='' WHERE key='default_member_id' AND value<>'' "
+                                   "AND value NOT IN (SELECT id FROM family_members)");
+        });
+    });
+}
+
+}  // namespace kinfolio

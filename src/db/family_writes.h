@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "db/sqlite_connection.h"
+#include "db/sqlite_statement.h"
+#include "errors/app_error.h"
+#include "models/records.h"
+
+namespace kinfolio {
+
+// Every stored id of each family table with the time its row was last
+// written: `updated_at` for medical records, `created_at` for members and
+// vital signs.
+struct StoredStamps {
+    std::unordered_map<std::string, std::string> members;
+    std::unordered_map<std::string, std::string> vital_signs;
+    std::unordered_map<std::string, std::string> medical_records;
+};
+
+// Reads StoredStamps; the caller holds the Database mutex and a transaction.
+Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection);
+
+// The statements that rewrite the family tables from whole rows (a restore),
+// on a connection inside a write transaction the caller holds (see
+// Database::write_family_rows). Each insert and overwrite statement is
+// prepared once, on its first use, and run once per row. A refused
+// statement is Storage with SQLite's message.
+class FamilyWrites {
+public:
+    explicit FamilyWrites(sqlite::Connection& connection) : connection_(&connection) {}
+
+    Result<StoredStamps> stored_stamps() { return read_stored_stamps(*connection_); }
+
+    // Deletes every vital sign, medical record and member (children first:
+    // the foreign keys do not cascade).
+    Result<void> empty_tables();
+
+    // Inserts a row with every field.
+    Result<void> insert(const FamilyMember& row);
+    Result<void> insert(const VitalSign& row);
+    Result<void> insert(const MedicalRecord& row);
+
+    // Writes every column but the id (owner and creation time included) over
+    // the stored row with the same id.
+    Result<void> overwrite(const FamilyMember& row);
+    Result<void> overwrite(const VitalSign& row);
+    Result<void> overwrite(const MedicalRecord& row);
+
+    // The default member (the first in creation order), or none when no
+    // member is the default. A failed read is Storage, never "none".
+    Result<std::optional<std::string>> default_member();
+
+    // When member `id` is still a default member, clears the flag of every
+    // other member; otherwise changes nothing.
+    Result<void> keep_only_default(const std::string& id);
+
+private:
+    template <typename Record>
+    Result<void> run(std::optional<sqlite::Statement>& slot, const std::string& sql, const Record& row);
+
+    sqlite::Connection* connection_;
+    // Per table (members, vital signs, medical records): insert, overwrite.
+    std::array<std::optional<sqlite::Statement>, 3> inserts_;
+    std::array<std::optional<sqlite::Statement>, 3> overwrites_;
+};
+
+}  // namespace kinfolio
