@@ -24,6 +24,9 @@ describe("a failed read", () => {
     ["main", "dashboard", "get_records", "未能读取健康总览。", "未记录过敏。"],
     ["main", "dashboard", "get_vitals", "未能读取最近体征。", null],
     ["main", "vitals", "get_all_members", "未能读取家庭成员。", null],
+    ["main", "members", "get_all_members", "未能读取家庭成员。", null],
+    ["main", "vitals", "get_vitals", "未能读取体征记录，列表可能不是最新的。", null],
+    ["main", "records", "get_records", "未能读取健康档案，列表可能不是最新的。", null],
   ])("%s view, %s page: %s failing says %j", async (view, page, failing, sentence, notShown) => {
     installFakeCore({
       ...answers,

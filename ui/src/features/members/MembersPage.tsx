@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from "react";
+import { useState } from "react";
 import { Star } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
@@ -13,6 +13,7 @@ import { List, ListRow } from "../../components/ListRow";
 import { EmptyLine } from "../../components/EmptyLine";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { useEditorDraft } from "../../components/useEditorDraft";
+import { useDataList } from "../../components/useDataList";
 import { avatarOf, relationshipLabel } from "../../lib/memberLabels";
 import { MemberEditor, memberProblems } from "./MemberEditor";
 import styles from "./MembersPage.module.css";
@@ -38,17 +39,15 @@ export function MembersPage() {
   const [showProblems, setShowProblems] = useState(false);
   const [doomed, setDoomed] = useState<FamilyMember | null>(null);
 
-  const load = useCallback(async () => {
-    try {
-      await loadFamily();
-    } catch {
-      // A failed load keeps the list as it was.
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  // The family lives in the store, which loadFamily fills: the page lists it from there.
+  const list = useDataList<FamilyMember, "family">({
+    query: "family",
+    read: loadFamily,
+    create: (member) => runCommand("create_member", { member }),
+    update: (member) => runCommand("update_member", { member }),
+    delete: (member) => runCommand("delete_member", { id: member.id }),
+    failures: { read: "未能读取家庭成员。", save: "未能保存成员。", delete: "未能删除成员。" },
+  });
 
   function open(start: () => void) {
     setShowProblems(false);
@@ -61,35 +60,17 @@ export function MembersPage() {
       setShowProblems(true);
       return;
     }
-    try {
-      if (draft.adding) {
-        const member: FamilyMember = {
-          ...draft.value,
-          id: newId(),
-          created_at: nowIso(),
-          is_default: members.length === 0,
-        };
-        await runCommand("create_member", { member });
-        if (member.is_default) setCurrentMemberId(member.id);
-      } else {
-        await runCommand("update_member", { member: draft.value });
-      }
-    } catch (err) {
-      reportFailure(err, "未能保存成员。");
-      return;
-    }
+    const member: FamilyMember = draft.adding
+      ? { ...draft.value, id: newId(), created_at: nowIso(), is_default: members.length === 0 }
+      : draft.value;
+    if (!(await list.save(member, draft.adding))) return;
+    if (draft.adding && member.is_default) setCurrentMemberId(member.id);
     close();
-    await load();
   }
 
   async function remove(member: FamilyMember) {
     setDoomed(null);
-    try {
-      await runCommand("delete_member", { id: member.id });
-    } catch (err) {
-      reportFailure(err, "未能删除成员。");
-      return;
-    }
+    if (!(await list.remove(member))) return;
     // The current member must exist: when it was deleted, the default member
     // (or the first one left, or none) takes its place.
     const store = usePageStore.getState();
@@ -97,7 +78,7 @@ export function MembersPage() {
       const rest = members.filter((m) => m.id !== member.id);
       store.setCurrentMemberId(chooseCurrentMember(rest)?.id ?? "");
     }
-    await load();
+    await list.reload();
   }
 
   /**
@@ -118,7 +99,7 @@ export function MembersPage() {
       return;
     }
     setCurrentMemberId(target.id);
-    await load();
+    await list.reload();
   }
 
   return (

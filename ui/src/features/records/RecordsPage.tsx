@@ -1,6 +1,6 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { ChevronDown, ChevronRight } from "lucide-react";
-import { reportFailure, runCommand } from "../../lib/api/run-command";
+import { runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { newId, nowIso } from "../../lib/values";
 import { todayLocal } from "../../lib/dates";
@@ -14,6 +14,7 @@ import { PrimaryButton } from "../../components/PrimaryButton";
 import { List, ListRow } from "../../components/ListRow";
 import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
+import { useDataList } from "../../components/useDataList";
 import buttons from "../../components/buttons.module.css";
 import { recordFilters, recordSecondLine, recordTypeLabel } from "../../lib/recordTypes";
 import { RecordEditor, recordProblems } from "./RecordEditor";
@@ -60,31 +61,25 @@ function RecordDetails(props: { record: MedicalRecord }) {
 export function RecordsPage() {
   const currentMemberId = usePageStore((s) => s.currentMemberId);
   const memberName = useCurrentMemberName();
-  const [records, setRecords] = useState<MedicalRecord[]>([]);
   const [filter, setFilter] = useState("");
   const [expanded, setExpanded] = useState<string | null>(null);
   const [showProblems, setShowProblems] = useState(false);
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<MedicalRecord>("record");
-  // What the list should show; an answer for anything else is stale.
-  const wanted = useRef({ memberId: currentMemberId, filter });
-
-  const load = useCallback(async () => {
-    const { memberId, filter: recordType } = wanted.current;
-    if (memberId === "") return;
-    try {
-      const list = await runCommand("get_records", { memberId, recordType });
-      // Only the answer for what is still selected may replace the list.
-      const now = wanted.current;
-      if (now.memberId === memberId && now.filter === recordType) setRecords(list);
-    } catch {
-      // A failed load keeps the list as it was.
-    }
-  }, []);
-
-  useEffect(() => {
-    wanted.current = { memberId: currentMemberId, filter };
-    void load();
-  }, [currentMemberId, filter, load]);
+  // A deletion is done at once and offers "撤销", which creates the same record again (same id and times).
+  const list = useDataList<MedicalRecord, { memberId: string; recordType: string }>({
+    query: currentMemberId === "" ? null : { memberId: currentMemberId, recordType: filter },
+    read: (query) => runCommand("get_records", query),
+    create: (record) => runCommand("create_record", { record }),
+    update: (record) => runCommand("update_record", { record }),
+    delete: (record) => runCommand("delete_record", { id: record.id }),
+    failures: {
+      read: "未能读取健康档案，列表可能不是最新的。",
+      save: "未能保存记录。",
+      delete: "未能删除记录。",
+    },
+    undo: { notice: (record) => `已删除记录“${record.title}”。`, failure: "未能恢复记录。" },
+  });
+  const records = list.items;
 
   async function save() {
     if (!draft) return;
@@ -93,42 +88,10 @@ export function RecordsPage() {
       return;
     }
     const now = nowIso();
-    try {
-      if (draft.adding) {
-        await runCommand("create_record", {
-          record: { ...draft.value, id: newId(), created_at: now, updated_at: now },
-        });
-      } else {
-        await runCommand("update_record", { record: { ...draft.value, updated_at: now } });
-      }
-    } catch (err) {
-      reportFailure(err, "未能保存记录。");
-      return;
-    }
-    close();
-    await load();
-  }
-
-  /** Deletes at once and offers "撤销", which creates the same record again (same id and times). */
-  async function remove(record: MedicalRecord) {
-    try {
-      await runCommand("delete_record", { id: record.id });
-    } catch (err) {
-      reportFailure(err, "未能删除记录。");
-      return;
-    }
-    setRecords((list) => list.filter((r) => r.id !== record.id));
-    usePageStore.getState().setNotice({
-      text: `已删除记录“${record.title}”。`,
-      action: {
-        label: "撤销",
-        run: () => {
-          runCommand("create_record", { record })
-            .then(load)
-            .catch((err: unknown) => reportFailure(err, "未能恢复记录。"));
-        },
-      },
-    });
+    const record = draft.adding
+      ? { ...draft.value, id: newId(), created_at: now, updated_at: now }
+      : { ...draft.value, updated_at: now };
+    if (await list.save(record, draft.adding)) close();
   }
 
   function open(start: () => void) {
@@ -177,7 +140,7 @@ export function RecordsPage() {
               <ListRow
                 key={record.id}
                 onEdit={() => open(() => startEditing(record))}
-                onDelete={() => void remove(record)}
+                onDelete={() => void list.remove(record)}
                 below={isOpen ? <RecordDetails record={record} /> : undefined}
               >
                 <button

@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from "react";
-import { reportFailure, runCommand } from "../../lib/api/run-command";
+import { useCallback, useRef } from "react";
+import { runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { newId, nowIso } from "../../lib/values";
 import { localTime, todayLocal } from "../../lib/dates";
@@ -9,6 +9,7 @@ import { NoMemberNotice, PageFrame } from "../../components/PageFrame";
 import { PrimaryButton } from "../../components/PrimaryButton";
 import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
+import { useDataList } from "../../components/useDataList";
 import { VitalList } from "./VitalList";
 import { VitalEditor } from "./VitalEditor";
 import { TrendPanel } from "../../components/trends/TrendPanel";
@@ -37,70 +38,34 @@ function blankVital(memberId: string): VitalSign {
 export function VitalsPage() {
   const currentMemberId = usePageStore((s) => s.currentMemberId);
   const memberName = useCurrentMemberName();
-  const [vitals, setVitals] = useState<VitalSign[]>([]);
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<VitalSign>("vital");
   const frame = useRef<HTMLDivElement>(null);
 
-  const load = useCallback(async (memberId: string) => {
-    if (memberId === "") return;
-    try {
-      const list = await runCommand("get_vitals", { memberId });
-      // Only the answer for the member still current may replace the list.
-      if (usePageStore.getState().currentMemberId === memberId) setVitals(list);
-    } catch {
-      // A failed load keeps the list as it was.
-    }
-  }, []);
-
-  useEffect(() => {
-    void load(currentMemberId);
-  }, [currentMemberId, load]);
-
-  /**
-   * Deletes at once and offers "撤销", which creates the same measurement
-   * again (same id and creation time). The core holds no deletion in
-   * waiting, so a lock or a closed window meanwhile loses nothing but the
-   * chance to undo.
-   */
-  const remove = useCallback(
-    async (vital: VitalSign) => {
-      try {
-        await runCommand("delete_vital", { id: vital.id });
-      } catch (err) {
-        reportFailure(err, "未能删除这条体征记录。");
-        return;
-      }
-      setVitals((list) => list.filter((v) => v.id !== vital.id));
-      usePageStore.getState().setNotice({
-        text: `已删除 ${vital.date} 的体征记录。`,
-        action: {
-          label: "撤销",
-          run: () => {
-            runCommand("create_vital", { vital })
-              .then(() => load(usePageStore.getState().currentMemberId))
-              .catch((err: unknown) => reportFailure(err, "未能恢复这条体征记录。"));
-          },
-        },
-      });
+  // A deletion is done at once and offers "撤销", which creates the same
+  // measurement again (same id and creation time). The core holds no
+  // deletion in waiting, so a lock or a closed window meanwhile loses
+  // nothing but the chance to undo.
+  const list = useDataList<VitalSign, { memberId: string }>({
+    query: currentMemberId === "" ? null : { memberId: currentMemberId },
+    read: (query) => runCommand("get_vitals", query),
+    create: (vital) => runCommand("create_vital", { vital }),
+    update: (vital) => runCommand("update_vital", { vital }),
+    delete: (vital) => runCommand("delete_vital", { id: vital.id }),
+    failures: {
+      read: "未能读取体征记录，列表可能不是最新的。",
+      save: "未能保存体征记录。",
+      delete: "未能删除这条体征记录。",
     },
-    [load],
-  );
+    undo: { notice: (vital) => `已删除 ${vital.date} 的体征记录。`, failure: "未能恢复这条体征记录。" },
+  });
+  const vitals = list.items;
+  const { remove } = list;
   const onDelete = useCallback((vital: VitalSign) => void remove(vital), [remove]);
 
   async function save() {
     if (!draft) return;
-    try {
-      if (draft.adding) {
-        await runCommand("create_vital", { vital: { ...draft.value, id: newId(), created_at: nowIso() } });
-      } else {
-        await runCommand("update_vital", { vital: draft.value });
-      }
-    } catch (err) {
-      reportFailure(err, "未能保存体征记录。");
-      return;
-    }
-    close();
-    await load(usePageStore.getState().currentMemberId);
+    const vital = draft.adding ? { ...draft.value, id: newId(), created_at: nowIso() } : draft.value;
+    if (await list.save(vital, draft.adding)) close();
   }
 
   if (currentMemberId === "") return <NoMemberNotice />;
