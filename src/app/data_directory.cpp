@@ -13,8 +13,9 @@
 namespace kinfolio::app {
 namespace {
 
-bool usable(const std::optional<std::string>& value) {
-    return value && !value->empty() && value->front() == '/';
+// The value when it is an absolute path, else null.
+const std::string* usable(const std::optional<std::string>& value) {
+    return value && !value->empty() && value->front() == '/' ? &*value : nullptr;
 }
 
 std::optional<std::string> environment(const char* name) {
@@ -79,10 +80,12 @@ std::expected<void, std::string> check_database_file(int directory_fd, const std
 
 std::expected<std::filesystem::path, std::string> resolve_data_directory(const HomeSources& sources,
                                                                          std::string_view app_id) {
-    if (usable(sources.xdg_data_home))
-        return std::filesystem::path(*sources.xdg_data_home) / app_id;
-    const std::optional<std::string>& home = usable(sources.home) ? sources.home : sources.passwd_home;
-    if (!usable(home))
+    if (const std::string* xdg_data_home = usable(sources.xdg_data_home))
+        return std::filesystem::path(*xdg_data_home) / app_id;
+    const std::string* home = usable(sources.home);
+    if (home == nullptr)
+        home = usable(sources.passwd_home);
+    if (home == nullptr)
         return std::unexpected(std::string(kNoDataDirectory));
     return std::filesystem::path(*home) / ".local" / "share" / app_id;
 }
@@ -91,7 +94,7 @@ HomeSources home_sources() {
     HomeSources sources{environment("XDG_DATA_HOME"), environment("HOME"), std::nullopt};
     // The password database is the last resort; asking it may go through
     // NSS (a socket, a file), so it is only asked when it would be used.
-    if (!usable(sources.xdg_data_home) && !usable(sources.home))
+    if (usable(sources.xdg_data_home) == nullptr && usable(sources.home) == nullptr)
         sources.passwd_home = passwd_home();
     return sources;
 }
