@@ -18,7 +18,7 @@
 namespace kinfolio::app {
 namespace {
 
-constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+constexpr std::size_t kContextThreadStack = std::size_t{8} * 1024 * 1024;
 
 [[noreturn]] void stop(const std::string& message, int status = EXIT_FAILURE) {
     std::fprintf(stderr, "%s\n", message.c_str());

@@ -11,7 +11,7 @@
 namespace kinfolio::cli {
 namespace {
 
-constexpr std::size_t kReadSize = 64 * 1024;
+constexpr std::size_t kReadSize = std::size_t{64} * 1024;
 
 }  // namespace
 
