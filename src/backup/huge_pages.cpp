@@ -1,5 +1,6 @@
 #include "backup/huge_pages.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #ifdef __linux__
@@ -16,7 +17,7 @@ void advise_huge_pages(void* data, std::size_t size) {
     const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
     if (last > first) {
         // A refusal (EINVAL on kernels without THP) leaves the buffer as it was.
-        (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        (void)madvise(static_cast<std::byte*>(data) + (first - begin), last - first, MADV_HUGEPAGE);
     }
 #else
     (void)data;
