@@ -71,19 +71,12 @@ export function contextLabel(context: string | undefined): string {
 // - Heart rate (beats per minute, adults at rest): 60–100 normal (AHA;
 //   诊断学: 窦性心动过缓 < 60, 窦性心动过速 > 100).
 
-const fastingSugarBands: readonly Band[] = [
-  { tone: "low", word: "偏低" },
-  { from: 3.9, tone: "normal", word: "" },
-  { above: 6.1, tone: "elevated", word: "偏高" },
-  { from: 7.0, tone: "high", word: "高" },
-];
+/** A band from `bound` up (`from`: the bound itself belongs to it; `above`: only larger values do). */
+const band = (tone: Tone, word: string, bound: { from: number } | { above: number } | null = null): Band => ({ ...bound, tone, word });
 
-const afterMealSugarBands: readonly Band[] = [
-  { tone: "low", word: "偏低" },
-  { from: 3.9, tone: "normal", word: "" },
-  { from: 7.8, tone: "elevated", word: "偏高" },
-  { from: 11.1, tone: "high", word: "高" },
-];
+const belowNormalSugar = [band("low", "偏低"), band("normal", "", { from: 3.9 })];
+const fastingSugarBands = [...belowNormalSugar, band("elevated", "偏高", { above: 6.1 }), band("high", "高", { from: 7.0 })];
+const afterMealSugarBands = [...belowNormalSugar, band("elevated", "偏高", { from: 7.8 }), band("high", "高", { from: 11.1 })];
 
 export interface MeasurementRule {
   label: string;
@@ -101,94 +94,53 @@ export interface MeasurementRule {
   contextBands?: Partial<Record<ReadingContext, readonly Band[]>>;
 }
 
+const integer = { kind: "integer", step: 1 } as const;
+const decimal = { kind: "decimal", step: 0.1 } as const;
+
 /**
  * The fields in the order of the CSV export's columns. The plausible ranges
  * are wide enough for every real reading of a child or an adult (a
  * newborn's weight, a hypertensive crisis, a hypoglycaemia), narrow enough
- * to catch a slipped digit (1380 for 138).
+ * to catch a slipped digit (1380 for 138). Body temperature: deep
+ * hypothermia to the highest fevers survived.
  */
 export const measurementRules: Readonly<Record<MeasurementField, MeasurementRule>> = {
   systolic: {
-    label: "收缩压",
-    unit: "mmHg",
-    kind: "integer",
-    step: 1,
-    min: 50,
-    max: 260,
-    bands: [
-      { tone: "normal", word: "" },
-      { from: 120, tone: "elevated", word: "偏高" },
-      { from: 140, tone: "high", word: "高" },
-    ],
+    label: "收缩压", unit: "mmHg", ...integer, min: 50, max: 260,
+    bands: [band("normal", ""), band("elevated", "偏高", { from: 120 }), band("high", "高", { from: 140 })],
   },
   diastolic: {
-    label: "舒张压",
-    unit: "mmHg",
-    kind: "integer",
-    step: 1,
-    min: 30,
-    max: 160,
-    bands: [
-      { tone: "normal", word: "" },
-      { from: 80, tone: "elevated", word: "偏高" },
-      { from: 90, tone: "high", word: "高" },
-    ],
+    label: "舒张压", unit: "mmHg", ...integer, min: 30, max: 160,
+    bands: [band("normal", ""), band("elevated", "偏高", { from: 80 }), band("high", "高", { from: 90 })],
   },
   heart_rate: {
-    label: "心率",
-    unit: "次/分",
-    kind: "integer",
-    step: 1,
-    min: 25,
-    max: 250,
-    bands: [
-      { tone: "low", word: "偏慢" },
-      { from: 60, tone: "normal", word: "" },
-      { above: 100, tone: "high", word: "偏快" },
-    ],
+    label: "心率", unit: "次/分", ...integer, min: 25, max: 250,
+    bands: [band("low", "偏慢"), band("normal", "", { from: 60 }), band("high", "偏快", { above: 100 })],
   },
   blood_sugar: {
-    label: "血糖",
-    unit: "mmol/L",
-    kind: "decimal",
-    step: 0.1,
-    min: 1,
-    max: 35,
+    label: "血糖", unit: "mmol/L", ...decimal, min: 1, max: 35,
     bands: afterMealSugarBands,
     contextBands: { fasting: fastingSugarBands },
   },
-  // Body temperature: deep hypothermia to the highest fevers survived.
   temperature: {
-    label: "体温",
-    unit: "°C",
-    kind: "decimal",
-    step: 0.1,
-    min: 30,
-    max: 45,
-    bands: [
-      { tone: "low", word: "偏低" },
-      { from: 35.0, tone: "normal", word: "" },
-      { from: 37.3, tone: "high", word: "发热" },
-    ],
+    label: "体温", unit: "°C", ...decimal, min: 30, max: 45,
+    bands: [band("low", "偏低"), band("normal", "", { from: 35.0 }), band("high", "发热", { from: 37.3 })],
   },
   oxygen_saturation: {
-    label: "血氧",
-    unit: "%",
-    kind: "integer",
-    step: 1,
-    min: 50,
-    max: 100,
-    bands: [
-      { tone: "low", word: "偏低" },
-      { from: 95, tone: "normal", word: "" },
-    ],
+    label: "血氧", unit: "%", ...integer, min: 50, max: 100,
+    bands: [band("low", "偏低"), band("normal", "", { from: 95 })],
   },
-  weight: { label: "体重", unit: "kg", kind: "decimal", step: 0.1, min: 0.5, max: 400, bands: null },
-  height: { label: "身高", unit: "cm", kind: "decimal", step: 0.1, min: 30, max: 250, bands: null },
+  weight: { label: "体重", unit: "kg", ...decimal, min: 0.5, max: 400, bands: null },
+  height: { label: "身高", unit: "cm", ...decimal, min: 30, max: 250, bands: null },
 };
 
 /** The fields in table order. */
 export const fieldOrder = Object.keys(measurementRules) as MeasurementField[];
+
+/** Every measurement field empty: where a new reading starts. */
+export function emptyMeasurements(): Record<MeasurementField, null> {
+  return Object.fromEntries(fieldOrder.map((field) => [field, null])) as Record<MeasurementField, null>;
+}
 
 /** The bands a value of `field` taken in `context` is judged by; null for a field without bands. */
 export function fieldBands(field: MeasurementField, context?: string): readonly Band[] | null {

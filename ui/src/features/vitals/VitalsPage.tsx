@@ -10,6 +10,7 @@ import { PrimaryButton } from "../../components/PrimaryButton";
 import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
 import { useDataList } from "../../components/useDataList";
+import { emptyMeasurements } from "../../lib/measurementKinds";
 import { VitalList } from "./VitalList";
 import { VitalEditor } from "./VitalEditor";
 import { TrendPanel } from "../../components/trends/TrendPanel";
@@ -21,14 +22,7 @@ function blankVital(memberId: string): VitalSign {
     date: todayLocal(),
     time: localTime(new Date()),
     context: "",
-    height: null,
-    weight: null,
-    systolic: null,
-    diastolic: null,
-    heart_rate: null,
-    blood_sugar: null,
-    temperature: null,
-    oxygen_saturation: null,
+    ...emptyMeasurements(),
     notes: "",
     created_at: "",
   };
