@@ -62,7 +62,9 @@ void empty_tables(benchmark::State& state) {
 // reply text. The request text's own parse (the bridge's, the same for every
 // command) is measured apart: BM_Restore100kRequest.
 void BM_Restore100k(benchmark::State& state) {
-    const nlohmann::json args = {{"mode", "replace"}, {"backup", nlohmann::json::parse(backup().exported)}};
+    const nlohmann::json args = {{"mode", "replace"},
+                                 {"masterPassword", "benchmark password"},
+                                 {"backup", nlohmann::json::parse(backup().exported)}};
     for (auto _ : state) {
         empty_tables(state);
         const auto reply = commands::dispatch(target().state(), "restore_backup", args);
@@ -79,7 +81,8 @@ BENCHMARK(BM_Restore100k)->Unit(benchmark::kMillisecond);
 // JSON string to unescape), the reply text out.
 void BM_Restore100kRequest(benchmark::State& state) {
     const std::string request =
-        R"({"cmd": "restore_backup", "args": {"mode": "replace", "backup": )" + backup().exported + "}}";
+        R"({"cmd": "restore_backup", "args": {"mode": "replace", "masterPassword": "benchmark password", "backup": )" +
+        backup().exported + "}}";
     for (auto _ : state) {
         empty_tables(state);
         const commands::Reply reply = commands::handle_request(target().state(), request);

@@ -85,6 +85,11 @@ public:
         if (depth_ == 1) {
             on_top_level_key(key);
         } else if (depth_ == 3 && in_row_) {
+            // A key twice in one row is refused, as at the top level: which
+            // of the two values was meant cannot be told.
+            if (row_.contains(key)) {
+                note(at_row(section_, row_count_ - 1, in_quotes(key) + "出现了两次"));
+            }
             field_ = std::move(key);
         }
         return true;

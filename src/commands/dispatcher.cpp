@@ -156,10 +156,11 @@ const CommandEntry kCommands[] = {
     make_command(
         "restore_backup", kUnlocked,
         [](AppState& state, std::string_view backup, RestoreMode mode,
-           std::optional<crypto::SecretBytes> password) {
-            return reply_from(restore_backup(state, backup, mode, password_text(password)));
+           std::optional<crypto::SecretBytes> password, std::optional<crypto::SecretBytes> master_password) {
+            return reply_from(
+                restore_backup(state, backup, mode, password_text(password), password_text(master_password)));
         },
-        TextView{"backup"}, Mode{"mode"}, Optional<Secret>{"password"}),
+        TextView{"backup"}, Mode{"mode"}, Optional<Secret>{"password"}, Optional<Secret>{"masterPassword"}),
     make_command("list_safety_copies", kUnlocked,
                  [](AppState& state) { return reply_from(list_safety_copies(state)); }),
     make_command(

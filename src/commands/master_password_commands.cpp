@@ -96,4 +96,9 @@ void lock(AppState& state) {
     state.lock_state.lock();
 }
 
+Result<void> check_master_password(AppState& state, std::string_view password) {
+    KF_TRY(open_data_key(state, password));
+    return {};
+}
+
 }  // namespace kinfolio::commands

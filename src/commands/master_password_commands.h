@@ -16,6 +16,11 @@ Result<void> setup_master_password(AppState& state, std::string_view password);
 Result<void> unlock(AppState& state, std::string_view password);
 void lock(AppState& state);
 
+// Checks `password` exactly as unlock does (the same failures: WrongPassword
+// when it does not open the stored key) and changes nothing: the proof of the
+// master password that a command erasing data asks for.
+Result<void> check_master_password(AppState& state, std::string_view password);
+
 // Verifies `old_password` (WrongPassword when it does not match) and
 // re-wraps the same data key under `new_password` with a fresh salt.
 Result<void> change_master_password(AppState& state, std::string_view old_password,

@@ -3,6 +3,7 @@
 #include "backup/envelope.h"
 #include "backup/preview.h"
 #include "backup/restore.h"
+#include "commands/master_password_commands.h"
 
 namespace kinfolio::commands {
 
@@ -32,7 +33,14 @@ Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_te
 }
 
 Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_text, RestoreMode mode,
-                                      std::optional<std::string_view> password) {
+                                      std::optional<std::string_view> password,
+                                      std::optional<std::string_view> master_password) {
+    if (mode == RestoreMode::Replace) {
+        if (!master_password || master_password->empty()) {
+            return fail(AppError::argument("restore_backup", "masterPassword", "以替换方式恢复须输入主密码"));
+        }
+        KF_TRY(check_master_password(state, *master_password));
+    }
     KF_TRY_ASSIGN(const BackupDocument document, read_document(backup_text, password));
     KF_TRY_ASSIGN(const SafetyCopy copy,
                   state.safety_copies.take(*state.database, SafetyCopyReason::Restore));

@@ -24,13 +24,17 @@ namespace kinfolio::commands {
 Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_text,
                                      std::optional<std::string_view> password);
 
-// Takes a safety copy of the database (reason "restore"; a copy that cannot
+// Replace first needs the master password (`master_password`, checked as
+// unlock checks it, WrongPassword otherwise; an argument error when it is
+// absent or empty); merge does not look at it. Then it takes a safety copy
+// of the database (reason "restore"; a copy that cannot
 // be written stops the restore with SafetyCopyFailed), then writes the
 // backup's rows in one transaction (restore_rows, backup/restore.h, describes both modes)
 // and says what it did, `safety_copy` naming the copy's file. A backup that
 // is refused makes no copy. Fails, with nothing changed, when the text is
 // refused or the store refuses any of its rows.
 Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_text, RestoreMode mode,
-                                      std::optional<std::string_view> password);
+                                      std::optional<std::string_view> password,
+                                      std::optional<std::string_view> master_password);
 
 }  // namespace kinfolio::commands

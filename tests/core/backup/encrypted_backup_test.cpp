@@ -72,8 +72,10 @@ TEST_F(EncryptedRestoreTest, AnEncryptedBackupPreviewsAndRestoresWithItsPassword
     EXPECT_EQ(preview["vital_count"], 1);
     EXPECT_EQ(preview["record_count"], 1);
 
-    const json summary =
-        ok("restore_backup", {{"backup", exports.encrypted}, {"mode", "replace"}, {"password", "备份 pw"}});
+    const json summary = ok("restore_backup", {{"backup", exports.encrypted},
+                                               {"mode", "replace"},
+                                               {"password", "备份 pw"},
+                                               {"masterPassword", "new"}});
     EXPECT_EQ(summary["members"]["added"], 1);
     EXPECT_EQ(ok("export_data").get<std::string>(), exports.plain);
 
@@ -112,7 +114,7 @@ TEST_F(EncryptedRestoreTest, AMissingOrWrongPasswordOrAChangedFileChangesNothing
     };
     for (const Case& c : cases) {
         for (const std::string command : {"preview_backup", "restore_backup"}) {
-            json args = {{"backup", c.backup}, {"mode", "replace"}};
+            json args = {{"backup", c.backup}, {"mode", "replace"}, {"masterPassword", "secret"}};
             if (!c.password.is_null()) {
                 args["password"] = c.password;
             }

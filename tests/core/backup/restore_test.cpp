@@ -17,8 +17,9 @@ class RestoreTest : public CommandTest {
 protected:
     std::string exported() { return ok("export_data").get<std::string>(); }
 
-    json restore(const std::string& backup, const std::string& mode) {
-        return ok("restore_backup", {{"backup", backup}, {"mode", mode}});
+    // Replace needs the master password; merge is given it too and ignores it.
+    json restore(const std::string& backup, const std::string& mode, const std::string& master = "secret") {
+        return ok("restore_backup", {{"backup", backup}, {"mode", mode}, {"masterPassword", master}});
     }
 
     // A member with every field filled, a default one without extras, measurements
@@ -78,7 +79,7 @@ TEST_F(RestoreTest, ExportWipeRestoreExportGivesTheSameBytes) {
     set_up_password("new password");
     ASSERT_EQ(ok("get_all_members"), json::array());
 
-    json summary = restore(backup, "replace");
+    json summary = restore(backup, "replace", "new password");
     EXPECT_TRUE(summary["safety_copy"].get<std::string>().ends_with("-before-restore.db")) << summary;
     summary.erase("safety_copy");
     EXPECT_EQ(summary, json({{"mode", "replace"},
@@ -126,6 +127,47 @@ TEST_F(RestoreTest, ReplaceLeavesExactlyTheBackupAndKeepsSettingsAndThePassword)
 
     ok("lock");
     EXPECT_EQ(ok("unlock", {{"password", "secret"}}), nullptr);
+}
+
+// Replace erases what is here, so the core itself asks for the master
+// password: missing, empty or wrong, nothing is done (not even a safety
+// copy), and a wrong one is answered as unlock answers it. Merge needs none.
+TEST_F(RestoreTest, ReplaceNeedsTheMasterPasswordAndMergeDoesNot) {
+    set_up_password();
+    create_family();
+    const std::string backup = exported();
+    ok("create_member", {{"member", member_json("c", "Carl", false, "2024-06-01T00:00:00.000Z")}});
+    const std::string before = exported();
+    const std::string wrong_password_text = error("unlock", {{"password", "wrong"}});
+    const std::string missing_text =
+        "命令 restore_backup 的参数 masterPassword 有误: 以替换方式恢复须输入主密码";
+
+    struct Case {
+        std::string what;
+        json master_password;  // null: left out
+        std::string error;
+    };
+    const Case cases[] = {
+        {"left out", nullptr, missing_text},
+        {"empty", "", missing_text},
+        {"wrong", "wrong", wrong_password_text},
+        {"another case", "SECRET", wrong_password_text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json args = {{"backup", backup}, {"mode", "replace"}};
+        if (!c.master_password.is_null()) {
+            args["masterPassword"] = c.master_password;
+        }
+        EXPECT_EQ(error("restore_backup", args), c.error);
+        EXPECT_EQ(exported(), before);
+        EXPECT_EQ(ok("list_safety_copies"), json::array());
+    }
+
+    ok("restore_backup", {{"backup", backup}, {"mode", "merge"}});
+    EXPECT_EQ(exported(), before);  // nothing newer in the backup; Carl stays
+    ok("restore_backup", {{"backup", backup}, {"mode", "replace"}, {"masterPassword", "secret"}});
+    EXPECT_EQ(exported(), backup);
 }
 
 // A backup from before versions were recorded: no format_version, members and
@@ -200,6 +242,17 @@ TEST_F(RestoreTest, ABadBackupChangesNothingAndSaysWhatAndWhere) {
          "medical_records 第 1 条: 所属成员“ghost”不在备份的 members 中"},
         {"member removed", edit([](json& b) { b["members"].erase(0); }), "",
          "vital_signs 第 1 条: 所属成员“b”不在备份的 members 中"},
+        {"key twice in a member", nullptr,
+         R"({"medical_records": [], "members": [{"id": "a", "name": "甲", "gender": "male", "birth_date": "",)"
+         R"( "relationship": "self", "is_default": true, "created_at": "x", "id": "b"}], "vital_signs": []})",
+         "members 第 1 条: “id”出现了两次"},
+        {"key twice in a measurement", nullptr,
+         R"({"medical_records": [], "members": [{"id": "a", "name": "甲", "gender": "male", "birth_date": "",)"
+         R"( "relationship": "self", "is_default": true, "created_at": "x"}], "vital_signs": [{"id": "v1",)"
+         R"( "member_id": "a", "date": "2024-01-01", "notes": "", "created_at": "x"}, {"id": "v2",)"
+         R"( "member_id": "a", "date": "2024-01-02", "systolic": 120, "notes": "", "systolic": 90,)"
+         R"( "created_at": "x"}]})",
+         "vital_signs 第 2 条: “systolic”出现了两次"},
         {"repeated member", edit([](json& b) { b["members"].push_back(b["members"][0]); }), "",
          "members 第 3 条: id“b”与第 1 条重复"},
         {"repeated measurement id", edit([](json& b) { b["vital_signs"][3]["id"] = "v-b"; }), "",
@@ -230,7 +283,8 @@ TEST_F(RestoreTest, ABadBackupChangesNothingAndSaysWhatAndWhere) {
             text = changed.dump(2);
         }
         for (const char* mode : {"replace", "merge"}) {
-            const std::string restored = error("restore_backup", {{"backup", text}, {"mode", mode}});
+            const std::string restored =
+                error("restore_backup", {{"backup", text}, {"mode", mode}, {"masterPassword", "secret"}});
             const std::string previewed = error("preview_backup", {{"backup", text}});
             EXPECT_EQ(restored, previewed);
             if (!c.error.empty()) {
@@ -258,7 +312,8 @@ TEST_F(RestoreTest, AStoreFailurePartWayUndoesTheWholeRestore) {
         "BEGIN SELECT RAISE(ABORT, 'planted refusal'); END");
     for (const char* mode : {"replace", "merge"}) {
         SCOPED_TRACE(mode);
-        EXPECT_EQ(error("restore_backup", {{"backup", backup.dump()}, {"mode", mode}}),
+        EXPECT_EQ(error("restore_backup",
+                        {{"backup", backup.dump()}, {"mode", mode}, {"masterPassword", "secret"}}),
                   "数据库错误: planted refusal");
         EXPECT_EQ(exported(), before);
     }

@@ -97,7 +97,8 @@ TEST_F(SafetyCopyCommandTest, ARestoreFirstCopiesWhatItReplaces) {
     ok("create_member", {{"member", member_json("m2", "后来的", false, "2024-05-01T00:00:00.000Z")}});
     const std::string before = ok("export_data").get<std::string>();
 
-    const json summary = ok("restore_backup", {{"backup", backup}, {"mode", "replace"}});
+    const json summary =
+        ok("restore_backup", {{"backup", backup}, {"mode", "replace"}, {"masterPassword", "secret"}});
     const std::string name = summary["safety_copy"];
     EXPECT_TRUE(name.starts_with("kinfolio-") && name.ends_with("-before-restore.db")) << name;
     const json copies = ok("list_safety_copies");
@@ -119,7 +120,8 @@ TEST_F(SafetyCopyCommandTest, ARestoreWhoseCopyCannotBeWrittenChangesNothing) {
     std::ofstream(backups()) << "a file where the folder should be";
 
     for (const std::string mode : {"replace", "merge"}) {
-        const std::string text = error("restore_backup", {{"backup", backup}, {"mode", mode}});
+        const std::string text =
+            error("restore_backup", {{"backup", backup}, {"mode", mode}, {"masterPassword", "secret"}});
         EXPECT_TRUE(text.starts_with("无法写入安全副本，操作已取消，数据未作改动: ")) << mode << ": " << text;
         EXPECT_EQ(ok("export_data").get<std::string>(), before) << mode;
     }

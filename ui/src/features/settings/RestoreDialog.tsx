@@ -43,11 +43,11 @@ function sourceLine(source: RestoreSource): string {
 /**
  * Restores a backup in steps: reads it (asking for the backup password when
  * it is encrypted), shows what it holds, lets the user choose merge or
- * replace (replace asks for the master password, checked by the core as for
- * the wipe), then restores. Nothing changes before the last step; a failure
- * is said in the dialog and leaves it open. Escape and "取消" back out at
- * any step except while the restore runs. `onRestored` gets the core's
- * account of what it did.
+ * replace (replace asks for the master password, which goes with the restore
+ * and is checked by the core as unlock checks it), then restores. Nothing
+ * changes before the last step; a failure is said in the dialog and leaves it
+ * open. Escape and "取消" back out at any step except while the restore runs.
+ * `onRestored` gets the core's account of what it did.
  */
 export function RestoreDialog(props: {
   source: RestoreSource;
@@ -143,25 +143,17 @@ export function RestoreDialog(props: {
     setBusy(true);
     setProblem("");
     setFailure("");
-    if (mode === "replace") {
-      try {
-        await runCommand("unlock", { password: masterPassword });
-      } catch (err) {
-        if (!open.current || err instanceof SessionEndedError) return;
-        setBusy(false);
-        const text = errorText(err);
-        setProblem(text === "密码错误" ? "主密码错误，未做任何改动。" : failureText(err, "未能核对主密码。"));
-        return;
-      }
-    }
     const password = encrypted.current ? { password: backupPassword } : {};
+    // Replace goes with the master password, which the core checks before it changes anything.
+    const master = mode === "replace" ? { masterPassword } : {};
     let result: RestoreResult;
     try {
-      result = await runCommand("restore_backup", { backup: backup.current, mode, ...password });
+      result = await runCommand("restore_backup", { backup: backup.current, mode, ...password, ...master });
     } catch (err) {
       if (!open.current || err instanceof SessionEndedError) return;
       setBusy(false);
-      setFailure(`${failureText(err, "未能恢复。")} 本机数据未做改动。`);
+      if (mode === "replace" && errorText(err) === "密码错误") setProblem("主密码错误，未做任何改动。");
+      else setFailure(`${failureText(err, "未能恢复。")} 本机数据未做改动。`);
       return;
     }
     if (open.current) props.onRestored(result);

@@ -46,10 +46,9 @@ async function renderSettings(handlers: Record<string, Handler> = {}) {
     list_safety_copies: () => COPIES,
     read_safety_copy: () => PLAIN,
     preview_backup: () => PREVIEW,
-    restore_backup: (args) => ({ ...RESULT, mode: args.mode }),
-    unlock: (args) => {
-      if (args.password !== "family-pass") throw new Error("密码错误");
-      return null;
+    restore_backup: (args) => {
+      if (args.mode === "replace" && args.masterPassword !== "family-pass") throw new Error("密码错误");
+      return { ...RESULT, mode: args.mode };
     },
     get_all_members: () => FAMILY_AFTER,
     ...handlers,
@@ -141,14 +140,12 @@ describe("settings: restoring a backup file", () => {
     type(dialog, "主密码", "guess");
     await click(dialog, "替换恢复");
     expect(within(dialog).getByText("主密码错误，未做任何改动。")).toBeTruthy();
-    expect(core.callsOf("restore_backup")).toEqual([]);
 
     type(dialog, "主密码", "family-pass");
     await click(dialog, "替换恢复");
     expect(actions(core).slice(1).map((c) => [c.cmd, c.args])).toEqual([
-      ["unlock", { password: "guess" }],
-      ["unlock", { password: "family-pass" }],
-      ["restore_backup", { backup: PLAIN, mode: "replace" }],
+      ["restore_backup", { backup: PLAIN, mode: "replace", masterPassword: "guess" }],
+      ["restore_backup", { backup: PLAIN, mode: "replace", masterPassword: "family-pass" }],
     ]);
     expect(screen.getByRole("status").textContent).toMatch(/^已恢复（替换）。/);
   });
@@ -319,8 +316,7 @@ describe("settings: safety copies", () => {
     expect(actions(core).map((c) => [c.cmd, c.args])).toEqual([
       ["read_safety_copy", { fileName: "kinfolio-2026-12-15_193000.db" }],
       ["preview_backup", { backup: copyText }],
-      ["unlock", { password: "family-pass" }],
-      ["restore_backup", { backup: copyText, mode: "replace" }],
+      ["restore_backup", { backup: copyText, mode: "replace", masterPassword: "family-pass" }],
     ]);
     expect(screen.getByRole("status").textContent).toMatch(/^已恢复（替换）。/);
   });

@@ -32,7 +32,10 @@ export interface Commands {
   wipe_all_data: { args: NoArgs; result: null };
   change_master_password: { args: { oldPassword: string; newPassword: string }; result: null };
   preview_backup: { args: { backup: string; password?: string }; result: BackupPreview };
-  restore_backup: { args: { backup: string; mode: RestoreMode; password?: string }; result: RestoreResult };
+  restore_backup: {
+    args: { backup: string; mode: RestoreMode; password?: string; masterPassword?: string };
+    result: RestoreResult;
+  };
   export_encrypted_backup: { args: { password: string }; result: string };
   list_safety_copies: { args: NoArgs; result: SafetyCopy[] };
   read_safety_copy: { args: { fileName: string }; result: string };
