@@ -136,8 +136,8 @@ Result<Argon2Cost> read_kdf(const json& envelope) {
     Argon2Cost cost{};
     KF_TRY_ASSIGN(cost.lanes, number_field(*kdf, "lanes", "kdf.lanes", 1, kMaxLanes));
     // Argon2 needs at least 8 KiB per lane.
-    KF_TRY_ASSIGN(cost.memory_kib,
-                  number_field(*kdf, "memory_kib", "kdf.memory_kib", 8 * cost.lanes, kMaxMemoryKiB));
+    KF_TRY_ASSIGN(cost.memory_kib, number_field(*kdf, "memory_kib", "kdf.memory_kib",
+                                                uint64_t{8} * cost.lanes, kMaxMemoryKiB));
     KF_TRY_ASSIGN(cost.passes, number_field(*kdf, "passes", "kdf.passes", 1, kMaxPasses));
     return cost;
 }
