@@ -17,6 +17,7 @@ import {
   expectNoToast,
   numberField,
   openPage,
+  retype,
   setUpPassword,
   shown,
   waitForRows,
@@ -83,9 +84,7 @@ for (const theme of ["light", "dark"]) {
         await (await numberField(editor, "血糖")).sendKeys("126");
         await shown(driver, "126 mg/dL = 7.0 mmol/L", "p");
         const yesterday = localDate(1);
-        const date = await typedField(editor, "日期");
-        await driver.executeScript("arguments[0].select();", date);
-        await date.sendKeys(yesterday);
+        await retype(driver, await typedField(editor, "日期"), yesterday);
         const time = await typedField(editor, "时间");
         // A reading for an earlier day starts without the current time.
         assert.equal(await time.getAttribute("value"), "");

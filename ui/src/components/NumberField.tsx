@@ -27,8 +27,8 @@ function storedValue(text: string, kind: NumberKind, picker?: UnitPicker): numbe
  * typed text is kept while it still reads as `value`, so "65." or "120.7"
  * stay as typed while the value is 65 or 120.
  *
- * With `units` the number is typed in the chosen unit and reported in the
- * stored one, the line under the field showing the conversion ("126 mg/dL
+ * With `units` the number is typed in the unit chosen at the right of the
+ * label and reported in the stored one, the line under the field showing the conversion ("126 mg/dL
  * = 7.0 mmol/L"); choosing another unit reads the typed text in it.
  * `problem` shows under the field, then the conversion or else `hint`.
  */
@@ -63,42 +63,42 @@ export function NumberField(props: {
       : undefined;
   const help = converted ?? props.hint;
   return (
-    <div>
+    <div className={units ? fields.withUnit : undefined}>
       <label className={fields.labelled}>
         <span className={fields.caption}>{props.label}</span>
-        <span className={fields.withUnit}>
-          <input
-            inputMode="decimal"
-            autoComplete="off"
-            value={shown}
-            aria-invalid={props.problem ? true : undefined}
-            aria-describedby={props.problem || help ? problemId : undefined}
-            onChange={(event) => {
-              setText(event.target.value);
-              report(event.target.value, units);
-            }}
-            className={fields.number}
-          />
-          {units && (
-            <select
-              aria-label={`${props.label}单位`}
-              value={units.unit.id}
-              onChange={(event) => {
-                const unit = units.choice.units.find((candidate) => candidate.id === event.target.value) ?? units.unit;
-                units.onUnit(unit);
-                report(shown, { ...units, unit });
-              }}
-              className={fields.unit}
-            >
-              {units.choice.units.map((unit) => (
-                <option key={unit.id} value={unit.id}>
-                  {unit.label}
-                </option>
-              ))}
-            </select>
-          )}
-        </span>
+        <input
+          inputMode="decimal"
+          autoComplete="off"
+          value={shown}
+          aria-invalid={props.problem ? true : undefined}
+          aria-describedby={props.problem || help ? problemId : undefined}
+          onChange={(event) => {
+            setText(event.target.value);
+            report(event.target.value, units);
+          }}
+          className={fields.number}
+        />
       </label>
+      {units && (
+        <span className={fields.unitBox}>
+          <select
+            aria-label={`${props.label}单位`}
+            value={units.unit.id}
+            onChange={(event) => {
+              const unit = units.choice.units.find((candidate) => candidate.id === event.target.value) ?? units.unit;
+              units.onUnit(unit);
+              report(shown, { ...units, unit });
+            }}
+            className={fields.unit}
+          >
+            {units.choice.units.map((unit) => (
+              <option key={unit.id} value={unit.id}>
+                {unit.label}
+              </option>
+            ))}
+          </select>
+        </span>
+      )}
       <div id={problemId} aria-live="polite">
         {props.problem && <p className={fields.problem}>{props.problem}</p>}
         {help && <p className={fields.hint}>{help}</p>}

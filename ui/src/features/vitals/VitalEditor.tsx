@@ -113,7 +113,7 @@ export function VitalEditor(props: {
     const celsius = celsiusFromFahrenheit(value);
     return (
       <>
-        {value} 像是华氏度（°F）
+        像是华氏度（°F）
         <button type="button" className={fields.hintButton} onClick={() => onChange({ ...vital, temperature: celsius })}>
           换算为 {celsius} °C
         </button>

@@ -298,7 +298,7 @@ describe("vitals editor: what is typed is stored as meant", () => {
   it("offers a temperature typed in °F in °C", async () => {
     const core = await openEditor();
     type("体温（°C）", "１０１．３");
-    expect(screen.getByText(/101\.3 像是华氏度/)).toBeTruthy();
+    expect(screen.getByText(/像是华氏度/)).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "换算为 38.5 °C" }));
     expect(field("体温（°C）").value).toBe("38.5");
     expect(screen.queryByText(/像是华氏度/)).toBeNull();
