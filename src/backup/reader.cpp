@@ -248,7 +248,8 @@ private:
         std::optional<int64_t> version;
         if (value.is_number_unsigned()) {
             const auto number = value.get<uint64_t>();
-            version = std::in_range<int64_t>(number) ? static_cast<int64_t>(number) : INT64_MAX;
+            const int64_t clamped = std::in_range<int64_t>(number) ? static_cast<int64_t>(number) : INT64_MAX;
+            version = clamped;
         } else if (value.is_number_integer()) {
             version = value.get<int64_t>();
         }
@@ -256,7 +257,7 @@ private:
             version_problem_ = in_quotes(kVersionKey) + "须为正整数";
             return;
         }
-        version_ = *version;
+        version_ = version;
     }
 
     void read_row(const Json& value) {
@@ -362,15 +363,15 @@ Result<BackupDocument> read_backup_document(std::string_view text) {
         const std::size_t read = reader.syntax_error_at().value_or(text.size());
         return bad("不是有效的 JSON（" + place_of(text, read == 0 ? 0 : read - 1) + "）");
     }
-    if (reader.version() > kBackupFormatVersion) {
-        return bad("备份的格式版本为 " + std::to_string(*reader.version()) + "，比本版本应用支持的 " +
+    if (const std::optional<int64_t> version = reader.version(); version && *version > kBackupFormatVersion) {
+        return bad("备份的格式版本为 " + std::to_string(*version) + "，比本版本应用支持的 " +
                    std::to_string(kBackupFormatVersion) + " 更新，请先升级应用再恢复");
     }
-    if (reader.version_problem()) {
-        return bad(*reader.version_problem());
+    if (const auto& problem = reader.version_problem()) {
+        return bad(*problem);
     }
-    if (reader.problem()) {
-        return bad(*reader.problem());
+    if (const auto& problem = reader.problem()) {
+        return bad(*problem);
     }
     if (const auto missing = reader.missing_section()) {
         return bad("缺少" + in_quotes(key_of(*missing)) + "数组");
