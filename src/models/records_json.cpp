@@ -102,7 +102,7 @@ std::optional<std::string> read_value(std::string_view key, const Json* found, P
     if (!number) {
         return wrong_type(key, " 32 位整数");
     }
-    out = *number;
+    out = number;
     return std::nullopt;
 }
 
