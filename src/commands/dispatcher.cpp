@@ -39,6 +39,9 @@ constexpr Access kUnlocked = Access::Unlocked;
 
 // The data commands are each one store operation: ids, timestamps and every
 // other field come from the page and go to the store unchanged.
+// Handlers take their decoded arguments by value: make_command moves each
+// value in, so nothing is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
 const CommandEntry kCommands[] = {
     make_command("check_has_master_password", kOpen,
                  [](AppState& state) { return reply_from(check_has_master_password(state)); }),
@@ -168,6 +171,7 @@ const CommandEntry kCommands[] = {
         [](AppState& state, std::string file_name) { return reply_from(read_safety_copy(state, file_name)); },
         Text{"fileName"}),
 };
+// NOLINTEND(performance-unnecessary-value-param)
 
 // Decodes the arguments, then (for a guarded command) checks the lock once,
 // then runs the command: an argument error wins over the lock.
