@@ -46,7 +46,7 @@ std::string safe_download_name(std::string_view suggested) {
 std::expected<std::filesystem::path, std::string> unused_download_path(
     const std::filesystem::path& directory, std::string_view name,
     const std::function<bool(const std::filesystem::path&)>& exists) {
-    const std::filesystem::path first = directory / std::string(name);
+    std::filesystem::path first = directory / std::string(name);
     if (!exists(first))
         return first;
 
