@@ -117,7 +117,8 @@ std::expected<std::string, std::string> sha256_source(const std::string& bytes) 
         return std::unexpected(std::string("SHA-256 failed"));
     }
     std::string base64(4 * ((digest_size + 2) / 3) + 1, '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), digest, digest_size);
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), digest,
+                                        static_cast<int>(digest_size));
     base64.resize(static_cast<std::size_t>(written));
     return "'sha256-" + base64 + "'";
 }
