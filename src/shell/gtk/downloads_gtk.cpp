@@ -25,7 +25,7 @@ void report_failure(Shell& shell, const std::string& name, const std::string& re
     tell_download_outcome(shell, {{"ok", false}, {"name", name}, {"error", reason}});
 }
 
-gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     const std::string name = safe_download_name(suggested ? suggested : "");
     const auto path =
