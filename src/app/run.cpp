@@ -7,13 +7,12 @@
 #include <optional>
 
 #include <pthread.h>
-#include <sys/stat.h>
 
 #include "app/app_context.h"
-#include "app/setup.h"
 #include "app/single_instance.h"
 #include "commands/dispatcher.h"
 #include "shell/application.h"
+#include "startup/setup.h"
 
 namespace kinfolio::app {
 namespace {
@@ -29,11 +28,11 @@ constexpr std::size_t kContextThreadStack = std::size_t{8} * 1024 * 1024;
 // Takes the data directory for this process, or ends it: when another
 // window holds the directory, that window is asked to come to the front and
 // this start ends with status 0.
-ClaimedDirectory claim_or_stop() {
-    auto claimed = claim_data_directory(home_sources(), kApplicationId);
+startup::ClaimedDatabase claim_or_stop() {
+    auto claimed = startup::claim_data_directory(startup::home_sources(), kApplicationId);
     if (claimed)
         return std::move(*claimed);
-    const ClaimFailure& failure = claimed.error();
+    const startup::ClaimFailure& failure = claimed.error();
     if (failure.in_use && shell::present_running_instance(instance_bus_name(failure.directory))) {
         std::fprintf(stderr, "Mendora 已在运行（%s），已切换到它的窗口\n", failure.directory.c_str());
         std::exit(EXIT_SUCCESS);
@@ -87,17 +86,17 @@ shell::Context produce_context_on_large_stack() {
 }  // namespace
 
 void run() {
-    // Every file the program creates (the database, its journals, saved
-    // backups) is readable by this user only.
-    ::umask(077);
-    const ClaimedDirectory claimed = claim_or_stop();
+    // The claim also makes every file the program creates from here on
+    // (the database, its journals, saved backups) readable by this user only.
+    const startup::ClaimedDatabase claimed = claim_or_stop();
     const std::filesystem::path directory = claimed.directory;
+    const std::filesystem::path database = claimed.database;
 
     shell::Builder builder;
     builder.link_opener();
     builder.single_instance(instance_bus_name(directory));
-    builder.setup([directory](shell::Application& application) {
-        auto state = open_app_state(directory);
+    builder.setup([database](shell::Application& application) {
+        auto state = startup::open_app_state(database);
         if (!state)
             stop(state.error());
         application.state().manage(std::move(*state));

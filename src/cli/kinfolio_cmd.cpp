@@ -2,14 +2,16 @@
 //
 //   kinfolio-cmd --db PATH
 //
-// Opens (or creates) the database at PATH exactly as the app does, starts
-// locked, then reads one request per line, {"cmd": NAME, "args": {...}},
-// and writes one line per request: {"ok": RESULT} or {"error": TEXT}.
-// Blank lines are skipped. Exits 0 at the end of input; a start-up failure
-// is written to standard error with exit status 1, a wrong command line
-// prints the usage with exit status 2. A database that a Mendora window has
-// open is refused (status 1): the window holds it alone, any number of
-// kinfolio-cmd runs may share it.
+// Claims and opens (or creates) the database at PATH through the app's own
+// start-up (startup/setup.h): owner-only files, the database's files
+// checked, the instance lock, the read-only fallback. It starts locked, then
+// reads one request per line, {"cmd": NAME, "args": {...}}, and writes one
+// line per request: {"ok": RESULT} or {"error": TEXT}. Blank lines are
+// skipped. Exits 0 at the end of input; a start-up failure is written to
+// standard error with exit status 1, a wrong command line prints the usage
+// with exit status 2. A database that a Mendora window has open is refused
+// (status 1): the window holds it alone, any number of kinfolio-cmd runs may
+// share it.
 
 #include <unistd.h>
 
@@ -21,10 +23,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/line_reader.h"
-#include "commands/app_state.h"
 #include "commands/dispatcher.h"
-#include "db/database.h"
-#include "instance/database_lock.h"
+#include "startup/setup.h"
 
 namespace {
 
@@ -53,24 +53,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    using kinfolio::instance::DatabaseLock;
-    const auto lock = DatabaseLock::acquire(argv[2], kinfolio::instance::LockMode::Shared);
-    if (!lock) {
-        if (lock.error().held_elsewhere) {
-            std::cerr << "数据库正被 Mendora 窗口使用，请先关闭窗口: " << argv[2] << '\n';
-        } else {
-            std::cerr << "无法打开数据库: " << lock.error().message << '\n';
-        }
+    const auto claimed = kinfolio::startup::claim_database_file(argv[2]);
+    if (!claimed) {
+        std::cerr << claimed.error().message << '\n';
         return 1;
     }
-
-    auto database = kinfolio::Database::open(argv[2]);
-    if (!database) {
-        std::cerr << database.error().describe() << '\n';
+    const auto state = kinfolio::startup::open_app_state(claimed->database);
+    if (!state) {
+        std::cerr << state.error() << '\n';
         return 1;
     }
-    // Safety copies go to "backups" beside the database, as the window's do.
-    kinfolio::AppState state{std::move(*database), {}, kinfolio::SafetyCopies::beside(argv[2])};
 
     kinfolio::cli::LineReader input(STDIN_FILENO);
     while (const auto line = input.next_line()) {
@@ -79,7 +71,7 @@ int main(int argc, char** argv) {
         }
         // The line is wiped once answered: it may carry a password.
         const std::string answer =
-            format_reply(kinfolio::commands::handle_request_and_wipe(state, *line)) + "\n";
+            format_reply(kinfolio::commands::handle_request_and_wipe(**state, *line)) + "\n";
         // Each answer is flushed at once: a caller that has read it may rely
         // on the command having finished.
         std::fwrite(answer.data(), 1, answer.size(), stdout);

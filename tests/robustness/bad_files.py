@@ -83,6 +83,9 @@ def main():
             os.mkdir(directory)
             path = os.path.join(directory, "kinfolio.db")
             make(path)
+            if prefix:
+                # The unprivileged user's own file, which it may not write.
+                os.chown(path, 65534, 65534)
             os.chmod(path, file_mode)
             os.chmod(directory, directory_mode)
             before = open(path, "rb").read()

@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/data_directory.h"
-#include "app/setup.h"
 #include "instance/database_lock.h"
+#include "startup/data_directory.h"
+#include "startup/setup.h"
 #include "temp_dir.h"
 
-namespace kinfolio::app {
+namespace kinfolio::startup {
 namespace {
 
 constexpr std::string_view kId = "org.example.Test";
@@ -56,11 +56,11 @@ void write_all(const std::filesystem::path& path, const std::string& bytes) {
 // What the app's start-up does before the window: claim the directory,
 // then open the database in it.
 std::expected<std::shared_ptr<AppState>, std::string> start(const HomeSources& sources,
-                                                            std::optional<ClaimedDirectory>* keep = nullptr) {
+                                                            std::optional<ClaimedDatabase>* keep = nullptr) {
     auto claimed = claim_data_directory(sources, kId);
     if (!claimed)
         return std::unexpected(claimed.error().message);
-    auto state = open_app_state(claimed->directory);
+    auto state = open_app_state(claimed->database);
     if (keep)
         keep->emplace(std::move(*claimed));
     return state;
@@ -81,6 +81,56 @@ public:
 private:
     mode_t previous_;
 };
+
+mode_t current_umask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Both claims, the window's and kinfolio-cmd's, leave the process creating
+// owner-only files, whatever mask it started with; and a claimed database
+// opens the same way for both.
+TEST(ClaimTest, BothClaimsMakeNewFilesOwnerOnly) {
+    testing::TempDir temp;
+    const Umask mask(022);
+    {
+        const auto window = claim_data_directory({temp.path().string(), std::nullopt, std::nullopt}, kId);
+        ASSERT_TRUE(window.has_value()) << window.error().message;
+        EXPECT_EQ(current_umask(), 077u);
+        EXPECT_EQ(window->database, temp.path() / kId / "kinfolio.db");
+    }  // the window ends
+
+    ::umask(022);
+    auto runner = claim_database_file(temp.path() / kId / "kinfolio.db");
+    ASSERT_TRUE(runner.has_value()) << runner.error().message;
+    EXPECT_EQ(current_umask(), 077u);
+    auto state = open_app_state(runner->database);
+    ASSERT_TRUE(state.has_value()) << state.error();
+    EXPECT_EQ(mode_of(runner->database), 0600u);
+    EXPECT_EQ((*state)->safety_copies.folder(), temp.path() / kId / "backups");
+}
+
+// kinfolio-cmd's claim refuses a database a window holds, and a path that
+// is not UTF-8 before anything is created.
+TEST(ClaimTest, TheRunnersClaimRefusesAWindowsDatabaseAndAPathThatIsNotUtf8) {
+    testing::TempDir temp;
+    std::optional<ClaimedDatabase> window;
+    ASSERT_TRUE(start({temp.path().string(), std::nullopt, std::nullopt}, &window).has_value());
+    const auto database = temp.path() / kId / "kinfolio.db";
+    auto refused = claim_database_file(database);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().in_use);
+    EXPECT_EQ(refused.error().message, "数据库正被 Mendora 窗口使用，请先关闭窗口: " + database.string());
+
+    const auto not_utf8 = temp.path() / "family\xff.db";
+    auto bad = claim_database_file(not_utf8);
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_FALSE(bad.error().in_use);
+    EXPECT_TRUE(bad.error().message.starts_with("数据库路径不是有效的 UTF-8，拒绝使用: "))
+        << bad.error().message;
+    EXPECT_FALSE(std::filesystem::exists(instance::lock_file_for(not_utf8)));
+}
 
 TEST(OpenAppStateTest, CreatesAnOwnerOnlyDataDirectoryAndTheDatabaseLocked) {
     testing::TempDir temp;
@@ -243,7 +293,7 @@ TEST(ClaimDataDirectoryTest, OneHolderPerDirectoryThroughEveryPath) {
     std::filesystem::create_directory(data);
     std::filesystem::create_directory_symlink(data, temp.path() / "other-data");
 
-    std::optional<ClaimedDirectory> first;
+    std::optional<ClaimedDatabase> first;
     ASSERT_TRUE(start({data.string(), std::nullopt, std::nullopt}, &first).has_value());
 
     for (const auto& path : {data, temp.path() / "other-data"}) {
@@ -272,4 +322,4 @@ TEST(ClaimDataDirectoryTest, OneHolderPerDirectoryThroughEveryPath) {
 }
 
 }  // namespace
-}  // namespace kinfolio::app
+}  // namespace kinfolio::startup

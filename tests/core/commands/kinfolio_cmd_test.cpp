@@ -1,14 +1,20 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "db/database.h"
 #include "temp_dir.h"
 
 namespace kinfolio::testing {
@@ -20,13 +26,14 @@ struct RunResult {
 };
 
 // Runs kinfolio-cmd with `input` on its standard input and collects its
-// standard output (and standard error, when asked).
+// standard output (and standard error, when asked). `shell_prefix` runs in
+// the same shell just before it (a umask, a limit).
 RunResult run_cmd(const std::string& arguments, const std::string& input, const TempDir& dir,
-                  bool with_stderr = false) {
+                  bool with_stderr = false, const std::string& shell_prefix = "") {
     const std::string input_path = dir.file("input.txt");
     std::ofstream(input_path) << input;
-    const std::string command = std::string(KINFOLIO_CMD_PATH) + " " + arguments + " < '" + input_path + "'" +
-                                (with_stderr ? " 2>&1" : "");
+    const std::string command = shell_prefix + std::string(KINFOLIO_CMD_PATH) + " " + arguments + " < '" +
+                                input_path + "'" + (with_stderr ? " 2>&1" : "");
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -169,6 +176,156 @@ TEST(KinfolioCmdTest, AWipeLeavesASafetyCopyBesideTheDatabase) {
     const std::size_t name_start = name_at + 13;
     const std::string name = line.substr(name_start, line.find('"', name_start) - name_start);
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "backups" / name)) << name;
+}
+
+constexpr const char* kSetup = R"({"cmd": "setup_master_password", "args": {"password": "pw"}})"
+                               "\n";
+
+mode_t permissions(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        ADD_FAILURE() << "missing: " << path;
+        return 0;
+    }
+    return info.st_mode & 07777;
+}
+
+// The runner starts as the window does: under a caller's usual 022 mask the
+// database it creates, its journals and its lock file are still owner-only
+// (examined while the runner has the database open, so the journals exist).
+TEST(KinfolioCmdTest, CreatesOwnerOnlyFilesWhateverTheCallersMask) {
+    TempDir dir;
+    const std::filesystem::path db = dir.path() / "family.db";
+    const std::filesystem::path output = dir.path() / "output.txt";
+    const std::string command = "umask 022; exec " + std::string(KINFOLIO_CMD_PATH) + " --db '" +
+                                db.string() + "' > '" + output.string() + "'";
+    FILE* runner = popen(command.c_str(), "w");
+    ASSERT_NE(runner, nullptr);
+    std::fputs(kSetup, runner);
+    std::fflush(runner);
+    std::string answer;
+    for (int tries = 0; tries < 3000 && answer.find('\n') == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(output);
+        answer.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::map<std::string, mode_t> modes;
+    for (const char* suffix : {"", "-wal", "-shm", ".lock"}) {
+        modes[suffix] = permissions(db.string() + suffix);
+    }
+    pclose(runner);
+    EXPECT_EQ(answer, "{\"ok\":null}\n");
+    for (const auto& [suffix, mode] : modes) {
+        EXPECT_EQ(mode, 0600u) << "family.db" << suffix;
+    }
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A database path the runner must not use is refused before anything is
+// created or opened: a link at the database's name or a journal's, a
+// folder there, a file of another user, a path that is not UTF-8. What the
+// link leads to is left as it was.
+TEST(KinfolioCmdTest, RefusesADatabaseItMustNotUseAndTouchesNothing) {
+    enum class Make { Nothing, Link, Folder, OthersFile };
+    const struct {
+        const char* name;
+        const char* file_name;  // the database's name inside the folder
+        Make make;
+        const char* made;  // the name made, when something is
+        const char* message;
+    } cases[] = {
+        {"linked database", "family.db", Make::Link, "family.db", "数据库文件是符号链接，拒绝使用: "},
+        {"linked write-ahead log", "family.db", Make::Link, "family.db-wal",
+         "数据库文件是符号链接，拒绝使用: "},
+        {"linked shared memory", "family.db", Make::Link, "family.db-shm",
+         "数据库文件是符号链接，拒绝使用: "},
+        {"a folder", "family.db", Make::Folder, "family.db", "数据库文件不是普通文件，拒绝使用: "},
+        {"another user's file", "family.db", Make::OthersFile, "family.db",
+         "数据库文件属于其他用户，拒绝使用: "},
+        {"path not UTF-8", "family\xff.db", Make::Nothing, nullptr, "数据库路径不是有效的 UTF-8，拒绝使用: "},
+    };
+    for (const auto& c : cases) {
+        if (c.make == Make::OthersFile && ::geteuid() != 0) {
+            continue;  // only root can give a file away
+        }
+        TempDir dir;
+        const std::filesystem::path folder = dir.path() / "data";
+        std::filesystem::create_directory(folder);
+        const std::string target_bytes = "someone's file";
+        std::ofstream(dir.path() / "target.db", std::ios::binary) << target_bytes;
+        switch (c.make) {
+            case Make::Nothing:
+                break;
+            case Make::Link:
+                std::filesystem::create_symlink(dir.path() / "target.db", folder / c.made);
+                break;
+            case Make::Folder:
+                std::filesystem::create_directory(folder / c.made);
+                break;
+            case Make::OthersFile:
+                std::filesystem::copy_file(dir.path() / "target.db", folder / c.made);
+                ASSERT_EQ(::chown((folder / c.made).c_str(), 65534, 65534), 0);
+                break;
+        }
+        std::vector<std::string> before;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            before.push_back(entry.path().filename().string());
+        }
+
+        const RunResult run = run_cmd("--db '" + (folder / c.file_name).string() + "'", kSetup, dir, true);
+        EXPECT_EQ(run.exit_status, 1) << c.name;
+        EXPECT_EQ(run.output.rfind(c.message, 0), 0u) << c.name << ": " << run.output;
+        std::vector<std::string> after;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            after.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(after, before) << c.name;
+        EXPECT_EQ(read_file(dir.path() / "target.db"), target_bytes) << c.name;
+        if (c.make == Make::OthersFile) {
+            EXPECT_EQ(read_file(folder / c.made), target_bytes) << c.name;
+        }
+    }
+}
+
+// A database that can be read but not written (here: no file of the
+// runner may grow, as on a full disk) opens read-only: reads answer, every
+// change answers that writing is impossible, and standard error says so.
+TEST(KinfolioCmdTest, ADatabaseThatCannotBeWrittenOpensReadOnly) {
+    TempDir dir;
+    const std::string db = "--db '" + dir.file("family.db") + "'";
+    ASSERT_EQ(
+        run_cmd(
+            db,
+            std::string(kSetup) +
+                R"({"cmd": "create_member", "args": {"member": {"id": "m", "name": "N", "gender": "male", "birth_date": "", "relationship": "self", "is_default": true, "created_at": "c"}}})"
+                "\n",
+            dir)
+            .output,
+        "{\"ok\":null}\n{\"ok\":null}\n");
+
+    const RunResult run = run_cmd(db,
+                                  R"({"cmd": "unlock", "args": {"password": "pw"}})"
+                                  "\n"
+                                  R"({"cmd": "delete_member", "args": {"id": "m"}})"
+                                  "\n"
+                                  R"({"cmd": "get_all_members"})"
+                                  "\n",
+                                  dir, true, "trap '' XFSZ; ulimit -f 0; ");
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    std::istringstream lines(run.output);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, std::string(Database::kReadOnlyText) + ": " + dir.file("family.db"));
+    std::getline(lines, line);
+    EXPECT_EQ(line, R"({"ok":null})");
+    std::getline(lines, line);
+    EXPECT_EQ(line, std::string(R"({"error":"数据库错误: )") + Database::kReadOnlyText + "\"}");
+    std::getline(lines, line);
+    EXPECT_NE(line.find(R"("id":"m")"), std::string::npos) << line;
 }
 
 }  // namespace

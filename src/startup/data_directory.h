@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kinfolio::app {
+namespace kinfolio::startup {
 
 // The text start-up stops with when no data directory can be resolved.
 inline constexpr std::string_view kNoDataDirectory = "无法获取应用数据目录";
@@ -45,4 +45,4 @@ HomeSources home_sources();
 // the path; a directory that cannot be created reports "无法打开数据库: …".
 std::expected<void, std::string> prepare_data_directory(const std::filesystem::path& directory);
 
-}  // namespace kinfolio::app
+}  // namespace kinfolio::startup

@@ -1,4 +1,6 @@
-#include "app/data_directory.h"
+#include "startup/data_directory.h"
+
+#include "startup/database_files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kinfolio::app {
+namespace kinfolio::startup {
 namespace {
 
 // The value when it is an absolute path, else null.
@@ -34,46 +36,6 @@ std::optional<std::string> passwd_home() {
         return std::nullopt;
     }
     return std::string(found->pw_dir);
-}
-
-std::string system_error(const std::filesystem::path& path, int error) {
-    return "无法打开数据库: " + path.string() + ": " + std::strerror(error);
-}
-
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// A database file (or journal) inside the directory: absent, or a regular
-// file of ours. Checked without following a link at that name.
-std::expected<void, std::string> check_database_file(int directory_fd, const std::filesystem::path& directory,
-                                                     const std::string& name) {
-    struct stat info {};
-    if (::fstatat(directory_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT)
-            return {};
-        return std::unexpected(system_error(directory / name, errno));
-    }
-    const std::string path = (directory / name).string();
-    if (S_ISLNK(info.st_mode))
-        return std::unexpected("数据库文件是符号链接，拒绝使用: " + path);
-    if (!S_ISREG(info.st_mode))
-        return std::unexpected("数据库文件不是普通文件，拒绝使用: " + path);
-    if (info.st_uid != ::geteuid())
-        return std::unexpected("数据库文件属于其他用户，拒绝使用: " + path);
-    return {};
 }
 
 }  // namespace
@@ -113,7 +75,8 @@ std::expected<void, std::string> prepare_data_directory(const std::filesystem::p
     }
     // Opened without following a link, then checked through the open
     // descriptor, so what is checked is what is used.
-    FileDescriptor directory_fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor directory_fd(
+        ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (directory_fd.get() < 0) {
         const int error = errno;
         if (::lstat(directory.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
@@ -126,16 +89,12 @@ std::expected<void, std::string> prepare_data_directory(const std::filesystem::p
     if (info.st_uid != ::geteuid()) {
         return std::unexpected("数据目录属于其他用户，拒绝使用: " + directory.string());
     }
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        auto checked =
-            check_database_file(directory_fd.get(), directory, std::string(kDatabaseFileName) + suffix);
-        if (!checked)
-            return checked;
-    }
+    if (auto checked = check_database_files(directory_fd.get(), directory / kDatabaseFileName); !checked)
+        return checked;
     if ((info.st_mode & 0077) != 0 && ::fchmod(directory_fd.get(), 0700) != 0) {
         return std::unexpected(system_error(directory, errno));
     }
     return {};
 }
 
-}  // namespace kinfolio::app
+}  // namespace kinfolio::startup
