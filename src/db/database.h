@@ -46,8 +46,8 @@ struct MasterKeyRow {
 // fails part-way, report AppError::Storage with the message SQLite gives for
 // the failing call. A list leaves out rows it cannot read (a column whose
 // stored type does not fit its field); the backup does not (read_backup).
-// The summary and the settings absorb every failure
-// into their fallbacks (false, absent, 0, the defaults).
+// The summary and the settings fail as a whole when any of their reads
+// fails.
 class Database {
 public:
     enum class Access {
@@ -133,8 +133,12 @@ public:
     Result<void> delete_record(const std::string& id);
 
     // Summary and settings.
-    HealthSummary get_summary(const std::string& member_id) const;
-    AppSettings get_settings() const;
+    // Storage when a count, the latest measurement's query or a setting
+    // cannot be read: a failed read never passes for 0 or a default.
+    Result<HealthSummary> get_summary(const std::string& member_id) const;
+    // A key never saved, or a stored value this build cannot read, has the
+    // field's default.
+    Result<AppSettings> get_settings() const;
     Result<void> save_settings(const AppSettings& settings);
 
     // Every row, inside one read transaction, in the backup's order (see

@@ -41,36 +41,67 @@ void read_setting(const std::string& text, std::string& out) {
 
 }  // namespace
 
-HealthSummary Database::get_summary(const std::string& member_id) const {
+Result<HealthSummary> Database::get_summary(const std::string& member_id) const {
     std::lock_guard lock(mutex_);
-    const auto count = [this](const char* sql, const auto&... values) {
-        return sqlite::count(connection_, sql, values...).value_or(0);
+    // A count that cannot be read fails the summary: it must never pass for 0.
+    const auto count = [this](const char* sql, const auto&... values) -> Result<int64_t> {
+        KF_TRY_ASSIGN(const std::vector<int64_t> counts,
+                      sqlite::list<int64_t>(
+                          connection_, sql,
+                          [](const sqlite::Statement& row, int64_t& out) { return row.read_int64(0, out); },
+                          values...));
+        if (counts.size() != 1) {
+            return fail(AppError::storage(std::string("无法读取统计: ") + sql));
+        }
+        return counts.front();
     };
     HealthSummary summary;
-    summary.member_count = count("SELECT COUNT(*) FROM family_members");
-    summary.total_records = count("SELECT COUNT(*) FROM medical_records WHERE member_id=?1", member_id);
-    summary.total_vitals = count("SELECT COUNT(*) FROM vital_signs WHERE member_id=?1", member_id);
-    summary.allergies_count =
-        count("SELECT COUNT(*) FROM medical_records WHERE member_id=?1 AND record_type='allergy'", member_id);
-    summary.medications_count = count(
-        "SELECT COUNT(*) FROM medical_records WHERE member_id=?1 AND record_type='medication'", member_id);
-    summary.latest_vitals = sqlite::first_row<VitalSign>(
-        connection_, record_queries::latest_vital_of_member(), record_sql::read_row<VitalSign>, member_id);
+    KF_TRY_ASSIGN(summary.member_count, count("SELECT COUNT(*) FROM family_members"));
+    KF_TRY_ASSIGN(summary.total_records,
+                  count("SELECT COUNT(*) FROM medical_records WHERE member_id=?1", member_id));
+    KF_TRY_ASSIGN(summary.total_vitals,
+                  count("SELECT COUNT(*) FROM vital_signs WHERE member_id=?1", member_id));
+    KF_TRY_ASSIGN(summary.allergies_count,
+                  count("SELECT COUNT(*) FROM medical_records WHERE member_id=?1 AND record_type='allergy'",
+                        member_id));
+    KF_TRY_ASSIGN(
+        summary.medications_count,
+        count("SELECT COUNT(*) FROM medical_records WHERE member_id=?1 AND record_type='medication'",
+              member_id));
+    // The newest readable measurement, as the lists read rows: one that
+    // cannot be read is left out, a query that fails is an error.
+    KF_TRY_ASSIGN(const std::vector<VitalSign> latest,
+                  sqlite::list<VitalSign>(connection_, record_queries::latest_vital_of_member(),
+                                          record_sql::read_row<VitalSign>, member_id));
+    if (!latest.empty()) {
+        summary.latest_vitals = latest.front();
+    }
     return summary;
 }
 
-AppSettings Database::get_settings() const {
+Result<AppSettings> Database::get_settings() const {
     std::lock_guard lock(mutex_);
-    // A missing, unreadable or malformed value falls back to the field's default.
+    // A key never saved has the field's default. A stored value this build
+    // cannot read (a malformed number or flag) keeps the default too: it is
+    // the user's setting that no longer means anything, and the next save
+    // replaces it. A query that fails is an error: the defaults must never
+    // pass for what was saved.
     AppSettings settings;
-    for_each_field<AppSettings>([&](const auto& field) {
-        const auto stored = sqlite::first_row<std::string>(
+    Result<void> read;
+    all_fields<AppSettings>([&](const auto& field, std::size_t) {
+        auto stored = sqlite::list<std::string>(
             connection_, "SELECT value FROM settings WHERE key=?1",
             [](const sqlite::Statement& row, std::string& out) { return row.read_text(0, out); }, field.name);
-        if (stored) {
-            read_setting(*stored, settings.*field.member);
+        if (!stored) {
+            read = fail(std::move(stored.error()));
+            return false;
         }
+        if (!stored->empty()) {
+            read_setting(stored->front(), settings.*field.member);
+        }
+        return true;
     });
+    KF_TRY(read);
     return settings;
 }
 

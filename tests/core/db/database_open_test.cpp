@@ -68,7 +68,7 @@ TEST_F(DatabaseTest, ReopeningTheFileKeepsEveryRow) {
     EXPECT_EQ(db().get_all_members(), std::vector<FamilyMember>{member});
     EXPECT_EQ(db().get_vitals_by_member("m1"), std::vector<VitalSign>{vital});
     EXPECT_EQ(db().get_records_by_member("m1", ""), std::vector<MedicalRecord>{record});
-    EXPECT_EQ(db().get_settings(), settings);
+    EXPECT_EQ(db().get_settings().value(), settings);
     EXPECT_EQ(db().has_master_password(), true);
     // The connection settings are back on: WAL journal and enforced foreign keys.
     RawConnection raw(path_);
@@ -120,7 +120,7 @@ TEST_F(DatabaseTest, WipeAllEmptiesEveryTableAndKeepsTheSchema) {
         EXPECT_EQ(raw.integer(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
     }
     EXPECT_EQ(db().has_master_password(), false);
-    EXPECT_EQ(db().get_settings(), (AppSettings{5, ""}));
+    EXPECT_EQ(db().get_settings().value(), (AppSettings{5, ""}));
     EXPECT_TRUE(db().create_member(make_member("m1", "t")).has_value());
 }
 

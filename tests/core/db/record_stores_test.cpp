@@ -284,7 +284,7 @@ TEST_F(DatabaseTest, SameDayReadingsAreOrderedByTimeAndTheSummaryTakesTheNewest)
     }
     EXPECT_EQ(ids(db().get_vitals_by_member("m1")),
               (Ids{"night", "noon", "morning", "untimed", "yesterday", "older-untimed"}));
-    const auto latest = db().get_summary("m1").latest_vitals;
+    const auto latest = db().get_summary("m1").value().latest_vitals;
     ASSERT_TRUE(latest.has_value());
     EXPECT_EQ(latest->id, "night");
 }

@@ -63,7 +63,7 @@ TEST(SchemaVersionsTest, AVersion1FileIsUpgradedWithEveryRowKept) {
     EXPECT_EQ(members->front().blood_type, "");
     EXPECT_EQ(members->front().emergency_contact_phone, "");
     EXPECT_EQ(db.get_records_by_member("m1", "allergy")->size(), 1u);
-    EXPECT_EQ(db.get_settings().auto_lock_minutes, 15);
+    EXPECT_EQ(db.get_settings().value().auto_lock_minutes, 15);
     EXPECT_TRUE(db.has_master_password());
     // The upgraded file takes new rows with every field.
     VitalSign next = make_vital("v2", "m1", "2024-03-02");

@@ -8,7 +8,7 @@ namespace kinfolio::testing {
 namespace {
 
 TEST_F(DatabaseTest, SummaryCountsTheMembersRowsAndFindsTheLatestVital) {
-    EXPECT_EQ(db().get_summary("m1"), HealthSummary{});
+    EXPECT_EQ(db().get_summary("m1").value(), HealthSummary{});
 
     ASSERT_TRUE(db().create_member(make_member("m1", "t")).has_value());
     ASSERT_TRUE(db().create_member(make_member("m2", "t")).has_value());
@@ -22,21 +22,21 @@ TEST_F(DatabaseTest, SummaryCountsTheMembersRowsAndFindsTheLatestVital) {
     ASSERT_TRUE(db().create_vital(latest).has_value());
     ASSERT_TRUE(db().create_vital(make_vital("january", "m1", "2024-01-05")).has_value());
 
-    EXPECT_EQ(db().get_summary("m1"), (HealthSummary{2, 5, 2, 1, 2, latest}));
-    EXPECT_EQ(db().get_summary("m2"), (HealthSummary{2, 1, 0, 1, 0, std::nullopt}));
-    EXPECT_EQ(db().get_summary("nobody"), (HealthSummary{2, 0, 0, 0, 0, std::nullopt}));
+    EXPECT_EQ(db().get_summary("m1").value(), (HealthSummary{2, 5, 2, 1, 2, latest}));
+    EXPECT_EQ(db().get_summary("m2").value(), (HealthSummary{2, 1, 0, 1, 0, std::nullopt}));
+    EXPECT_EQ(db().get_summary("nobody").value(), (HealthSummary{2, 0, 0, 0, 0, std::nullopt}));
 
     // Only the first row counts: an unreadable latest row leaves no latest vital.
     RawConnection(path_).exec(
         "INSERT INTO vital_signs (id, member_id, date, systolic, notes, created_at) "
         "VALUES ('broken', 'm1', '2024-12-01', 99.5, '', 't')");
-    const HealthSummary summary = db().get_summary("m1");
+    const HealthSummary summary = db().get_summary("m1").value();
     EXPECT_EQ(summary.total_vitals, 3);
     EXPECT_FALSE(summary.latest_vitals.has_value());
 }
 
 TEST_F(DatabaseTest, StoredMinutesTextsParseStrictlyOrFallBackToFive) {
-    EXPECT_EQ(db().get_settings(), (AppSettings{5, ""}));
+    EXPECT_EQ(db().get_settings().value(), (AppSettings{5, ""}));
 
     struct Case {
         const char* stored;  // an SQL literal for the value column
@@ -69,7 +69,7 @@ TEST_F(DatabaseTest, StoredMinutesTextsParseStrictlyOrFallBackToFive) {
         SCOPED_TRACE(c.stored);
         raw.exec(std::string("INSERT OR REPLACE INTO settings (key, value) VALUES ('auto_lock_minutes', ") +
                  c.stored + ")");
-        EXPECT_EQ(db().get_settings(), (AppSettings{c.minutes, "m7"}));
+        EXPECT_EQ(db().get_settings().value(), (AppSettings{c.minutes, "m7"}));
     }
 }
 
@@ -82,9 +82,9 @@ TEST_F(DatabaseTest, SavedSettingsAreDecimalTextAndReadBack) {
               "-3");
     EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='lock_on_desktop_lock'"), "true");
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 3);
-    EXPECT_EQ(db().get_settings(), (AppSettings{-3, "m2"}));
+    EXPECT_EQ(db().get_settings().value(), (AppSettings{-3, "m2"}));
     ASSERT_TRUE(db().save_settings({-3, "m2", false}).has_value());
-    EXPECT_EQ(db().get_settings(), (AppSettings{-3, "m2", false}));
+    EXPECT_EQ(db().get_settings().value(), (AppSettings{-3, "m2", false}));
     ASSERT_TRUE(db().save_settings({-3, "m2"}).has_value());
 
     // The rows are saved together: a refused second statement undoes the first.
@@ -94,7 +94,7 @@ TEST_F(DatabaseTest, SavedSettingsAreDecimalTextAndReadBack) {
     const auto saved = db().save_settings({45, "m3"});
     ASSERT_FALSE(saved.has_value());
     EXPECT_EQ(saved.error().display(), "数据库错误: member refused");
-    EXPECT_EQ(db().get_settings(), (AppSettings{-3, "m2"}));
+    EXPECT_EQ(db().get_settings().value(), (AppSettings{-3, "m2"}));
 
     // A refused first statement ends the operation before the second runs.
     raw.exec("DROP TRIGGER refuse_member");
@@ -102,7 +102,61 @@ TEST_F(DatabaseTest, SavedSettingsAreDecimalTextAndReadBack) {
         "CREATE TRIGGER refuse_minutes BEFORE INSERT ON settings WHEN NEW.key = 'auto_lock_minutes' "
         "BEGIN SELECT RAISE(ABORT, 'minutes refused'); END");
     EXPECT_EQ(db().save_settings({60, "m9"}).error().payload(), "minutes refused");
-    EXPECT_EQ(db().get_settings(), (AppSettings{-3, "m2"}));
+    EXPECT_EQ(db().get_settings().value(), (AppSettings{-3, "m2"}));
+}
+
+// A read that fails fails the whole answer, whether its statement cannot
+// be prepared (a dropped table) or fails while stepping (a view whose
+// column overflows): never a 0, a missing latest measurement or a default.
+TEST(SummarySettingsTest, ABrokenTableFailsTheSummaryOrTheSettingsInsteadOfAFallback) {
+    constexpr const char* kOverflow = "abs(-9223372036854775807 - 1)";
+    const struct {
+        const char* name;
+        std::string breakage;
+        bool summary_fails;
+        bool settings_fail;
+    } cases[] = {
+        {"members dropped", "DROP TABLE family_members", true, false},
+        {"measurements dropped", "DROP TABLE vital_signs", true, false},
+        {"records failing while read",
+         std::string("DROP TABLE medical_records; CREATE VIEW medical_records AS SELECT 'm1' AS member_id, "
+                     "'allergy' AS record_type, ") +
+             kOverflow + " AS id",
+         true, false},
+        {"latest measurement failing while read",
+         std::string("ALTER TABLE vital_signs RENAME TO kept; CREATE VIEW vital_signs AS SELECT *, ") +
+             kOverflow + " AS broken FROM kept ORDER BY broken",
+         true, false},
+        {"settings dropped", "DROP TABLE settings", false, true},
+        {"settings failing while read",
+         std::string("DROP TABLE settings; CREATE VIEW settings AS SELECT 'auto_lock_minutes' AS key, ") +
+             kOverflow + " AS value",
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        const std::string path = dir.file("kinfolio.db");
+        auto opened = Database::open(path);
+        ASSERT_TRUE(opened.has_value()) << opened.error().describe();
+        Database& database = **opened;
+        ASSERT_TRUE(database.create_member(make_member("m1", "t")).has_value());
+        ASSERT_TRUE(database.create_vital(make_vital("v1", "m1", "2024-03-01")).has_value());
+        ASSERT_TRUE(database.get_summary("m1").has_value());
+        ASSERT_TRUE(database.get_settings().has_value());
+        RawConnection(path).exec(c.breakage);
+
+        const auto summary = database.get_summary("m1");
+        EXPECT_EQ(!summary.has_value(), c.summary_fails);
+        if (!summary) {
+            EXPECT_EQ(summary.error().kind(), AppError::Kind::Storage) << summary.error().display();
+        }
+        const auto settings = database.get_settings();
+        EXPECT_EQ(!settings.has_value(), c.settings_fail);
+        if (!settings) {
+            EXPECT_EQ(settings.error().kind(), AppError::Kind::Storage) << settings.error().display();
+        }
+    }
 }
 
 }  // namespace
