@@ -213,6 +213,21 @@ std::expected<std::unique_ptr<Database>, OpenError> Database::load_copy(const st
     return std::unique_ptr<Database>(new Database(std::move(*memory), true));
 }
 
+Result<bool> Database::copy_holds_family_data(const std::string& path) {
+    auto source = open_immutable(path);
+    if (!source) {
+        return fail(AppError::storage(source.error().describe()));
+    }
+    const auto found =
+        sqlite::count(*source,
+                      "SELECT EXISTS (SELECT 1 FROM family_members) OR "
+                      "EXISTS (SELECT 1 FROM vital_signs) OR EXISTS (SELECT 1 FROM medical_records)");
+    if (!found) {
+        return fail(AppError::storage("无法读取数据库副本 " + path + ": " + source->last_error()));
+    }
+    return *found != 0;
+}
+
 Database::Database(sqlite::Connection connection, bool read_only)
     : connection_(std::move(connection)), read_only_(read_only) {}
 

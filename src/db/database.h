@@ -90,6 +90,12 @@ public:
     // The Database answers reads; it is marked read-only.
     static std::expected<std::unique_ptr<Database>, OpenError> load_copy(const std::string& path);
 
+    // Whether the copy at `path` (one that copy_to made, of any schema
+    // version) holds any member, measurement or medical record. Read as
+    // load_copy reads, without loading it: nothing is written. Storage when
+    // it cannot be read.
+    static Result<bool> copy_holds_family_data(const std::string& path);
+
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

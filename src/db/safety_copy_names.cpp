@@ -24,8 +24,14 @@ bool is_valid(const LocalTime& t) {
            t.minute <= 59 && t.second >= 0 && t.second <= 60;  // 60: a leap second
 }
 
+// A number of 1 to `max_digits` digits without a leading zero at the start
+// of `text`, followed by `after`; removes both from `text`.
+template <typename Number>
+bool leading_number(std::string_view& text, std::size_t max_digits, std::string_view after, Number& out);
+
 // Reads `count` decimal digits at `text[at]` into `out`.
-bool digits(std::string_view text, std::size_t at, std::size_t count, int& out) {
+template <typename Number>
+bool digits(std::string_view text, std::size_t at, std::size_t count, Number& out) {
     if (at + count > text.size()) {
         return false;
     }
@@ -37,6 +43,30 @@ bool digits(std::string_view text, std::size_t at, std::size_t count, int& out) 
         out = out * 10 + (text[i] - '0');
     }
     return true;
+}
+
+template <typename Number>
+bool leading_number(std::string_view& text, std::size_t max_digits, std::string_view after, Number& out) {
+    std::size_t length = 0;
+    while (length < text.size() && text[length] >= '0' && text[length] <= '9') {
+        ++length;
+    }
+    if (length == 0 || length > max_digits || text[0] == '0' || !digits(text, 0, length, out) ||
+        !text.substr(length).starts_with(after)) {
+        return false;
+    }
+    text.remove_prefix(length + after.size());
+    return true;
+}
+
+std::optional<Reason> parse_reason(std::string_view word) {
+    if (word == "wipe") {
+        return Reason::Wipe;
+    }
+    if (word == "restore") {
+        return Reason::Restore;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -52,11 +82,14 @@ std::string format(const Name& name) {
                   t.minute, t.second);
     std::string text(kPrefix);
     text += stamp;
-    if (name.sequence > 1) {
-        text += '-' + std::to_string(name.sequence);
+    if (name.sequence == 0 && name.same_second > 1) {
+        text += '-' + std::to_string(name.same_second);
     }
     text += kBefore;
     text += reason_word(name.reason);
+    if (name.sequence > 0) {
+        text += '-' + std::to_string(name.sequence);
+    }
     text += kSuffix;
     return text;
 }
@@ -77,32 +110,33 @@ std::optional<Name> parse(std::string_view file_name) {
         return std::nullopt;
     }
     std::string_view rest = file_name.substr(at + 17);
-    if (rest.starts_with(kBefore)) {
+    if (rest.starts_with('-') && !rest.starts_with(kBefore)) {
+        // The older form's "-N" (2 to 999) before "-before-".
+        rest.remove_prefix(1);
+        if (!leading_number(rest, 3, kBefore, name.same_second) || name.same_second < 2) {
+            return std::nullopt;
+        }
+    } else if (rest.starts_with(kBefore)) {
         rest.remove_prefix(kBefore.size());
-    } else {
-        // "-N-before-": a sequence of 2 to 999 without a leading zero.
-        if (rest.size() < 2 || rest[0] != '-' || rest[1] < '1' || rest[1] > '9') {
-            return std::nullopt;
-        }
-        std::size_t length = 1;
-        while (length < rest.size() - 1 && rest[1 + length] >= '0' && rest[1 + length] <= '9') {
-            ++length;
-        }
-        if (length > 3 || !digits(rest, 1, length, name.sequence) || name.sequence < 2) {
-            return std::nullopt;
-        }
-        rest.remove_prefix(1 + length);
-        if (!rest.starts_with(kBefore)) {
-            return std::nullopt;
-        }
-        rest.remove_prefix(kBefore.size());
-    }
-    if (rest == "wipe.db") {
-        name.reason = Reason::Wipe;
-    } else if (rest == "restore.db") {
-        name.reason = Reason::Restore;
     } else {
         return std::nullopt;
+    }
+    if (!rest.ends_with(kSuffix)) {
+        return std::nullopt;
+    }
+    rest.remove_suffix(kSuffix.size());
+    const std::size_t dash = rest.find('-');
+    const auto reason = parse_reason(rest.substr(0, dash));
+    if (!reason) {
+        return std::nullopt;
+    }
+    name.reason = *reason;
+    if (dash != std::string_view::npos) {
+        // The numbered form: "-S" after the reason, never with the older "-N".
+        std::string_view number = rest.substr(dash + 1);
+        if (name.same_second != 1 || !leading_number(number, 9, "", name.sequence) || !number.empty()) {
+            return std::nullopt;
+        }
     }
     return name;
 }

@@ -1,21 +1,30 @@
 #pragma once
 
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <tuple>
 
 namespace kinfolio::safety_copy_names {
 
-// The file names of safety copies, e.g. "kinfolio-2026-12-16_143005-before-wipe.db":
+// The file names of safety copies, e.g. "kinfolio-2026-12-16_143005-before-wipe-7.db":
+//
+//   kinfolio-YYYY-MM-DD_HHMMSS-before-REASON-S.db
+//
+// with the local date and time the copy was taken (for reading only: local
+// time may move back), REASON "wipe" or "restore", and S the copy's
+// sequence number (1 to 999999999, no leading zero), one above the highest
+// in the folder when it was taken: the order of the copies is the order of
+// their numbers. Names written before copies were numbered stay valid:
 //
 //   kinfolio-YYYY-MM-DD_HHMMSS[-N]-before-REASON.db
 //
-// with the local date and time the copy was taken, REASON "wipe" or
-// "restore", and N (2 to 999, no leading zero) only for a second or later
-// copy taken within the same second. A name is valid only in exactly this
-// form (so none holds a "/" or ".."), with a real calendar date and time.
+// where N (2 to 999, no leading zero) numbered a second or later copy of
+// the same second; they are older than every numbered copy. A name is valid
+// only in exactly one of these forms (so none holds a "/" or ".."), with a
+// real calendar date and time.
 
 enum class Reason { Wipe, Restore };
 
@@ -36,14 +45,16 @@ struct LocalTime {
 
 struct Name {
     LocalTime taken;
-    int sequence = 1;  // 1 for the first copy of its second
+    int64_t sequence = 0;  // 0: a name of the older form
     Reason reason = Reason::Wipe;
+    int same_second = 1;  // the older form's N, 1 when absent
 
-    // Newer copies compare greater: by time, then by sequence.
-    auto order() const { return std::make_pair(taken, sequence); }
+    // Newer copies compare greater: by sequence, then (older names, all
+    // with sequence 0) by time and their number within the second.
+    auto order() const { return std::make_tuple(sequence, taken, same_second); }
 };
 
-inline constexpr int kMaxSequence = 999;
+inline constexpr int64_t kMaxSequence = 999'999'999;
 
 std::string format(const Name& name);
 

@@ -80,7 +80,7 @@ TEST_F(RestoreTest, ExportWipeRestoreExportGivesTheSameBytes) {
     ASSERT_EQ(ok("get_all_members"), json::array());
 
     json summary = restore(backup, "replace", "new password");
-    EXPECT_TRUE(summary["safety_copy"].get<std::string>().ends_with("-before-restore.db")) << summary;
+    EXPECT_TRUE(summary["safety_copy"].get<std::string>().contains("-before-restore-")) << summary;
     summary.erase("safety_copy");
     EXPECT_EQ(summary, json({{"mode", "replace"},
                              {"members", counts(2, 0, 0, 0)},

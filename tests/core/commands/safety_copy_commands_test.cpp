@@ -39,7 +39,7 @@ TEST_F(SafetyCopyCommandTest, AWipeLeavesACopyThatReadsBackAsTheExportBeforeIt) 
     const json& copy = copies[0];
     EXPECT_EQ(copy["reason"], "wipe");
     const std::string name = copy["file_name"];
-    EXPECT_TRUE(name.starts_with("kinfolio-") && name.ends_with("-before-wipe.db")) << name;
+    EXPECT_TRUE(name.starts_with("kinfolio-") && name.contains("-before-wipe-")) << name;
     EXPECT_EQ(copy["size_bytes"], fs::file_size(backups() / name));
     const std::string taken_at = copy["taken_at"];
     EXPECT_EQ(taken_at.size(), 19u);
@@ -65,10 +65,17 @@ TEST_F(SafetyCopyCommandTest, OnlyAListedNameIsRead) {
     ok("wipe_all_data");
     set_up_password();
     const std::string listed = ok("list_safety_copies")[0]["file_name"];
-    // A link with a copy's name, a copy's name that does not exist, and paths.
+    // A link with a copy's name, files with a copy's name that hold no whole
+    // database, a copy's name that does not exist, and paths.
     fs::create_symlink(backups() / listed, backups() / "kinfolio-2030-01-01_000000-before-wipe.db");
+    std::ofstream(backups() / "kinfolio-2030-01-01_000000-before-wipe-90.db");
+    fs::copy_file(backups() / listed, backups() / "kinfolio-2030-01-01_000000-before-wipe-91.db");
+    fs::resize_file(backups() / "kinfolio-2030-01-01_000000-before-wipe-91.db",
+                    fs::file_size(backups() / listed) - 1);
     const std::vector<std::string> refused = {
         "kinfolio-2030-01-01_000000-before-wipe.db",
+        "kinfolio-2030-01-01_000000-before-wipe-90.db",
+        "kinfolio-2030-01-01_000000-before-wipe-91.db",
         "kinfolio-2020-01-01_000000-before-wipe.db",
         "../kinfolio.db",
         "kinfolio.db",
@@ -100,7 +107,7 @@ TEST_F(SafetyCopyCommandTest, ARestoreFirstCopiesWhatItReplaces) {
     const json summary =
         ok("restore_backup", {{"backup", backup}, {"mode", "replace"}, {"masterPassword", "secret"}});
     const std::string name = summary["safety_copy"];
-    EXPECT_TRUE(name.starts_with("kinfolio-") && name.ends_with("-before-restore.db")) << name;
+    EXPECT_TRUE(name.starts_with("kinfolio-") && name.contains("-before-restore-")) << name;
     const json copies = ok("list_safety_copies");
     ASSERT_EQ(copies.size(), 1u) << copies;
     EXPECT_EQ(copies[0]["file_name"], name);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -64,12 +66,25 @@ TEST(SafetyCopyNamesTest, OnlyTheExactFormWithARealDateAndTimeIsAName) {
     };
     const names::LocalTime time{2026, 12, 16, 14, 30, 5};
     const std::vector<Case> cases = {
-        {"kinfolio-2026-12-16_143005-before-wipe.db", names::Name{time, 1, names::Reason::Wipe}},
-        {"kinfolio-2026-12-16_143005-before-restore.db", names::Name{time, 1, names::Reason::Restore}},
-        {"kinfolio-2026-12-16_143005-2-before-wipe.db", names::Name{time, 2, names::Reason::Wipe}},
-        {"kinfolio-2026-12-16_143005-999-before-restore.db", names::Name{time, 999, names::Reason::Restore}},
+        {"kinfolio-2026-12-16_143005-before-wipe-1.db", names::Name{time, 1, names::Reason::Wipe}},
+        {"kinfolio-2026-12-16_143005-before-restore-42.db", names::Name{time, 42, names::Reason::Restore}},
+        {"kinfolio-2026-12-16_143005-before-wipe-999999999.db",
+         names::Name{time, 999999999, names::Reason::Wipe}},
+        // Names written before copies were numbered.
+        {"kinfolio-2026-12-16_143005-before-wipe.db", names::Name{time, 0, names::Reason::Wipe}},
+        {"kinfolio-2026-12-16_143005-before-restore.db", names::Name{time, 0, names::Reason::Restore}},
+        {"kinfolio-2026-12-16_143005-2-before-wipe.db", names::Name{time, 0, names::Reason::Wipe, 2}},
+        {"kinfolio-2026-12-16_143005-999-before-restore.db",
+         names::Name{time, 0, names::Reason::Restore, 999}},
         {"kinfolio-2024-02-29_000000-before-wipe.db",
-         names::Name{{2024, 2, 29, 0, 0, 0}, 1, names::Reason::Wipe}},
+         names::Name{{2024, 2, 29, 0, 0, 0}, 0, names::Reason::Wipe}},
+        {"kinfolio-2026-12-16_143005-before-wipe-0.db", std::nullopt},           // numbers start at 1
+        {"kinfolio-2026-12-16_143005-before-wipe-07.db", std::nullopt},          // leading zero
+        {"kinfolio-2026-12-16_143005-before-wipe-1000000000.db", std::nullopt},  // beyond nine digits
+        {"kinfolio-2026-12-16_143005-before-wipe-.db", std::nullopt},
+        {"kinfolio-2026-12-16_143005-before-wipe-x.db", std::nullopt},
+        {"kinfolio-2026-12-16_143005-before-wipe-3-4.db", std::nullopt},
+        {"kinfolio-2026-12-16_143005-2-before-wipe-3.db", std::nullopt},   // both forms at once
         {"kinfolio-2026-12-16_143005-1-before-wipe.db", std::nullopt},     // the first has no number
         {"kinfolio-2026-12-16_143005-02-before-wipe.db", std::nullopt},    // leading zero
         {"kinfolio-2026-12-16_143005-1000-before-wipe.db", std::nullopt},  // beyond 999
@@ -77,13 +92,16 @@ TEST(SafetyCopyNamesTest, OnlyTheExactFormWithARealDateAndTimeIsAName) {
         {"kinfolio-2026-13-01_143005-before-wipe.db", std::nullopt},
         {"kinfolio-2026-12-16_243005-before-wipe.db", std::nullopt},
         {"kinfolio-2026-12-16_143005-before-update.db", std::nullopt},
+        {"kinfolio-2026-12-16_143005-before-update-3.db", std::nullopt},
         {"kinfolio-2026-12-16_143005-before-wipe.db.bak", std::nullopt},
+        {"kinfolio-2026-12-16_143005-before-wipe-3.db.bak", std::nullopt},
         {"kinfolio-2026-12-16_143005-before-wipe.db/..", std::nullopt},
         {"../kinfolio-2026-12-16_143005-before-wipe.db", std::nullopt},
         {"backups/kinfolio-2026-12-16_143005-before-wipe.db", std::nullopt},
         {"/tmp/kinfolio-2026-12-16_143005-before-wipe.db", std::nullopt},
         {"Kinfolio-2026-12-16_143005-before-wipe.db", std::nullopt},
         {"kinfolio-2026-12-16 143005-before-wipe.db", std::nullopt},
+        {".kinfolio-partial-a1B2c3", std::nullopt},
         {"kinfolio.db", std::nullopt},
         {"..", std::nullopt},
         {"", std::nullopt},
@@ -94,6 +112,7 @@ TEST(SafetyCopyNamesTest, OnlyTheExactFormWithARealDateAndTimeIsAName) {
         if (parsed) {
             EXPECT_EQ(parsed->taken, c.parsed->taken) << c.text;
             EXPECT_EQ(parsed->sequence, c.parsed->sequence) << c.text;
+            EXPECT_EQ(parsed->same_second, c.parsed->same_second) << c.text;
             EXPECT_EQ(parsed->reason, c.parsed->reason) << c.text;
             EXPECT_EQ(names::format(*parsed), c.text);
         }
@@ -150,7 +169,7 @@ TEST_F(SafetyCopiesTest, ACopyIsAPrivateSelfContainedSnapshotThatLoadsWithoutCha
 
     const SafetyCopy copy = take(copies(), SafetyCopyReason::Restore);
     other.exec("COMMIT");
-    EXPECT_EQ(copy.file_name, "kinfolio-2026-12-16_143005-before-restore.db");
+    EXPECT_EQ(copy.file_name, "kinfolio-2026-12-16_143005-before-restore-1.db");
     EXPECT_EQ(copy.taken_at, "2026-12-16 14:30:05");
     EXPECT_EQ(copy.reason, SafetyCopyReason::Restore);
     const fs::path file = folder() / copy.file_name;
@@ -185,11 +204,12 @@ TEST_F(SafetyCopiesTest, ACopyIsAPrivateSelfContainedSnapshotThatLoadsWithoutCha
     EXPECT_EQ(in_folder, std::vector<std::string>{copy.file_name});
 }
 
-TEST_F(SafetyCopiesTest, CopiesInOneSecondAreNumberedInOrderAndOnlyTheNewestTenStay) {
+TEST_F(SafetyCopiesTest, CopiesAreNumberedInOrderAndOnlyTheNewestTenStay) {
+    add_rows("1");
     // Files that are not copies, and a link in a copy's name, are left alone.
     fs::create_directory(folder());
     std::ofstream(folder() / "notes.txt") << "mine";
-    const std::string linked = "kinfolio-2030-01-01_000000-before-wipe.db";
+    const std::string linked = "kinfolio-2030-01-01_000000-before-wipe-99.db";
     fs::create_symlink(path_, folder() / linked);
 
     const SafetyCopies same_second = copies();
@@ -198,13 +218,11 @@ TEST_F(SafetyCopiesTest, CopiesInOneSecondAreNumberedInOrderAndOnlyTheNewestTenS
         taken.push_back(
             take(same_second, i % 2 == 0 ? SafetyCopyReason::Wipe : SafetyCopyReason::Restore).file_name);
     }
-    EXPECT_EQ(taken[0], "kinfolio-2026-12-16_143005-before-wipe.db");
-    EXPECT_EQ(taken[1], "kinfolio-2026-12-16_143005-2-before-restore.db");
-    EXPECT_EQ(taken[11], "kinfolio-2026-12-16_143005-12-before-restore.db");
-
-    // A later second starts again without a number and is the newest.
+    EXPECT_EQ(taken[0], "kinfolio-2026-12-16_143005-before-wipe-1.db");
+    EXPECT_EQ(taken[1], "kinfolio-2026-12-16_143005-before-restore-2.db");
+    EXPECT_EQ(taken[11], "kinfolio-2026-12-16_143005-before-restore-12.db");
     taken.push_back(take(copies(local_clock(2026, 12, 16, 14, 30, 6))).file_name);
-    EXPECT_EQ(taken.back(), "kinfolio-2026-12-16_143006-before-wipe.db");
+    EXPECT_EQ(taken.back(), "kinfolio-2026-12-16_143006-before-wipe-13.db");
 
     auto listed = copies().list();
     ASSERT_TRUE(listed.has_value()) << listed.error().display();
@@ -215,6 +233,164 @@ TEST_F(SafetyCopiesTest, CopiesInOneSecondAreNumberedInOrderAndOnlyTheNewestTenS
     }
     EXPECT_EQ(contents(folder() / "notes.txt"), "mine");
     EXPECT_TRUE(fs::is_symlink(folder() / linked));
+}
+
+// Local time may move back (a time zone changed, a clock corrected): the
+// copy just taken is still the newest and stays; the oldest go. Copies
+// named before copies were numbered list after every numbered one, in
+// their own order, and are the first pruned.
+TEST_F(SafetyCopiesTest, TheOrderIsTheOrderTakenWhateverTheLocalTime) {
+    add_rows("1");
+    fs::create_directory(folder());
+    const std::string first = take(copies()).file_name;
+    const std::vector<std::string> older = {"kinfolio-2031-05-01_100000-2-before-restore.db",
+                                            "kinfolio-2031-05-01_100000-before-wipe.db",
+                                            "kinfolio-2030-01-01_000000-before-restore.db"};
+    for (const std::string& name : older) {
+        fs::copy_file(folder() / first, folder() / name);
+    }
+    fs::remove(folder() / first);
+
+    std::vector<std::string> taken;
+    for (int hour = 23; hour >= 15; --hour) {
+        taken.push_back(
+            take(copies(local_clock(2026, 12, 16, hour, 0, 0)), SafetyCopyReason::Restore).file_name);
+        auto listed = copies().list();
+        ASSERT_TRUE(listed.has_value());
+        ASSERT_FALSE(listed->empty());
+        EXPECT_EQ(listed->front().file_name, taken.back());
+    }
+    EXPECT_EQ(taken.front(), "kinfolio-2026-12-16_230000-before-restore-1.db");
+    EXPECT_EQ(taken.back(), "kinfolio-2026-12-16_150000-before-restore-9.db");
+
+    // Nine numbered and three older copies: the oldest of the older ones
+    // goes; the older wipe copy is the only one of its kind and stays.
+    std::vector<std::string> expected(taken.rbegin(), taken.rend());
+    expected.push_back(older[0]);
+    expected.push_back(older[1]);
+    auto listed = copies().list();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(file_names(*listed), expected);
+    EXPECT_FALSE(fs::exists(folder() / older[2]));
+
+    // A clock set back a year still gives the newest copy.
+    const std::string back =
+        take(copies(local_clock(2025, 12, 16, 12, 0, 0)), SafetyCopyReason::Restore).file_name;
+    EXPECT_EQ(back, "kinfolio-2025-12-16_120000-before-restore-10.db");
+    listed = copies().list();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(listed->front().file_name, back);
+    EXPECT_EQ(listed->size(), 11u);  // ten restore copies with data and the one wipe copy
+    EXPECT_TRUE(fs::exists(folder() / older[1]));
+}
+
+// Copies of an empty database do not count toward the ten kept: however
+// many are taken, the newest copy holding the family's data stays, and of
+// the empty ones only the newest of each reason.
+TEST_F(SafetyCopiesTest, EmptyCopiesNeverPushOutTheFamilysData) {
+    add_rows("1");
+    const SafetyCopies at = copies();
+    const std::string with_data = take(at, SafetyCopyReason::Restore).file_name;
+    const std::string expected_rows = rows_of(db());
+    ASSERT_TRUE(db().wipe_all().has_value());
+    std::vector<std::string> empty;
+    for (int i = 0; i < 11; ++i) {
+        empty.push_back(take(at, SafetyCopyReason::Restore).file_name);
+    }
+    const std::string empty_wipe = take(at, SafetyCopyReason::Wipe).file_name;
+
+    auto listed = at.list();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(file_names(*listed), (std::vector<std::string>{empty_wipe, empty.back(), with_data}));
+    auto loaded = at.load(with_data);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
+    EXPECT_EQ(rows_of(**loaded), expected_rows);
+
+    // Eleven copies with data: the newest ten of them stay, with the newest
+    // copy of each reason, even an empty one.
+    add_rows("2");
+    std::vector<std::string> full;
+    for (int i = 0; i < 11; ++i) {
+        full.push_back(take(at, SafetyCopyReason::Restore).file_name);
+    }
+    listed = at.list();
+    ASSERT_TRUE(listed.has_value());
+    std::vector<std::string> expected(full.rbegin(), full.rbegin() + 10);
+    expected.push_back(empty_wipe);
+    EXPECT_EQ(file_names(*listed), expected);
+}
+
+// A copy is published whole or not at all: files with a copy's name that
+// hold no whole database (empty, cut off, not SQLite) are not listed, not
+// read and do not count toward the ten kept; unfinished copies a killed
+// process left under the temporary name are removed by the next take.
+TEST_F(SafetyCopiesTest, FilesThatAreNoWholeCopyAreNeitherListedNorReadNorCounted) {
+    add_rows("1");
+    const SafetyCopies at = copies();
+    const std::string good = take(at).file_name;
+    const std::string good_bytes = contents(folder() / good);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } bad[] = {
+        {"kinfolio-2030-01-01_000000-before-wipe-500.db", ""},
+        {"kinfolio-2030-01-01_000000-before-wipe-501.db", good_bytes.substr(0, good_bytes.size() / 2)},
+        {"kinfolio-2030-01-01_000000-before-wipe-502.db", good_bytes.substr(0, 4096 + 100)},
+        {"kinfolio-2030-01-01_000000-before-restore.db", std::string(8192, 'x')},
+        {"kinfolio-2030-01-01_000000-before-wipe.db", good_bytes.substr(0, 99)},
+    };
+    for (const auto& b : bad) {
+        std::ofstream(folder() / b.name, std::ios::binary) << b.bytes;
+    }
+    const fs::path leftover = folder() / ".kinfolio-partial-Ab12Cd";
+    std::ofstream(leftover, std::ios::binary) << good_bytes.substr(0, 1000);
+
+    auto listed = at.list();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(file_names(*listed), std::vector<std::string>{good});
+    for (const auto& b : bad) {
+        const auto loaded = at.load(b.name);
+        ASSERT_FALSE(loaded.has_value()) << b.name;
+        EXPECT_EQ(loaded.error().kind(), AppError::Kind::BadBackup) << b.name;
+    }
+
+    std::vector<std::string> taken = {good};
+    for (int i = 0; i < 9; ++i) {
+        taken.push_back(take(at).file_name);
+    }
+    EXPECT_FALSE(fs::exists(leftover));
+    listed = at.list();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(file_names(*listed), std::vector<std::string>(taken.rbegin(), taken.rend()));
+    for (const auto& b : bad) {
+        EXPECT_TRUE(fs::exists(folder() / b.name)) << "left alone: " << b.name;
+    }
+}
+
+// A copy pruning cannot remove stays, listed, and is reported; the copy
+// just taken is still taken.
+TEST_F(SafetyCopiesTest, AnOldCopyThatCannotBeRemovedIsReported) {
+    add_rows("1");
+    std::vector<std::string> reported;
+    SafetyCopies::Hooks hooks;
+    hooks.clock = local_clock(2026, 12, 16, 14, 30, 5);
+    hooks.remove = [](const char*) {
+        errno = EPERM;
+        return -1;
+    };
+    hooks.report = [&](const std::string& line) { reported.push_back(line); };
+    const SafetyCopies at(folder(), hooks);
+    std::vector<std::string> taken;
+    for (int i = 0; i < 11; ++i) {
+        taken.push_back(take(at).file_name);
+    }
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0],
+              "无法删除旧的安全副本 " + (folder() / taken[0]).string() + ": " + std::strerror(EPERM));
+    auto listed = at.list();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(listed->size(), 11u);
+    EXPECT_EQ(listed->front().file_name, taken.back());
 }
 
 TEST_F(SafetyCopiesTest, AnOlderSchemaCopyLoadsUpToDateAndStaysAsItWas) {
