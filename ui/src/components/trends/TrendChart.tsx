@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type uPlot from "uplot";
 import "uplot/dist/uPlot.min.css";
+import { timeRange, timeTickLabels, valueAxisWidth, valueRange } from "./axes";
 import { isFlagged } from "./bands";
 import { contextLabel, type Tone } from "../../lib/measurementKinds";
 import { readChartColours, watchColourScheme, type ChartColours } from "./chartColours";
@@ -116,17 +117,8 @@ function drawFlags(u: uPlot, data: ChartData, colours: ChartColours) {
   ctx.restore();
 }
 
-const pad2 = (n: number) => String(n).padStart(2, "0");
-
-/** Tick labels of the time axis: months when ticks are a month or more apart, else month and day. */
-function timeTicks(splits: number[], step: number): string[] {
-  return splits.map((seconds) => {
-    const d = new Date(seconds * 1000);
-    if (step >= 28 * 86400) return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}`;
-    if (step >= 86400) return `${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
-    return `${pad2(d.getHours())}:${pad2(d.getMinutes())}`;
-  });
-}
+/** Fewest CSS pixels between time ticks: room for a "12-16 08:00" label. */
+const TIME_LABEL_SPACE = 90;
 
 function chartOptions(
   chartKind: ChartSpec,
@@ -139,14 +131,8 @@ function chartOptions(
 ): uPlot.Options {
   const hasSecond = data.lines.length > 1;
   const secondOwnScale = chartKind.kind === "weight";
-  const range = (_u: uPlot, min: number | null, max: number | null): uPlot.Range.MinMax => {
-    const lo = min ?? chartKind.view?.[0] ?? 0;
-    const hi = max ?? chartKind.view?.[1] ?? 1;
-    const viewLo = chartKind.view ? Math.min(chartKind.view[0], lo) : lo;
-    const viewHi = chartKind.view ? Math.max(chartKind.view[1], hi) : hi;
-    const padding = Math.max((viewHi - viewLo) * 0.08, 0.5);
-    return [viewLo - (chartKind.view ? 0 : padding), viewHi + (chartKind.view ? 0 : padding)];
-  };
+  const range = (_u: uPlot, min: number | null, max: number | null): uPlot.Range.MinMax =>
+    valueRange(min, max, chartKind.view);
   const axisStyle = { stroke: colours.axis, grid: { stroke: colours.grid, width: 1 }, ticks: { stroke: colours.grid } };
   const series: uPlot.Series[] = [
     {},
@@ -163,16 +149,19 @@ function chartOptions(
     });
   }
   const axes: uPlot.Axis[] = [
-    { ...axisStyle, values: (_u, splits, _axis, _space, step) => timeTicks(splits, step) },
-    { ...axisStyle, scale: "y", size: 44 },
+    { ...axisStyle, space: TIME_LABEL_SPACE, values: (_u, splits, _axis, _space, step) => timeTickLabels(splits, step) },
+    { ...axisStyle, scale: "y", size: (_u, values) => valueAxisWidth(values) },
   ];
-  if (hasSecond && secondOwnScale) axes.push({ ...axisStyle, scale: "second", side: 1, size: 52, grid: { show: false } });
+  if (hasSecond && secondOwnScale)
+    axes.push({ ...axisStyle, scale: "second", side: 1, size: (_u, values) => valueAxisWidth(values), grid: { show: false } });
   return {
     width,
     height,
     legend: { show: false },
     cursor: { lock: true, points: { size: 8 }, drag: { x: false, y: false } },
-    scales: { x: { time: true }, y: { range }, second: { range: (_u, min, max) => [(min ?? 18) - 1, (max ?? 25) + 1] } },
+    scales: {
+      x: { time: true, range: (_u, min, max) => timeRange(min, max) },
+      y: { range }, second: { range: (_u, min, max) => [(min ?? 18) - 1, (max ?? 25) + 1] } },
     series,
     axes,
     hooks: {
