@@ -1,12 +1,21 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "commands/lock_state.h"
+#include "crypto/secret_bytes.h"
 #include "db/database.h"
 #include "db/safety_copies.h"
 
 namespace kinfolio {
+
+// Derives the key-encryption key from a master password and its salt.
+using KeyDerivation =
+    std::function<Result<crypto::SecretBytes>(std::string_view password, std::span<const uint8_t> salt)>;
 
 // The one state every command shares: the Database, the LockState and
 // where the safety copies of that database go. Created once by the start-up
@@ -17,6 +26,12 @@ struct AppState {
     // Set by whoever opens the database (SafetyCopies::beside its file);
     // left empty, every command that needs a safety copy is refused.
     SafetyCopies safety_copies;
+    // The master-password commands' key derivation: Argon2id
+    // (crypto::derive_key). A test puts one here that waits, to hold a
+    // command part-way through.
+    KeyDerivation derive_key = default_key_derivation();
+
+    static KeyDerivation default_key_derivation();
 };
 
 // The lock check the dispatcher runs before every command the table marks

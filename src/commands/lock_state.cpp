@@ -7,15 +7,27 @@ bool LockState::is_unlocked() const {
     return data_key_.has_value();
 }
 
-void LockState::unlock_with(crypto::SecretBytes data_key) {
+LockState::Generation LockState::generation() const {
     std::lock_guard guard(mutex_);
-    // Assigning into the held SecretBytes wipes the old key first.
-    data_key_ = std::move(data_key);
+    return generation_;
 }
 
-void LockState::lock() {
+bool LockState::unlock_with(crypto::SecretBytes data_key, Generation seen) {
     std::lock_guard guard(mutex_);
+    if (generation_ != seen) {
+        return false;  // `data_key` is wiped by its destructor
+    }
+    // Assigning into the held SecretBytes wipes the old key first.
+    data_key_ = std::move(data_key);
+    return true;
+}
+
+bool LockState::lock() {
+    std::lock_guard guard(mutex_);
+    ++generation_;
+    const bool held = data_key_.has_value();
     data_key_.reset();  // the SecretBytes destructor wipes the key
+    return held;
 }
 
 }  // namespace kinfolio

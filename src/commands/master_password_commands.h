@@ -6,10 +6,12 @@
 
 namespace kinfolio::commands {
 
-// The four commands about the master password, all served while locked.
-// Failures: AppError::Locked (setup over an existing password while
-// locked), NoMasterPassword, WrongPassword, Encoding (a stored salt that
-// is not Base64), Crypto and Storage.
+// The commands about the master password; all but the change are served
+// while locked. Failures: AppError::Locked (setup over an existing password
+// while locked, or a lock taken while the command ran: see LockState),
+// NoMasterPassword, WrongPassword, Encoding (a stored salt that is not
+// Base64), Crypto and Storage (including a stored verifier that cannot be
+// read).
 
 Result<bool> check_has_master_password(AppState& state);
 Result<void> setup_master_password(AppState& state, std::string_view password);
@@ -22,7 +24,8 @@ void lock(AppState& state);
 Result<void> check_master_password(AppState& state, std::string_view password);
 
 // Verifies `old_password` (WrongPassword when it does not match) and
-// re-wraps the same data key under `new_password` with a fresh salt.
+// re-wraps the same data key under `new_password` with a fresh salt. Needs
+// the unlocked state and leaves the lock state as it is.
 Result<void> change_master_password(AppState& state, std::string_view old_password,
                                     std::string_view new_password);
 

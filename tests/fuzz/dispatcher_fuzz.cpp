@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     kinfolio::AppState& app = state();
     if (data[0] & 1) {
-        app.lock_state.unlock_with(kinfolio::crypto::random_secret(kinfolio::crypto::kKeyLength));
+        (void)app.lock_state.unlock_with(kinfolio::crypto::random_secret(kinfolio::crypto::kKeyLength),
+                                         app.lock_state.generation());
     } else {
         app.lock_state.lock();
     }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "commands/held_derivation.h"
 #include "crypto/base64.h"
 #include "crypto/key_handling.h"
 #include "temp_dir.h"
@@ -125,24 +128,33 @@ TEST_F(MasterPasswordCommandsTest, DamagedRowFailsUnlockWithTheTextOfTheFailingS
     changed_key[30] = changed_key[30] == 'A' ? 'B' : 'A';
     const std::string other_salt = crypto::base64::encode_padded(std::vector<uint8_t>(16, 7));
     const std::string short_salt = crypto::base64::encode_padded(std::vector<uint8_t>(4, 7));
+    const std::string other_verifier = crypto::create_password_hash("other").value();
 
+    const std::string kUnreadable = "数据库错误: 主密码记录无法读取: 哈希解析失败: ";
     struct Case {
         const char* name;
         MasterKeyRow row;
         std::string text;  // exact, or a prefix when it ends in ": "
     };
     const std::vector<Case> cases = {
-        {"verifier not PHC", {good.salt, "not a PHC string", good.encrypted_key}, "密码错误"},
+        // A verifier that cannot be read is a damaged row, never "密码错误".
+        {"verifier not PHC", {good.salt, "not a PHC string", good.encrypted_key}, kUnreadable},
+        {"verifier empty", {good.salt, "", good.encrypted_key}, kUnreadable},
+        {"verifier cut short", {good.salt, good.verifier.substr(0, 40), good.encrypted_key}, kUnreadable},
+        {"verifier with a NUL inside",
+         {good.salt, good.verifier + std::string(1, '\0') + "tail", good.encrypted_key},
+         kUnreadable},
         // A tampered cost is refused at once instead of holding unlock for hours.
         {"verifier costs above the ceiling",
          {good.salt, "$argon2id$v=19$m=19456,t=4294967295,p=1" + good.verifier.substr(30),
           good.encrypted_key},
-         "密码错误"},
+         kUnreadable},
         {"salt not Base64",
          {"!!!!", good.verifier, good.encrypted_key},
          "编码错误: 位置 0 的字符 (字节值 33) 不是 Base64 字符"},
         {"salt too short", {short_salt, good.verifier, good.encrypted_key}, "加密错误: 密钥派生失败: "},
         {"other salt", {other_salt, good.verifier, good.encrypted_key}, "加密错误: 解密失败: "},
+        {"other password's verifier", {good.salt, other_verifier, good.encrypted_key}, "密码错误"},
         {"changed wrapped key", {good.salt, good.verifier, changed_key}, "加密错误: "},
     };
     for (const auto& c : cases) {
@@ -220,6 +232,63 @@ TEST_F(MasterPasswordCommandsTest, RefusedStoreLeavesTheApplicationLockedAndWith
     EXPECT_EQ(error_of(setup_master_password(*state, "secret")), "数据库错误: refused");
     EXPECT_FALSE(unlocked(*state));
     EXPECT_FALSE(has_password(*state));
+}
+
+// A lock taken while a command derives its key wins: the command answers
+// "应用已锁定", the state stays locked and the stored row is the one before.
+TEST_F(MasterPasswordCommandsTest, ALockTakenWhileTheKeyIsDerivedWins) {
+    struct Case {
+        const char* name;
+        bool password_set;  // a row is stored before the command
+        bool unlocked;      // the state is unlocked before the command
+        std::function<Result<void>(AppState&)> command;
+    };
+    const std::vector<Case> cases = {
+        {"unlock", true, false, [](AppState& state) { return unlock(state, "secret"); }},
+        {"first setup", false, false, [](AppState& state) { return setup_master_password(state, "new"); }},
+        {"setup over the password", true, true,
+         [](AppState& state) { return setup_master_password(state, "new"); }},
+        {"change", true, true,
+         [](AppState& state) { return change_master_password(state, "secret", "new"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = start();
+        execute("DELETE FROM master_key");
+        if (c.password_set) {
+            ASSERT_TRUE(setup_master_password(*state, "secret").has_value());
+        }
+        if (!c.unlocked) {
+            lock(*state);
+        }
+        const std::optional<MasterKeyRow> before = stored_row(*state);
+
+        testing::HeldDerivation held;
+        state->derive_key = held.derivation();
+        held.arm();
+        auto outcome = std::async(std::launch::async, [&] { return c.command(*state); });
+        held.wait_until_held();
+        lock(*state);
+        held.release();
+
+        EXPECT_EQ(error_of(outcome.get()), "应用已锁定");
+        EXPECT_FALSE(unlocked(*state));
+        const std::optional<MasterKeyRow> after = stored_row(*state);
+        ASSERT_EQ(after.has_value(), before.has_value());
+        if (before) {
+            EXPECT_EQ(after->verifier, before->verifier);
+            EXPECT_EQ(after->encrypted_key, before->encrypted_key);
+        }
+        // The same command with no lock in its way succeeds.
+        if (c.password_set) {
+            ASSERT_TRUE(unlock(*state, "secret").has_value());
+        }
+        if (!c.unlocked) {
+            lock(*state);
+        }
+        EXPECT_EQ(error_of(c.command(*state)), "(succeeded)");
+        EXPECT_TRUE(unlocked(*state));
+    }
 }
 
 }  // namespace
