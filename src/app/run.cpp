@@ -50,6 +50,34 @@ shell::CommandAnswer handle_command(shell::Application& application, std::string
     return {reply.ok, std::move(reply.body)};
 }
 
+// A read-only connection of the shell's own to the database, for the one
+// thing the shell reads itself: whether the user wants the app locked with
+// the desktop. In WAL mode a reader does not wait for the writer, so the
+// decision is made at once even while a command (a large restore) holds the
+// command connection.
+struct DesktopLockSetting {
+    std::unique_ptr<Database> reader;
+};
+
+shell::LockHooks lock_hooks() {
+    return {
+        .lock =
+            [](shell::Application& application) {
+                const std::shared_ptr<AppState> state = application.state().get<AppState>();
+                return state && state->lock_state.lock();
+            },
+        .locks_with_desktop =
+            [](shell::Application& application) {
+                const auto setting = application.state().get<DesktopLockSetting>();
+                if (!setting)
+                    return true;  // without a reader the app locks: locking is the safe side
+                const Result<AppSettings> settings = setting->reader->get_settings();
+                // A setting that cannot be read locks too.
+                return !settings || settings->lock_on_desktop_lock;
+            },
+    };
+}
+
 struct ContextJob {
     shell::Automation automation;
     std::optional<std::expected<shell::Context, std::string>> result;
@@ -100,8 +128,12 @@ void run() {
         if (!state)
             stop(state.error());
         application.state().manage(std::move(*state));
+        auto reader = Database::open(database.string(), Database::Access::ReadOnly);
+        if (reader)
+            application.state().manage(std::make_shared<DesktopLockSetting>(std::move(*reader)));
     });
     builder.command_handler(handle_command);
+    builder.lock_hooks(lock_hooks());
 
     shell::Context context = produce_context_on_large_stack();
     const std::expected<int, std::string> status = builder.run(std::move(context));

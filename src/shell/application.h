@@ -70,11 +70,22 @@ using SetupStep = std::function<void(Application&)>;
 // Receives every command the page sends through the bridge: the request
 // text {"cmd": NAME, "args": {...}}. The page's commands run on one command
 // thread of their own, one call at a time in the order sent, so a slow one
-// never freezes the window; each is answered exactly once. The shell also
-// calls it on the main thread for its own few quick requests (locking on a
-// desktop lock, reading the settings), which the core's own locks keep
-// apart from a command in progress.
+// never freezes the window; each is answered exactly once (see
+// CommandQueue for the answer to a command a lock overtook).
 using CommandHandler = std::function<CommandAnswer(Application&, std::string_view request_json)>;
+
+// The core's side of a lock the shell takes for its own reasons: the web
+// process died, the desktop locked, the machine is going to sleep. Called on
+// the main thread (the lock also on the command thread, right after a
+// command a lock overlapped); neither may wait for a command in progress or
+// for the database, so the lock holds whatever the core is doing.
+struct LockHooks {
+    // Locks the core and answers whether it was unlocked.
+    std::function<bool(Application&)> lock;
+    // Whether the user wants the app locked when the desktop locks or the
+    // machine sleeps. Left empty: always.
+    std::function<bool(Application&)> locks_with_desktop;
+};
 
 // Builds and runs the application. Every GTK and WebKit call of the program
 // lives behind this interface.
@@ -90,6 +101,8 @@ public:
     Builder& single_instance(std::string bus_name);
     Builder& setup(SetupStep step);
     Builder& command_handler(CommandHandler handler);
+    // Without lock hooks the shell's own locks reach no core.
+    Builder& lock_hooks(LockHooks hooks);
 
     // Runs the event loop on the calling (main) thread until the window is
     // closed. Returns the loop's exit status, or the shell's error when the
@@ -101,6 +114,7 @@ private:
     std::string instance_bus_name_;
     SetupStep setup_;
     CommandHandler command_handler_;
+    LockHooks lock_hooks_;
 };
 
 // Asks the window serving `bus_name` (see Builder::single_instance) to come

@@ -1,8 +1,8 @@
 // Locking the app from the shell's side: when the web process dies, when
-// the desktop locks, when the machine goes to sleep. The core is locked
-// with its own "lock" command (the same path as the page's auto-lock), then
-// the page hears the window event "kinfolio-lock" with the reason and shows
-// its lock screen.
+// the desktop locks, when the machine goes to sleep. The core is locked at
+// once through the command queue (LockHooks::lock, which waits for nothing),
+// then the page hears the window event "kinfolio-lock" with the reason and
+// shows its lock screen.
 
 #include <nlohmann/json.hpp>
 
@@ -11,14 +11,9 @@
 namespace kinfolio::shell::gtk {
 namespace {
 
-constexpr std::string_view kSettingsRequest = R"({"cmd":"get_settings","args":{}})";
-// A data command, refused while the core is locked: the cheapest way to
-// learn whether there is anything left to lock.
-constexpr std::string_view kUnlockedProbe = R"({"cmd":"get_all_members","args":{}})";
-
-void lock_core(Shell& shell) {
-    if (shell.command_thread)
-        shell.command_thread->lock_now();
+// Whether the core was unlocked.
+bool lock_core(Shell& shell) {
+    return shell.command_queue && shell.command_queue->lock_now();
 }
 
 void tell_page_locked(Shell& shell, const std::string& reason) {
@@ -55,22 +50,13 @@ void lock_app(Shell& shell, const std::string& reason) {
 }
 
 void lock_app_for_desktop(Shell& shell, const std::string& reason) {
-    if (!shell.command_handler)
+    if (shell.lock_hooks.locks_with_desktop && !shell.lock_hooks.locks_with_desktop(shell.application))
         return;
-    // Several sources may report one desktop lock: only an unlocked core is
-    // locked (and the page told) again.
-    if (!shell.command_handler(shell.application, kUnlockedProbe).ok)
-        return;
-    const CommandAnswer settings = shell.command_handler(shell.application, kSettingsRequest);
-    if (!settings.ok)
-        return;
-    const nlohmann::json parsed = nlohmann::json::parse(settings.body, nullptr, false);
-    if (parsed.is_object()) {
-        const auto setting = parsed.find("lock_on_desktop_lock");
-        if (setting != parsed.end() && setting->is_boolean() && !setting->get<bool>())
-            return;
-    }
-    lock_app(shell, reason);
+    // The core is locked whatever it is doing (an unlock deriving its key
+    // is refused); several sources may report one desktop lock, so only
+    // the lock that found the core unlocked tells the page.
+    if (lock_core(shell))
+        tell_page_locked(shell, reason);
 }
 
 void recover_from_web_process_crash(Shell& shell, WebKitWebView* view) {

@@ -134,6 +134,11 @@ Builder& Builder::command_handler(CommandHandler handler) {
     return *this;
 }
 
+Builder& Builder::lock_hooks(LockHooks hooks) {
+    lock_hooks_ = std::move(hooks);
+    return *this;
+}
+
 std::expected<int, std::string> Builder::run(Context context) {
     // Skipping the probes leaves the view without compositing, a mode in
     // which WebDriver sessions do not work reliably (screenshots hang): the
@@ -167,7 +172,13 @@ std::expected<int, std::string> Builder::run(Context context) {
     shell.bridge_token = gtk::random_token();
     shell.setup = std::move(setup_);
     shell.command_handler = std::move(command_handler_);
-    shell.command_thread = std::make_unique<gtk::CommandThread>(shell.command_handler, shell.application);
+    shell.lock_hooks = std::move(lock_hooks_);
+    shell.command_queue = std::make_unique<CommandQueue>(
+        [&shell](std::string_view request) {
+            return shell.command_handler ? shell.command_handler(shell.application, request)
+                                         : CommandAnswer{false, "no command handler"};
+        },
+        [&shell] { return shell.lock_hooks.lock && shell.lock_hooks.lock(shell.application); });
     if (shell.context.config.dev_server_url.empty()) {
         shell.page_origin = kAppOrigin;
         shell.entry_url = std::string(kAppOrigin) + shell.context.config.entry_page;

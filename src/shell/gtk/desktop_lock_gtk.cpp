@@ -76,35 +76,44 @@ std::string own_session_path() {
 }
 
 void on_system_bus(GObject*, GAsyncResult* result, gpointer data) {
+    // Cancelled when the Shell goes: then this ends here, before `data` is read.
     GDBusConnection* bus = g_bus_get_finish(result, nullptr);
     if (!bus)
-        return;  // no system bus: logind's signals are simply not followed
+        return;  // no system bus (or the Shell is gone): logind's signals are not followed
     auto* shell = static_cast<Shell*>(data);
     shell->system_bus.reset(bus);
     const std::string session = own_session_path();
-    g_dbus_connection_signal_subscribe(bus, kLogindName, "org.freedesktop.login1.Session", "Lock",
-                                       session.empty() ? nullptr : session.c_str(), nullptr,
-                                       G_DBUS_SIGNAL_FLAGS_NONE, on_session_lock, shell, nullptr);
-    g_dbus_connection_signal_subscribe(bus, kLogindName, "org.freedesktop.login1.Manager", "PrepareForSleep",
-                                       kLogindPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_prepare_for_sleep,
-                                       shell, nullptr);
+    shell->ties.subscribe(bus, kLogindName, "org.freedesktop.login1.Session", "Lock",
+                          session.empty() ? nullptr : session.c_str(), on_session_lock, shell);
+    shell->ties.subscribe(bus, kLogindName, "org.freedesktop.login1.Manager", "PrepareForSleep", kLogindPath,
+                          on_prepare_for_sleep, shell);
 }
 
 }  // namespace
 
 void follow_desktop_lock(Shell& shell) {
-    g_signal_connect(shell.gtk_application.get(), "notify::screensaver-active",
-                     G_CALLBACK(on_gtk_screensaver), &shell);
+    GtkApplication* application = shell.gtk_application.get();
+    const gulong handler =
+        g_signal_connect(application, "notify::screensaver-active", G_CALLBACK(on_gtk_screensaver), &shell);
+    g_object_ref(application);
+    shell.ties.add([application, handler] {
+        g_signal_handler_disconnect(application, handler);
+        g_object_unref(application);
+    });
     if (!shell.session_bus)
         shell.session_bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (shell.session_bus) {
         for (const char* service : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"}) {
-            g_dbus_connection_signal_subscribe(shell.session_bus.get(), service, service, "ActiveChanged",
-                                               nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                               on_screen_saver_changed, &shell, nullptr);
+            shell.ties.subscribe(shell.session_bus.get(), service, service, "ActiveChanged", nullptr,
+                                 on_screen_saver_changed, &shell);
         }
     }
-    g_bus_get(G_BUS_TYPE_SYSTEM, nullptr, on_system_bus, &shell);
+    GCancellable* lookup = g_cancellable_new();
+    shell.ties.add([lookup] {
+        g_cancellable_cancel(lookup);
+        g_object_unref(lookup);
+    });
+    g_bus_get(G_BUS_TYPE_SYSTEM, lookup, on_system_bus, &shell);
 }
 
 }  // namespace kinfolio::shell::gtk

@@ -25,7 +25,8 @@ void report_failure(Shell& shell, const std::string& name, const std::string& re
     tell_download_outcome(shell, {{"ok", false}, {"name", name}, {"error", reason}});
 }
 
-gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested, gpointer data) {
+// Sets where the download goes, or cancels it and reports why.
+void decide_destination(WebKitDownload* download, const gchar* suggested, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     const std::string name = safe_download_name(suggested ? suggested : "");
     const auto path =
@@ -38,7 +39,7 @@ gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested,
         g_object_set_data(G_OBJECT(download), kFailedKey, GINT_TO_POINTER(1));
         report_failure(*shell, name, path.error());
         webkit_download_cancel(download);
-        return TRUE;
+        return;
     }
     char* uri = g_filename_to_uri(path->c_str(), nullptr, nullptr);
     // If the name is taken between the check and the write, the download
@@ -46,6 +47,15 @@ gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested,
     webkit_download_set_allow_overwrite(download, FALSE);
     webkit_download_set_destination(download, uri);
     g_free(uri);
+}
+
+gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested, gpointer data) {
+    const bool decided = guarded("download", false, [&] {
+        decide_destination(download, suggested, data);
+        return true;
+    });
+    if (!decided)
+        webkit_download_cancel(download);
     return TRUE;
 }
 

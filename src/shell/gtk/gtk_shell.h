@@ -4,7 +4,10 @@
 // the pieces that attach themselves to it. Nothing outside src/shell/gtk
 // includes this header.
 
+#include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +18,8 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/application.h"
-#include "shell/gtk/command_thread.h"
+#include "shell/command_queue.h"
+#include "shell/gtk/ties_gtk.h"
 
 namespace kinfolio::shell::gtk {
 
@@ -26,10 +30,31 @@ struct ObjectUnref {
 template <typename T>
 using ObjectRef = std::unique_ptr<T, ObjectUnref>;
 
+// Runs `body` for a callback GLib or WebKit makes with what the page sent,
+// and returns its result; an exception it throws (a failed allocation, a
+// library's) is written to standard error and `fallback` returned instead:
+// one let through a C callback would end the process.
+template <typename Result, typename Body>
+Result guarded(const char* where, Result fallback, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& exception) {
+        std::fprintf(stderr, "%s: %s\n", where, exception.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: unknown exception\n", where);
+    }
+    return fallback;
+}
+
+// guarded() for a script message with a reply: `body` answers `reply`; if
+// it throws, the page's Promise is rejected with "内部错误" instead.
+gboolean answer_guarded(const char* where, WebKitScriptMessageReply* reply,
+                        const std::function<void()>& body);
+
 // Everything one run of the application owns. Lives on the stack of
 // Builder::run for the whole event loop; every signal handler receives it
 // as its user data and runs on the main thread (the page's commands run on
-// command_thread).
+// command_queue's thread).
 struct Shell {
     Context context;
     bool link_opener = false;
@@ -56,9 +81,12 @@ struct Shell {
     ObjectRef<GDBusConnection> system_bus;   // set once logind's signals are followed
     GtkWidget* window = nullptr;             // owned by GTK (the application's window list)
     WebKitWebView* view = nullptr;           // owned by the window
+    // Taken back before the members above go.
+    Ties ties;
+    LockHooks lock_hooks;
     // Runs the page's commands off the main thread. Last, so it is joined
-    // before the handler and the application it uses are destroyed.
-    std::unique_ptr<CommandThread> command_thread;
+    // before everything it uses is destroyed.
+    std::unique_ptr<CommandQueue> command_queue;
 };
 
 // True while the view shows a page of the app's own origin.
@@ -110,9 +138,16 @@ void serve_present_requests(Shell& shell);
 // event "kinfolio-lock" ({detail: {reason}}).
 void lock_app(Shell& shell, const std::string& reason);
 
-// Like lock_app, but only when the user's setting lock_on_desktop_lock is
-// on (read with get_settings; a core that is already locked is left so).
+// Like lock_app, but only when the user wants the app locked with the
+// desktop (LockHooks::locks_with_desktop); the page is told only when the
+// core was unlocked, so several sources reporting one desktop lock tell it
+// once.
 void lock_app_for_desktop(Shell& shell, const std::string& reason);
+
+// A sink that answers `reply` on the main loop, its result made in
+// `context` (both referenced until then, or until the sink is dropped
+// unanswered).
+AnswerSink answer_on_main_loop(WebKitScriptMessageReply* reply, JSCContext* context);
 
 // When the web process dies: lock, reload the page, and tell it why.
 void recover_from_web_process_crash(Shell& shell, WebKitWebView* view);

@@ -36,12 +36,22 @@ void serve_present_requests(Shell& shell) {
         shell.session_bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!shell.session_bus)
         return;  // no session bus: a later start cannot raise this window
+    GDBusConnection* bus = shell.session_bus.get();
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    g_dbus_connection_register_object(shell.session_bus.get(), kObjectPath, node->interfaces[0], &kVTable,
-                                      &shell, nullptr, nullptr);
+    const guint object = g_dbus_connection_register_object(bus, kObjectPath, node->interfaces[0], &kVTable,
+                                                           &shell, nullptr, nullptr);
     g_dbus_node_info_unref(node);
-    g_bus_own_name_on_connection(shell.session_bus.get(), shell.instance_bus_name.c_str(),
-                                 G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr, nullptr, nullptr);
+    if (object == 0)
+        return;
+    g_object_ref(bus);
+    shell.ties.add([bus, object] {
+        g_dbus_connection_unregister_object(bus, object);
+        g_object_unref(bus);
+    });
+    const guint owner =
+        g_bus_own_name_on_connection(bus, shell.instance_bus_name.c_str(),
+                                     G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr, nullptr, nullptr);
+    shell.ties.add([owner] { g_bus_unown_name(owner); });
 }
 
 }  // namespace gtk

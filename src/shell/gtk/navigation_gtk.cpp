@@ -8,6 +8,8 @@
 // reaches decide-policy; it goes to the view's "create" signal, which has
 // no handler, so no window opens.
 
+#include <optional>
+
 #include "shell/gtk/gtk_shell.h"
 #include "shell/url_rules.h"
 
@@ -24,8 +26,7 @@ bool blob_shown_as_view(WebKitPolicyDecision* decision) {
     return uri && std::string_view(uri).starts_with("blob:");
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer data) {
+gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         if (!blob_shown_as_view(decision))
             return FALSE;  // WebKit's default: show, or download
@@ -43,6 +44,17 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     if (uri && navigation_allowed(uri, shell->page_origin))
         return FALSE;
     webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+    const auto decided = guarded("navigation", std::optional<gboolean>(), [&] {
+        return std::optional<gboolean>(decide_policy(decision, type, data));
+    });
+    if (decided)
+        return *decided;
+    webkit_policy_decision_ignore(decision);  // a decision that fails is a refusal
     return TRUE;
 }
 

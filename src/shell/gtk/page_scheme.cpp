@@ -35,7 +35,7 @@ void finish(WebKitURISchemeRequest* request, guint status, const char* reason, s
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
+void serve_app_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto* shell = static_cast<const Shell*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     // Only the page's own host is served; app://anything-else/ is not ours.
@@ -57,6 +57,18 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
     const std::string* policy =
         is_html(asset->content_type) ? &shell->context.content_security_policy : nullptr;
     finish(request, 200, "OK", asset->content_type, std::move(*body), policy);
+}
+
+void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
+    const bool served = guarded("page request", false, [&] {
+        serve_app_request(request, data);
+        return true;
+    });
+    if (!served) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "internal error");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+    }
 }
 
 }  // namespace

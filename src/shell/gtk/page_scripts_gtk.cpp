@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/gtk/gtk_shell.h"
+#include "shell/page_requests.h"
 #include "shell/page_scripts.h"
 #include "shell/url_rules.h"
 
@@ -27,12 +28,27 @@ std::optional<std::string> bridge_message_text(const Shell& shell, JSCValue* mes
     char* text = jsc_value_to_string(message);
     const std::size_t length = std::strlen(text);
     std::optional<std::string> body;
-    if (std::string_view(text, length).starts_with(shell.bridge_token)) {
-        body.emplace(text + shell.bridge_token.size(), length - shell.bridge_token.size());
+    try {
+        body = strip_bridge_token(std::string_view(text, length), shell.bridge_token);
+    } catch (...) {
+        explicit_bzero(text, length);
+        g_free(text);
+        throw;
     }
     explicit_bzero(text, length);
     g_free(text);
     return body;
+}
+
+gboolean answer_guarded(const char* where, WebKitScriptMessageReply* reply,
+                        const std::function<void()>& body) {
+    const bool answered = guarded(where, false, [&] {
+        body();
+        return true;
+    });
+    if (!answered)
+        webkit_script_message_reply_return_error_message(reply, "内部错误");
+    return TRUE;
 }
 
 namespace {
@@ -46,25 +62,26 @@ void reply_error(WebKitScriptMessageReply* reply, const std::string& text) {
 gboolean on_command_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    // The handler is told nothing about the sender: answer only while the
-    // view is on the app's own page, never after it has gone elsewhere.
-    if (!view_on_page_origin(*shell)) {
-        reply_error(reply, kForeignPageError);
-        return TRUE;
-    }
-    if (!jsc_value_is_string(message)) {
-        reply_error(reply, kMalformedMessage);
-        return TRUE;
-    }
-    std::optional<std::string> request = bridge_message_text(*shell, message);
-    if (!request) {
-        reply_error(reply, kForeignFrameError);
-        return TRUE;
-    }
-
-    // Answered from the command thread once the command has run.
-    shell->command_thread->submit(std::move(*request), reply, jsc_value_get_context(message));
-    return TRUE;
+    return answer_guarded("command message", reply, [&] {
+        // The handler is told nothing about the sender: answer only while the
+        // view is on the app's own page, never after it has gone elsewhere.
+        if (!view_on_page_origin(*shell)) {
+            reply_error(reply, kForeignPageError);
+            return;
+        }
+        if (!jsc_value_is_string(message)) {
+            reply_error(reply, kMalformedMessage);
+            return;
+        }
+        std::optional<std::string> request = bridge_message_text(*shell, message);
+        if (!request) {
+            reply_error(reply, kForeignFrameError);
+            return;
+        }
+        // Answered from the command thread once the command has run.
+        shell->command_queue->submit(std::move(*request),
+                                     answer_on_main_loop(reply, jsc_value_get_context(message)));
+    });
 }
 
 const WindowGrant* grant_for(const Shell& shell) {
@@ -75,22 +92,20 @@ const WindowGrant* grant_for(const Shell& shell) {
     return nullptr;
 }
 
-gboolean on_open_url_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                             gpointer data) {
-    auto* shell = static_cast<Shell*>(data);
-    const WindowGrant* grant = grant_for(*shell);
+void open_link(const Shell& shell, JSCValue* message, WebKitScriptMessageReply* reply) {
+    const WindowGrant* grant = grant_for(shell);
     const std::optional<std::string> text =
-        view_on_page_origin(*shell) && grant ? bridge_message_text(*shell, message) : std::nullopt;
+        view_on_page_origin(shell) && grant ? bridge_message_text(shell, message) : std::nullopt;
     if (!text) {
         reply_error(reply, "open refused");
-        return TRUE;
+        return;
     }
     const std::string& url = *text;
     // Only http, https, mailto and tel leave the window; file:, custom
     // schemes and everything else could start arbitrary handlers.
     if (!link_scheme_allowed(url, grant->link_opener_schemes)) {
         reply_error(reply, "open refused: scheme not allowed");
-        return TRUE;
+        return;
     }
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
@@ -98,12 +113,17 @@ gboolean on_open_url_message(WebKitUserContentManager*, JSCValue* message, WebKi
         std::fprintf(stderr, "cannot open %s: %s\n", url.c_str(), reason.c_str());
         g_clear_error(&error);
         reply_error(reply, "open failed: " + reason);
-        return TRUE;
+        return;
     }
     JSCValue* done = jsc_value_new_null(jsc_value_get_context(message));
     webkit_script_message_reply_return_value(reply, done);
     g_object_unref(done);
-    return TRUE;
+}
+
+gboolean on_open_url_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    return answer_guarded("link message", reply, [&] { open_link(*shell, message, reply); });
 }
 
 // Adds `function_source` (a function of the bridge token) called with the

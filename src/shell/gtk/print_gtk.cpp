@@ -19,6 +19,7 @@
 
 #include "shell/download_names.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/page_requests.h"
 #include "shell/page_scripts.h"
 
 namespace kinfolio::shell::gtk {
@@ -105,11 +106,7 @@ gboolean run_print_dialog(gpointer data) {
 
 // Creates the PDF's file, empty and owner-only, under a name nobody has,
 // so the print can never replace another file.
-std::expected<std::filesystem::path, std::string> reserve_pdf(const std::string& suggested) {
-    std::string requested = suggested;
-    if (!requested.ends_with(".pdf"))
-        requested += ".pdf";
-    const std::string name = safe_download_name(requested);
+std::expected<std::filesystem::path, std::string> reserve_pdf(const std::string& name) {
     const std::filesystem::path folder = download_directory();
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto path = unused_download_path(folder, name, [](const std::filesystem::path& candidate) {
@@ -156,26 +153,25 @@ void save_pdf(PrintJob* job, const std::string& file_name) {
 gboolean on_shell_action(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                          gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    const std::optional<std::string> text =
-        view_on_page_origin(*shell) ? bridge_message_text(*shell, message) : std::nullopt;
-    const nlohmann::json request = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    const std::string action = request.is_object() ? request.value("action", "") : "";
-    if (action != "print" &&
-        !(action == "savePdf" && request.contains("fileName") && request["fileName"].is_string())) {
-        webkit_script_message_reply_return_error_message(reply, "操作被拒绝");
-        return TRUE;
-    }
-    auto* job = new PrintJob{shell,
-                             webkit_script_message_reply_ref(reply),
-                             JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
-                             {},
-                             {}};
-    if (action == "print") {
-        g_idle_add(run_print_dialog, job);
-    } else {
-        save_pdf(job, request["fileName"].get<std::string>());
-    }
-    return TRUE;
+    return answer_guarded("shell action", reply, [&] {
+        const std::optional<std::string> text =
+            view_on_page_origin(*shell) ? bridge_message_text(*shell, message) : std::nullopt;
+        auto action = text ? read_shell_action(*text) : std::unexpected(std::string(kActionRefused));
+        if (!action) {
+            webkit_script_message_reply_return_error_message(reply, action.error().c_str());
+            return;
+        }
+        auto* job = new PrintJob{shell,
+                                 webkit_script_message_reply_ref(reply),
+                                 JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
+                                 {},
+                                 {}};
+        if (action->kind == ShellAction::Kind::Print) {
+            g_idle_add(run_print_dialog, job);
+        } else {
+            save_pdf(job, action->pdf_name);
+        }
+    });
 }
 
 }  // namespace

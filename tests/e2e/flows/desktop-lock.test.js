@@ -102,6 +102,41 @@ describe("locking with the desktop", () => {
     });
   }
 
+  // The page's own lock and unlock wait behind a slow command (the preview
+  // of a large backup) when the screen saver starts: the desktop's lock
+  // wins, and the unlock queued before it is refused unrun.
+  test("a desktop lock refuses an unlock the page queued before it", async () => {
+    assert.deepEqual(await invoke(app.driver, "unlock", { password }), { ok: true, value: null });
+    await app.driver.executeScript(
+      `const member = { id: "m1", name: "李国强", gender: "male", birth_date: "", relationship: "self",
+         is_default: true, created_at: "2026-01-01T08:00:00.000Z" };
+       const vitals = [];
+       for (let i = 0; i < arguments[0]; i++) vitals.push({ id: "v" + i, member_id: "m1", date: "2026-01-01",
+         height: null, weight: 70, systolic: 120, diastolic: 80, heart_rate: 70, blood_sugar: null,
+         notes: "", created_at: "2026-01-01T08:00:00.000Z" });
+       const backup = JSON.stringify({ format_version: 2, medical_records: [], members: [member], vital_signs: vitals });
+       const settle = (promise) => promise.then((value) => ({ ok: true }), (error) => ({ ok: false, error: error.message }));
+       window.queued = Promise.all([
+         settle(window.kinfolio.invoke("preview_backup", { backup })),
+         settle(window.kinfolio.invoke("lock", {})),
+         settle(window.kinfolio.invoke("unlock", { password: arguments[1] })),
+       ]);`,
+      150000,
+      password,
+    );
+    const env = { ...process.env, DBUS_SYSTEM_BUS_ADDRESS: systemBus.address };
+    await promisify(execFile)(
+      signalSender,
+      ["session", "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", "true"],
+      { env },
+    );
+    const [, lock, unlock] = await app.driver.executeAsyncScript(
+      "const done = arguments[arguments.length - 1]; window.queued.then(done);",
+    );
+    assert.deepEqual({ lock, unlock }, { lock: { ok: false, error: "应用已锁定" }, unlock: { ok: false, error: "应用已锁定" } });
+    assert.deepEqual(await invoke(app.driver, "get_all_members"), { ok: false, error: "应用已锁定" });
+  });
+
   test("signals that do not mean a lock leave the app unlocked", async () => {
     const ignored = [
       // The screen saver ending, and waking up.

@@ -56,6 +56,44 @@ describe("saving the page as PDF", () => {
     for (const words of ["就诊摘要", "张三", "霉素", "128/82"]) assert.ok(text.includes(words), `${words} in:\n${text}`);
   });
 
+  // Odd values through the real bridge: savePdf turns its argument into a
+  // name, and messages posted straight to the handler (without the
+  // injected script's token, of any type) are refused. The window lives
+  // on and still answers.
+  test("odd values are refused or made a safe name, and the window lives on", async () => {
+    const outcomes = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const settle = (call) => {
+        try {
+          return Promise.resolve(call()).then(() => "resolved", (error) => "rejected: " + error.message);
+        } catch (error) {
+          return Promise.resolve("threw: " + error.message);
+        }
+      };
+      const handler = window.webkit.messageHandlers.kinfolio_shell;
+      const huge = "x".repeat(4 * 1024 * 1024);
+      (async () => {
+        const outcomes = [];
+        // One print at a time, as the page makes them.
+        for (const value of [null, 12345, ["a", "b"], huge]) {
+          outcomes.push(await settle(() => window.kinfolioShell.savePdf(value)));
+        }
+        for (const value of [42, null, ["print"], { action: "print" }, '{"action":5}', '{"action":"print"}', huge]) {
+          outcomes.push(await settle(() => handler.postMessage(value)));
+        }
+        return outcomes;
+      })().then(done);`);
+    assert.deepEqual(outcomes, [
+      ...Array(4).fill("resolved"),
+      ...Array(7).fill("rejected: 操作被拒绝"),
+    ]);
+    const names = (await fs.readdir(app.home)).filter((name) => name.endsWith(".pdf")).sort();
+    for (const name of ["null.pdf", "12345.pdf", "a,b.pdf"]) assert.ok(names.includes(name), `${name} in ${names}`);
+    const long = names.find((name) => name.startsWith("xxxx"));
+    assert.ok(long && Buffer.byteLength(long) <= 248 && long.endsWith(".pdf"), long);
+    assert.equal(await app.driver.executeScript("return document.title.length > 0;"), true);
+  });
+
   test("is there only for the app's own top frame", async () => {
     const seen = await app.driver.executeScript(`
       const frame = document.createElement("iframe");
