@@ -59,6 +59,7 @@ struct RestoreSummary {
 
 template <>
 struct Description<MemberPreview> {
+    static constexpr std::string_view name = "BackupMemberPreview";
     static constexpr auto fields = std::make_tuple(
         field("id", &MemberPreview::id), field("name", &MemberPreview::name),
         field("vital_count", &MemberPreview::vital_count),
@@ -68,6 +69,7 @@ struct Description<MemberPreview> {
 
 template <>
 struct Description<BackupPreview> {
+    static constexpr std::string_view name = "BackupPreview";
     static constexpr auto fields = std::make_tuple(
         field("format_version", &BackupPreview::format_version),
         field("encrypted", &BackupPreview::encrypted), field("member_count", &BackupPreview::member_count),
@@ -79,6 +81,7 @@ struct Description<BackupPreview> {
 
 template <>
 struct Description<RestoreCounts> {
+    static constexpr std::string_view name = "RestoreCounts";
     static constexpr auto fields =
         std::make_tuple(field("added", &RestoreCounts::added), field("updated", &RestoreCounts::updated),
                         field("kept", &RestoreCounts::kept), field("removed", &RestoreCounts::removed));
@@ -86,9 +89,11 @@ struct Description<RestoreCounts> {
 
 template <>
 struct Description<RestoreSummary> {
+    static constexpr std::string_view name = "RestoreResult";
     static constexpr auto fields = std::make_tuple(
-        field("mode", &RestoreSummary::mode), field("safety_copy", &RestoreSummary::safety_copy),
-        field("members", &RestoreSummary::members), field("vital_signs", &RestoreSummary::vital_signs),
+        field("mode", &RestoreSummary::mode, Written::Always, Presence::Required, rules::kRestoreModes),
+        field("safety_copy", &RestoreSummary::safety_copy), field("members", &RestoreSummary::members),
+        field("vital_signs", &RestoreSummary::vital_signs),
         field("medical_records", &RestoreSummary::medical_records));
 };
 

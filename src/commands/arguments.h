@@ -9,6 +9,7 @@
 #include "backup/restore.h"
 #include "crypto/secret_bytes.h"
 #include "errors/app_error.h"
+#include "models/field_rules.h"
 #include "models/records.h"
 #include "models/records_json.h"
 
@@ -95,18 +96,19 @@ inline std::string_view text_of(const crypto::SecretBytes& secret) {
     return {reinterpret_cast<const char*>(secret.data()), secret.size()};
 }
 
-// How restore_backup treats the stored rows: "replace" or "merge".
+// How restore_backup treats the stored rows: one of rules::kRestoreModes,
+// "replace" or "merge".
 struct Mode {
     using Value = RestoreMode;
     std::string_view key;
     static std::expected<Value, std::string> read(const nlohmann::json& value) {
-        if (value == "replace") {
-            return RestoreMode::Replace;
+        if (!value.is_string() ||
+            rules::refused_by(rules::kRestoreModes, value.get_ref<const std::string&>())) {
+            return std::unexpected(std::string(rules::kRestoreModes.refusal));
         }
-        if (value == "merge") {
-            return RestoreMode::Merge;
-        }
-        return std::unexpected(std::string("应为 \"replace\" 或 \"merge\""));
+        // The list is in RestoreMode's order.
+        return value.get_ref<const std::string&>() == rules::kRestoreModeWords[0] ? RestoreMode::Replace
+                                                                                  : RestoreMode::Merge;
     }
 };
 

@@ -6,12 +6,16 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "commands/app_state.h"
 #include "commands/dispatcher.h"
+#include "commands/replies.h"
+#include "commands/wire_types.h"
 
 namespace kinfolio::commands {
 
@@ -26,25 +30,52 @@ enum class Access {
 // runs while they are alive.
 using Invocation = std::move_only_function<Reply(AppState&)>;
 
+// One argument as the page sends it: its key, the type of its value on the
+// bridge (wire_types.h) and whether it may be left out.
+struct ArgumentShape {
+    std::string_view key;
+    std::string (*type)();
+    bool may_be_left_out = false;
+};
+
 // One row of the command table: the name, whether it needs the unlocked
-// state, and a decoder that reads the arguments (in the row's order) into
-// an Invocation, or fails with the argument error.
+// state, a decoder that reads the arguments (in the row's order) into an
+// Invocation, or fails with the argument error, and the row's shape for the
+// page's contract: its arguments and the type of its answer.
 struct CommandEntry {
     std::string_view name;
     Access access;
     std::function<Result<Invocation>(const nlohmann::json& args)> decode;
+    std::vector<ArgumentShape> arguments;
+    std::string (*answer)();
 };
 
 // The commands, in a fixed order.
 std::span<const CommandEntry> command_table();
 
+// The shape of an argument of kind `Kind` (arguments.h).
+template <typename Kind>
+ArgumentShape shape_of(const Kind& kind) {
+    using Value = typename Kind::Value;
+    if constexpr (requires { Kind::kMayBeLeftOut; }) {
+        return {kind.key, &wire::type_of<typename Value::value_type>, true};
+    } else {
+        return {kind.key, &wire::type_of<Value>, false};
+    }
+}
+
 // Builds a table row from the command's name, its access, its handler and
 // its argument kinds (see arguments.h). The handler receives the AppState
-// and the decoded values in the order given and returns a Reply. Decoding
+// and the decoded values in the order given and returns its result (nothing,
+// a value or a Result, which replies.h turns into the reply); the type it
+// returns is the row's answer type. Decoding
 // stops at the first missing key (unless its kind is Optional) or bad value,
 // which is an AppError::Argument naming the key and the command.
 template <typename Handler, typename... Kinds>
 CommandEntry make_command(std::string_view name, Access access, Handler handler, Kinds... kinds) {
+    using Answer = std::invoke_result_t<Handler&, AppState&, typename Kinds::Value...>;
+    static_assert(!std::is_same_v<Answer, Reply>,
+                  "a handler returns its result, so the row knows its answer type");
     auto decode = [name, handler, kinds...](const nlohmann::json& args) -> Result<Invocation> {
         std::optional<AppError> failure;
         [[maybe_unused]] auto read =
@@ -77,10 +108,19 @@ CommandEntry make_command(std::string_view name, Access access, Handler handler,
             return fail(std::move(*failure));
         }
         return Invocation([handler, values = std::move(values)](AppState& state) mutable {
-            return std::apply([&](auto&... value) { return handler(state, std::move(*value)...); }, values);
+            return std::apply(
+                [&](auto&... value) {
+                    if constexpr (std::is_void_v<Answer>) {
+                        handler(state, std::move(*value)...);
+                        return Reply::success("null");
+                    } else {
+                        return reply_from(handler(state, std::move(*value)...));
+                    }
+                },
+                values);
         });
     };
-    return {name, access, std::move(decode)};
+    return {name, access, std::move(decode), {shape_of(kinds)...}, &wire::type_of<Answer>};
 }
 
 }  // namespace kinfolio::commands

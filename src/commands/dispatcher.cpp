@@ -44,131 +44,107 @@ constexpr Access kUnlocked = Access::Unlocked;
 // NOLINTBEGIN(performance-unnecessary-value-param)
 const CommandEntry kCommands[] = {
     make_command("check_has_master_password", kOpen,
-                 [](AppState& state) { return reply_from(check_has_master_password(state)); }),
+                 [](AppState& state) { return check_has_master_password(state); }),
     make_command(
         "setup_master_password", kOpen,
         [](AppState& state, crypto::SecretBytes password) {
-            return reply_from(setup_master_password(state, arguments::text_of(password)));
+            return setup_master_password(state, arguments::text_of(password));
         },
         Secret{"password"}),
     make_command(
         "unlock", kOpen,
         [](AppState& state, crypto::SecretBytes password) {
-            return reply_from(unlock(state, arguments::text_of(password)));
+            return unlock(state, arguments::text_of(password));
         },
         Secret{"password"}),
-    make_command("lock", kOpen,
-                 [](AppState& state) {
-                     lock(state);
-                     return Reply::success("null");
-                 }),
+    make_command("lock", kOpen, [](AppState& state) { lock(state); }),
     make_command(
         "change_master_password", kUnlocked,
         [](AppState& state, crypto::SecretBytes old_password, crypto::SecretBytes new_password) {
-            return reply_from(change_master_password(state, arguments::text_of(old_password),
-                                                     arguments::text_of(new_password)));
+            return change_master_password(state, arguments::text_of(old_password),
+                                          arguments::text_of(new_password));
         },
         Secret{"oldPassword"}, Secret{"newPassword"}),
     make_command(
         "create_member", kUnlocked,
-        [](AppState& state, FamilyMember member) {
-            return reply_from(state.database->create_member(member));
-        },
+        [](AppState& state, FamilyMember member) { return state.database->create_member(member); },
         Member{"member"}),
     make_command("get_all_members", kUnlocked,
-                 [](AppState& state) { return reply_from(state.database->get_all_members()); }),
+                 [](AppState& state) { return state.database->get_all_members(); }),
     make_command(
         "update_member", kUnlocked,
-        [](AppState& state, FamilyMember member) {
-            return reply_from(state.database->update_member(member));
-        },
+        [](AppState& state, FamilyMember member) { return state.database->update_member(member); },
         Member{"member"}),
     make_command(
         "delete_member", kUnlocked,
-        [](AppState& state, std::string id) { return reply_from(state.database->delete_member(id)); },
-        Text{"id"}),
+        [](AppState& state, std::string id) { return state.database->delete_member(id); }, Text{"id"}),
     make_command(
         "create_vital", kUnlocked,
-        [](AppState& state, VitalSign vital) { return reply_from(state.database->create_vital(vital)); },
-        Vital{"vital"}),
+        [](AppState& state, VitalSign vital) { return state.database->create_vital(vital); }, Vital{"vital"}),
     make_command(
         "get_vitals", kUnlocked,
         [](AppState& state, std::string member_id) {
-            return reply_from(state.database->get_vitals_by_member(member_id));
+            return state.database->get_vitals_by_member(member_id);
         },
         Text{"memberId"}),
     make_command(
         "update_vital", kUnlocked,
-        [](AppState& state, VitalSign vital) { return reply_from(state.database->update_vital(vital)); },
-        Vital{"vital"}),
+        [](AppState& state, VitalSign vital) { return state.database->update_vital(vital); }, Vital{"vital"}),
     make_command(
         "delete_vital", kUnlocked,
-        [](AppState& state, std::string id) { return reply_from(state.database->delete_vital(id)); },
-        Text{"id"}),
+        [](AppState& state, std::string id) { return state.database->delete_vital(id); }, Text{"id"}),
     make_command(
         "create_record", kUnlocked,
-        [](AppState& state, MedicalRecord record) {
-            return reply_from(state.database->create_record(record));
-        },
+        [](AppState& state, MedicalRecord record) { return state.database->create_record(record); },
         Record{"record"}),
     make_command(
         "get_records", kUnlocked,
         [](AppState& state, std::string member_id, std::string record_type) {
-            return reply_from(state.database->get_records_by_member(member_id, record_type));
+            return state.database->get_records_by_member(member_id, record_type);
         },
         Text{"memberId"}, Text{"recordType"}),
     make_command(
         "update_record", kUnlocked,
-        [](AppState& state, MedicalRecord record) {
-            return reply_from(state.database->update_record(record));
-        },
+        [](AppState& state, MedicalRecord record) { return state.database->update_record(record); },
         Record{"record"}),
     make_command(
         "delete_record", kUnlocked,
-        [](AppState& state, std::string id) { return reply_from(state.database->delete_record(id)); },
-        Text{"id"}),
+        [](AppState& state, std::string id) { return state.database->delete_record(id); }, Text{"id"}),
     make_command(
         "get_summary", kUnlocked,
-        [](AppState& state, std::string member_id) {
-            return reply_from(state.database->get_summary(member_id));
-        },
+        [](AppState& state, std::string member_id) { return state.database->get_summary(member_id); },
         Text{"memberId"}),
-    make_command("get_settings", kUnlocked,
-                 [](AppState& state) { return reply_from(state.database->get_settings()); }),
+    make_command("get_settings", kUnlocked, [](AppState& state) { return state.database->get_settings(); }),
     make_command(
         "save_settings", kUnlocked,
-        [](AppState& state, AppSettings settings) {
-            return reply_from(state.database->save_settings(settings));
-        },
+        [](AppState& state, AppSettings settings) { return state.database->save_settings(settings); },
         Settings{"settings"}),
-    make_command("export_data", kUnlocked, [](AppState& state) { return reply_from(export_data(state)); }),
+    make_command("export_data", kUnlocked, [](AppState& state) { return export_data(state); }),
     make_command(
         "export_encrypted_backup", kUnlocked,
         [](AppState& state, crypto::SecretBytes password) {
-            return reply_from(export_encrypted_backup(state, arguments::text_of(password)));
+            return export_encrypted_backup(state, arguments::text_of(password));
         },
         Secret{"password"}),
-    make_command("wipe_all_data", kUnlocked,
-                 [](AppState& state) { return reply_from(wipe_all_data(state)); }),
+    make_command("wipe_all_data", kUnlocked, [](AppState& state) { return wipe_all_data(state); }),
     make_command(
         "preview_backup", kUnlocked,
         [](AppState& state, std::string_view backup, std::optional<crypto::SecretBytes> password) {
-            return reply_from(preview_backup(state, backup, password_text(password)));
+            return preview_backup(state, backup, password_text(password));
         },
         TextView{"backup"}, Optional<Secret>{"password"}),
     make_command(
         "restore_backup", kUnlocked,
         [](AppState& state, std::string_view backup, RestoreMode mode,
            std::optional<crypto::SecretBytes> password, std::optional<crypto::SecretBytes> master_password) {
-            return reply_from(
-                restore_backup(state, backup, mode, password_text(password), password_text(master_password)));
+            return restore_backup(state, backup, mode, password_text(password),
+                                  password_text(master_password));
         },
         TextView{"backup"}, Mode{"mode"}, Optional<Secret>{"password"}, Optional<Secret>{"masterPassword"}),
-    make_command("list_safety_copies", kUnlocked,
-                 [](AppState& state) { return reply_from(list_safety_copies(state)); }),
+    make_command("list_safety_copies", kUnlocked, [](AppState& state) { return list_safety_copies(state); }),
     make_command(
         "read_safety_copy", kUnlocked,
-        [](AppState& state, std::string file_name) { return reply_from(read_safety_copy(state, file_name)); },
+        [](AppState& state, std::string file_name) { return read_safety_copy(state, file_name); },
         Text{"fileName"}),
 };
 // NOLINTEND(performance-unnecessary-value-param)

@@ -3,31 +3,18 @@
 #include <algorithm>
 
 #include "backup/writer.h"
-#include "models/json_text.h"
 
 namespace kinfolio::commands {
 
-Result<JsonText> list_safety_copies(AppState& state) {
+Result<std::vector<SafetyCopyListing>> list_safety_copies(AppState& state) {
     KF_TRY_ASSIGN(const std::vector<SafetyCopy> copies, state.safety_copies.list());
-    std::string text;
-    json_text::Output out(text);
-    out.put_syntax('[');
+    std::vector<SafetyCopyListing> listing;
+    listing.reserve(copies.size());
     for (const SafetyCopy& copy : copies) {
-        if (&copy != &copies.front()) {
-            out.put_syntax(',');
-        }
-        out.put_syntax("{\"file_name\":");
-        json_text::write_string(out, copy.file_name);
-        out.put_syntax(",\"taken_at\":");
-        json_text::write_string(out, copy.taken_at);
-        out.put_syntax(",\"size_bytes\":");
-        json_text::write_value(out, static_cast<int64_t>(copy.size_bytes));
-        out.put_syntax(",\"reason\":");
-        json_text::write_string(out, safety_copy_names::reason_word(copy.reason));
-        out.put_syntax('}');
+        listing.push_back({copy.file_name, copy.taken_at, static_cast<int64_t>(copy.size_bytes),
+                           std::string(safety_copy_names::reason_word(copy.reason))});
     }
-    out.put_syntax(']');
-    return JsonText{std::move(text)};
+    return listing;
 }
 
 Result<JsonText> read_safety_copy(AppState& state, std::string_view file_name) {

@@ -1,5 +1,7 @@
 #include "db/safety_copy_names.h"
 
+#include "models/field_rules.h"
+
 #include <cstdio>
 
 namespace kinfolio::safety_copy_names {
@@ -72,7 +74,7 @@ std::optional<Reason> parse_reason(std::string_view word) {
 }  // namespace
 
 std::string_view reason_word(Reason reason) {
-    return reason == Reason::Wipe ? "wipe" : "restore";
+    return rules::kSafetyCopyReasonWords[reason == Reason::Wipe ? 0 : 1];
 }
 
 std::string format(const Name& name) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace kinfolio::rules {
 
@@ -12,13 +15,59 @@ namespace kinfolio::rules {
 // A local time of day "HH:MM" from 00:00 to 23:59, or "" (not given).
 const char* clock_time(const std::string& value);
 
-// When a measurement was taken: "fasting", "after_meal", "before_sleep", "other" or "".
-const char* measurement_context(const std::string& value);
+// The words a text field holds. `name` is the name of the page's type for
+// them. `refusal` is the reason a word outside the list is refused, where
+// the core checks. An `open` list is what the page offers only: the core
+// stores and answers any text there (rows older than the list keep theirs),
+// so the page's type of such a field is any text.
+struct ValueList {
+    std::string_view name;
+    std::span<const std::string_view> values;
+    const char* refusal = nullptr;
+    bool open = false;
+};
 
-// ABO blood group: "A", "B", "AB", "O" or "" (unknown).
-const char* blood_type(const std::string& value);
+// The reason `value` is refused by `list`, or null when it is accepted.
+const char* refused_by(const ValueList& list, std::string_view value);
 
-// Rh factor: "positive", "negative" or "" (unknown).
-const char* rh_factor(const std::string& value);
+inline constexpr std::array<std::string_view, 2> kGenderWords = {"male", "female"};
+inline constexpr ValueList kGenders{"Gender", kGenderWords, nullptr, true};
+
+inline constexpr std::array<std::string_view, 5> kRelationshipWords = {"self", "spouse", "child", "parent",
+                                                                       "other"};
+inline constexpr ValueList kRelationships{"Relationship", kRelationshipWords, nullptr, true};
+
+inline constexpr std::array<std::string_view, 4> kRecordTypeWords = {"checkup", "allergy", "medication",
+                                                                     "vaccine"};
+inline constexpr ValueList kRecordTypes{"RecordType", kRecordTypeWords, nullptr, true};
+
+// When a measurement was taken; "" when not given.
+inline constexpr std::array<std::string_view, 5> kContextWords = {"", "fasting", "after_meal", "before_sleep",
+                                                                  "other"};
+inline constexpr ValueList kMeasurementContexts{"MeasurementContext", kContextWords,
+                                                "测量情境须为空腹、餐后、睡前、其他之一，或留空"};
+
+// ABO blood group; "" when unknown.
+inline constexpr std::array<std::string_view, 5> kBloodTypeWords = {"", "A", "B", "AB", "O"};
+inline constexpr ValueList kBloodTypes{"BloodType", kBloodTypeWords,
+                                       "血型须为 A、B、AB、O 之一，或留空（未知）"};
+
+// Rh factor; "" when unknown.
+inline constexpr std::array<std::string_view, 3> kRhFactorWords = {"", "positive", "negative"};
+inline constexpr ValueList kRhFactors{"RhFactor", kRhFactorWords,
+                                      "Rh 血型须为阳性、阴性之一，或留空（未知）"};
+
+// How a restore treats the stored rows (the order is RestoreMode's).
+inline constexpr std::array<std::string_view, 2> kRestoreModeWords = {"replace", "merge"};
+inline constexpr ValueList kRestoreModes{"RestoreMode", kRestoreModeWords, "应为 \"replace\" 或 \"merge\""};
+
+// Why a safety copy was taken (the words in its file name; the core writes them).
+inline constexpr std::array<std::string_view, 2> kSafetyCopyReasonWords = {"wipe", "restore"};
+inline constexpr ValueList kSafetyCopyReasons{"SafetyCopyReason", kSafetyCopyReasonWords};
+
+// Every list, for the page's contract.
+inline constexpr std::array<const ValueList*, 8> kValueLists = {
+    &kGenders,    &kRelationships, &kRecordTypes,  &kMeasurementContexts,
+    &kBloodTypes, &kRhFactors,     &kRestoreModes, &kSafetyCopyReasons};
 
 }  // namespace kinfolio::rules

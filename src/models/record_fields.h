@@ -28,7 +28,9 @@ enum class Written {
 // Whether the JSON form must carry a field. An optional text or flag (fields
 // added after the first version) missing from the JSON keeps the record's
 // default ("" or the flag's default; a text also for null), so older backups
-// and callers keep working. Measurements are always optional.
+// and callers keep working. Measurements may always be left out (or null);
+// those added after the first version are marked Optional all the same, so
+// the page's type lets its callers leave them out too.
 enum class Presence { Required, Optional };
 
 template <typename Record, typename Value>
@@ -42,6 +44,9 @@ struct Field {
     Presence presence = Presence::Required;
     // Returns the reason a value is refused, or null when it is accepted.
     const char* (*check)(const Value&) = nullptr;
+    // The words a text field holds, when they form a closed list (checked
+    // when the list has a refusal; the page's type for the field either way).
+    const rules::ValueList* values = nullptr;
 };
 
 template <typename Record, typename Value>
@@ -52,24 +57,36 @@ constexpr Field<Record, Value> field(std::string_view name, Value Record::*membe
     return {name, member, written, presence, check};
 }
 
-// Filled in once per record type below: `label` (what a person calls it, for
-// messages), `table` (SQL table name, where the record has one) and `fields`
-// (a tuple of Field, in order).
+// A text field holding one of the words of `values`.
+template <typename Record>
+constexpr Field<Record, std::string> field(std::string_view name, std::string Record::*member,
+                                           Written written, Presence presence,
+                                           const rules::ValueList& values) {
+    return {name, member, written, presence, nullptr, &values};
+}
+
+// Filled in once per record type below: `name` (the page's type name),
+// `label` (what a person calls it, for messages), `table` (SQL table name,
+// where the record has one) and `fields` (a tuple of Field, in order).
 template <typename Record>
 struct Description;
 
 template <>
 struct Description<FamilyMember> {
+    static constexpr std::string_view name = "FamilyMember";
     static constexpr std::string_view label = "家庭成员";
     static constexpr std::string_view table = "family_members";
     static constexpr auto fields = std::make_tuple(
         field("id", &FamilyMember::id, Written::OnCreate), field("name", &FamilyMember::name),
-        field("gender", &FamilyMember::gender), field("birth_date", &FamilyMember::birth_date),
-        field("relationship", &FamilyMember::relationship), field("is_default", &FamilyMember::is_default),
+        field("gender", &FamilyMember::gender, Written::Always, Presence::Required, rules::kGenders),
+        field("birth_date", &FamilyMember::birth_date),
+        field("relationship", &FamilyMember::relationship, Written::Always, Presence::Required,
+              rules::kRelationships),
+        field("is_default", &FamilyMember::is_default),
         field("created_at", &FamilyMember::created_at, Written::OnCreate),
         field("blood_type", &FamilyMember::blood_type, Written::Always, Presence::Optional,
-              rules::blood_type),
-        field("rh_factor", &FamilyMember::rh_factor, Written::Always, Presence::Optional, rules::rh_factor),
+              rules::kBloodTypes),
+        field("rh_factor", &FamilyMember::rh_factor, Written::Always, Presence::Optional, rules::kRhFactors),
         field("chronic_conditions", &FamilyMember::chronic_conditions, Written::Always, Presence::Optional),
         field("emergency_contact_name", &FamilyMember::emergency_contact_name, Written::Always,
               Presence::Optional),
@@ -81,6 +98,7 @@ struct Description<FamilyMember> {
 
 template <>
 struct Description<VitalSign> {
+    static constexpr std::string_view name = "VitalSign";
     static constexpr std::string_view label = "体征记录";
     static constexpr std::string_view table = "vital_signs";
     static constexpr auto fields = std::make_tuple(
@@ -90,24 +108,26 @@ struct Description<VitalSign> {
         field("systolic", &VitalSign::systolic), field("diastolic", &VitalSign::diastolic),
         field("heart_rate", &VitalSign::heart_rate), field("blood_sugar", &VitalSign::blood_sugar),
         field("notes", &VitalSign::notes), field("created_at", &VitalSign::created_at, Written::OnCreate),
-        field("temperature", &VitalSign::temperature),
-        field("oxygen_saturation", &VitalSign::oxygen_saturation),
+        field("temperature", &VitalSign::temperature, Written::Always, Presence::Optional),
+        field("oxygen_saturation", &VitalSign::oxygen_saturation, Written::Always, Presence::Optional),
         field("time", &VitalSign::time, Written::Always, Presence::Optional, rules::clock_time),
         field("context", &VitalSign::context, Written::Always, Presence::Optional,
-              rules::measurement_context));
+              rules::kMeasurementContexts));
 };
 
 template <>
 struct Description<MedicalRecord> {
+    static constexpr std::string_view name = "MedicalRecord";
     static constexpr std::string_view label = "病历记录";
     static constexpr std::string_view table = "medical_records";
     static constexpr auto fields = std::make_tuple(
         field("id", &MedicalRecord::id, Written::OnCreate),
         field("member_id", &MedicalRecord::member_id, Written::OnCreate),
-        field("record_type", &MedicalRecord::record_type), field("title", &MedicalRecord::title),
-        field("date", &MedicalRecord::date), field("hospital", &MedicalRecord::hospital),
-        field("doctor", &MedicalRecord::doctor), field("content", &MedicalRecord::content),
-        field("attachments", &MedicalRecord::attachments),
+        field("record_type", &MedicalRecord::record_type, Written::Always, Presence::Required,
+              rules::kRecordTypes),
+        field("title", &MedicalRecord::title), field("date", &MedicalRecord::date),
+        field("hospital", &MedicalRecord::hospital), field("doctor", &MedicalRecord::doctor),
+        field("content", &MedicalRecord::content), field("attachments", &MedicalRecord::attachments),
         field("created_at", &MedicalRecord::created_at, Written::OnCreate),
         field("updated_at", &MedicalRecord::updated_at));
 };
@@ -115,6 +135,7 @@ struct Description<MedicalRecord> {
 // Settings are stored as key/value rows, one per field (the key is the field name).
 template <>
 struct Description<AppSettings> {
+    static constexpr std::string_view name = "AppSettings";
     static constexpr std::string_view label = "设置";
     static constexpr auto fields =
         std::make_tuple(field("auto_lock_minutes", &AppSettings::auto_lock_minutes),
@@ -126,6 +147,7 @@ struct Description<AppSettings> {
 // Written only (the dashboard's answer); never read or stored.
 template <>
 struct Description<HealthSummary> {
+    static constexpr std::string_view name = "HealthSummary";
     static constexpr auto fields =
         std::make_tuple(field("member_count", &HealthSummary::member_count),
                         field("total_records", &HealthSummary::total_records),

@@ -124,6 +124,13 @@ std::expected<Record, std::string> read_record(const Json& value) {
                 rejection = "字段" + quoted(field.name) + "：" + reason;
             }
         }
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(out)>, std::string>) {
+            if (!rejection && field.values != nullptr) {
+                if (const char* reason = rules::refused_by(*field.values, out)) {
+                    rejection = "字段" + quoted(field.name) + "：" + reason;
+                }
+            }
+        }
         return !rejection;
     });
     if (rejection) {

@@ -53,6 +53,42 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
     };
 }
 
+// Each row's shape (the page's contract) names exactly the keys its decoder
+// reads: the required keys are those a decodable call carries, each of them
+// missing fails on that key, and a key that may be left out decodes when null.
+TEST(CommandShapeTest, EveryRowDeclaresTheKeysItsDecoderReads) {
+    auto calls = decodable_arguments();
+    calls.insert({{"check_has_master_password", json::object()},
+                  {"setup_master_password", {{"password", "secret"}}},
+                  {"unlock", {{"password", "secret"}}},
+                  {"lock", json::object()}});
+    for (const commands::CommandEntry& entry : commands::command_table()) {
+        const auto call = calls.find(entry.name);
+        ASSERT_NE(call, calls.end()) << "no decodable call of " << entry.name;
+        std::set<std::string> required;
+        for (const commands::ArgumentShape& argument : entry.arguments) {
+            json args = call->second;
+            if (argument.may_be_left_out) {
+                EXPECT_FALSE(args.contains(argument.key)) << entry.name << " " << argument.key;
+                args[argument.key] = nullptr;
+                EXPECT_TRUE(entry.decode(args).has_value()) << entry.name << " " << argument.key;
+                continue;
+            }
+            required.insert(std::string(argument.key));
+            args.erase(std::string(argument.key));
+            const auto decoded = entry.decode(args);
+            ASSERT_FALSE(decoded.has_value()) << entry.name << " decodes without " << argument.key;
+            EXPECT_EQ(decoded.error().key(), argument.key) << entry.name;
+        }
+        std::set<std::string> given;
+        for (const auto& [key, value] : call->second.items()) {
+            given.insert(key);
+        }
+        EXPECT_EQ(required, given) << entry.name;
+        EXPECT_TRUE(entry.decode(call->second).has_value()) << entry.name;
+    }
+}
+
 TEST_F(CommandTest, TheLockColumnServesExactlyTheMasterPasswordCommandsWhileLocked) {
     std::set<std::string, std::less<>> names;
     for (const commands::CommandEntry& entry : commands::command_table()) {

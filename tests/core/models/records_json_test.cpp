@@ -135,6 +135,11 @@ const ReaderCase kReaderCases[] = {
     {Reader::Member, "rh_factor", "\"-\"", false,
      "字段“rh_factor”：Rh 血型须为阳性、阴性之一，或留空（未知）"},
     {Reader::Member, "emergency_contact_phone", "\"138 0000 0000\"", true, "\"138 0000 0000\""},
+    // Open word lists (what the page offers) are not checked: older rows keep any text.
+    {Reader::Member, "gender", "\"unknown\"", true, "\"unknown\""},
+    {Reader::Member, "relationship", "\"grandparent\"", true, "\"grandparent\""},
+    {Reader::Record, "record_type", "\"dental\"", true, "\"dental\""},
+    {Reader::Record, "record_type", "5", false, "字段“record_type”须为文本"},
     {Reader::Member, "chronic_conditions", "5", false, "字段“chronic_conditions”须为文本"},
     // Unknown keys are ignored and not written back.
     {Reader::Member, "nickname", "\"小张\"", true, kNotWritten},

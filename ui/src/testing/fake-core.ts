@@ -1,33 +1,40 @@
 // A stand-in for the shell's bridge: window.kinfolio.invoke answers from
 // per-command handlers and records every call. A handler that throws an
-// Error makes the call fail with its message, as the real bridge does.
+// Error makes the call fail with its message, as the real bridge does. The
+// handlers take and answer the types of the contract the real core is
+// written against (lib/api/commands), so a fake answer the core could not
+// give is a compile error.
+import type { ArgsOf, CommandName, ResultOf } from "../lib/api/commands";
 import type { FamilyMember, MedicalRecord, VitalSign } from "../types";
 
-export type Handler = (args: Record<string, unknown>) => unknown;
+/** The fake answer of command K: its result (or a promise of it); throwing fails the call. */
+export type Handler<K extends CommandName = CommandName> = (args: ArgsOf<K>) => ResultOf<K> | Promise<ResultOf<K>>;
 
-export interface Call {
-  cmd: string;
-  args: Record<string, unknown>;
+export type Handlers = { [K in CommandName]?: Handler<K> };
+
+export interface Call<K extends CommandName = CommandName> {
+  cmd: K;
+  args: ArgsOf<K>;
 }
 
 export interface FakeCore {
   calls: Call[];
-  handlers: Record<string, Handler>;
+  handlers: Handlers;
   /** The calls of one command, in order. */
-  callsOf(cmd: string): Call[];
+  callsOf<K extends CommandName>(cmd: K): Call<K>[];
 }
 
-export function installFakeCore(handlers: Record<string, Handler> = {}): FakeCore {
+export function installFakeCore(handlers: Handlers = {}): FakeCore {
   const core: FakeCore = {
     calls: [],
     handlers,
-    callsOf: (cmd) => core.calls.filter((call) => call.cmd === cmd),
+    callsOf: <K extends CommandName>(cmd: K) => core.calls.filter((call): call is Call<K> => call.cmd === cmd),
   };
   window.kinfolio = {
     invoke: async (cmd, args) => {
-      const copy = structuredClone(args) as Record<string, unknown>;
-      core.calls.push({ cmd, args: copy });
-      const handler = core.handlers[cmd];
+      const copy = structuredClone(args);
+      core.calls.push({ cmd, args: copy } as Call);
+      const handler = core.handlers[cmd as CommandName] as ((args: object) => unknown) | undefined;
       if (!handler) throw new Error(`no fake answer for ${cmd}`);
       return handler(copy);
     },

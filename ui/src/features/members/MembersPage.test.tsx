@@ -85,7 +85,7 @@ describe("members: set default", () => {
   it("waits for each answer before sending the next update", async () => {
     const core = coreWithMembers(family);
     let release!: () => void;
-    const update = core.handlers.update_member;
+    const update = core.handlers.update_member!;
     core.handlers.update_member = (args) =>
       new Promise((resolve) => {
         release = () => resolve(update(args));
@@ -102,7 +102,7 @@ describe("members: set default", () => {
 
   it("stops at the first failure: earlier updates stay, no reload, current member unchanged", async () => {
     const core = coreWithMembers(family);
-    const update = core.handlers.update_member;
+    const update = core.handlers.update_member!;
     core.handlers.update_member = (args) => {
       if ((args.member as FamilyMember).id === "c") throw new Error("数据库错误");
       return update(args);

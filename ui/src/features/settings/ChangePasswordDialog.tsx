@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { errorText } from "../../lib/api/client";
+import { errorTexts } from "../../generated/contract";
 import { runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { EditorDialog } from "../../components/EditorDialog";
@@ -45,7 +46,7 @@ export function ChangePasswordDialog(props: { onClose: () => void }) {
     } catch (err) {
       setBusy(false);
       const text = errorText(err);
-      setRefused(text === "密码错误" ? "当前主密码不对，密码未修改。" : text);
+      setRefused(text === errorTexts.wrongPassword ? "当前主密码不对，密码未修改。" : text);
       return;
     }
     usePageStore.getState().setNotice({ text: "主密码已修改，下次解锁请使用新密码。" });

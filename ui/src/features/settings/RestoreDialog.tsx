@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { errorText } from "../../lib/api/client";
+import { errorTexts } from "../../generated/contract";
 import { SessionEndedError, failureText, runCommand } from "../../lib/api/run-command";
 import type { BackupMemberPreview, BackupPreview, RestoreMode, RestoreResult, SafetyCopy } from "../../types/backup";
 import { Dialog } from "../../components/Dialog";
@@ -14,7 +15,7 @@ import styles from "./RestoreDialog.module.css";
 export type RestoreSource = { kind: "file"; file: File } | { kind: "safety"; copy: SafetyCopy };
 
 /** The core's answers about the backup password, which the password step shows at its field. */
-const PASSWORD_TEXTS = ["此备份已加密，请输入备份密码", "备份密码错误或文件已被改动"];
+const PASSWORD_TEXTS: string[] = [errorTexts.backupPasswordNeeded, errorTexts.backupPasswordWrong];
 
 type Stage =
   | { kind: "loading"; text: string }
@@ -152,7 +153,7 @@ export function RestoreDialog(props: {
     } catch (err) {
       if (!open.current || err instanceof SessionEndedError) return;
       setBusy(false);
-      if (mode === "replace" && errorText(err) === "密码错误") setProblem("主密码错误，未做任何改动。");
+      if (mode === "replace" && errorText(err) === errorTexts.wrongPassword) setProblem("主密码错误，未做任何改动。");
       else setFailure(`${failureText(err, "未能恢复。")} 本机数据未做改动。`);
       return;
     }

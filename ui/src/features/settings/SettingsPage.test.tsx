@@ -2,14 +2,14 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { SettingsPage } from "./SettingsPage";
 import { Toasts } from "../../components/Toasts";
-import { installFakeCore, type FakeCore } from "../../testing/fake-core";
+import { installFakeCore, type FakeCore, type Handler } from "../../testing/fake-core";
 import { reloadPage } from "../../lib/reload";
 
 vi.mock("../../lib/reload", () => ({ reloadPage: vi.fn() }));
 
 const LOADED = { auto_lock_minutes: 15, default_member_id: "m7" };
 
-async function renderSettings(saveSettings: (args: Record<string, unknown>) => unknown = () => null) {
+async function renderSettings(saveSettings: Handler<"save_settings"> = () => null) {
   const core = installFakeCore({ get_settings: () => LOADED, list_safety_copies: () => [], save_settings: saveSettings });
   render(<><SettingsPage /><Toasts placement="main" /></>);
   const field = screen.getByLabelText("自动锁定分钟") as HTMLInputElement;

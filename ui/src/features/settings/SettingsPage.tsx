@@ -3,6 +3,7 @@ import { KeyRound, Shield, Trash2 } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { errorText } from "../../lib/api/client";
 import { reportReadFailure } from "../../lib/reportReadFailure";
+import { errorTexts } from "../../generated/contract";
 import { usePageStore } from "../../store/page-store";
 import { halfWidth } from "../../lib/input/typed";
 import { reloadPage } from "../../lib/reload";
@@ -96,7 +97,7 @@ export function SettingsPage() {
       await runCommand("unlock", { password });
     } catch (err) {
       const text = errorText(err);
-      return text === "密码错误" ? "密码错误，未清除任何数据。" : text;
+      return text === errorTexts.wrongPassword ? "密码错误，未清除任何数据。" : text;
     }
     try {
       await runCommand("wipe_all_data");

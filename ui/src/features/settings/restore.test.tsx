@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { SettingsPage } from "./SettingsPage";
 import { Toasts } from "../../components/Toasts";
-import { deferred, installFakeCore, member, type Handler } from "../../testing/fake-core";
+import { deferred, installFakeCore, member, type Handlers } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
 import type { BackupPreview, RestoreResult, SafetyCopy } from "../../types/backup";
 
@@ -40,7 +40,7 @@ const COPIES: SafetyCopy[] = [
 const FAMILY_AFTER = [member({ id: "m1", name: "王芳" }), member({ id: "m2", name: "李小明", is_default: true })];
 
 /** The core with an answer for everything the restore flow asks; `handlers` replace single answers. */
-async function renderSettings(handlers: Record<string, Handler> = {}) {
+async function renderSettings(handlers: Handlers = {}) {
   const core = installFakeCore({
     get_settings: () => ({ auto_lock_minutes: 15, default_member_id: "" }),
     list_safety_copies: () => COPIES,
@@ -253,8 +253,8 @@ describe("settings: restoring a backup file", () => {
   });
 
   it("while the restore runs the dialog is busy and Escape does not close it; Escape while reading closes it and a late answer is dropped", async () => {
-    const restoring = deferred();
-    const previewing = deferred();
+    const restoring = deferred<RestoreResult>();
+    const previewing = deferred<BackupPreview>();
     const core = await renderSettings({ restore_backup: () => restoring.promise });
     let dialog = await chooseFile(PLAIN);
     await click(dialog, "合并恢复");

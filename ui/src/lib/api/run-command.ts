@@ -1,11 +1,9 @@
 // The command client every screen uses: callCommand plus the page-wide rules
 // for a locked core, kept here so no screen has to repeat them.
 import { usePageStore } from "../../store/page-store";
+import { errorTexts } from "../../generated/contract";
 import { CommandError, callCommand, errorText } from "./client";
 import type { ArgsParameter, CommandName, ResultOf } from "./commands";
-
-/** The core's answer to a data command while no data key is held. */
-export const LOCKED_TEXT = "应用已锁定";
 
 /**
  * The failure of a call whose answer arrived after the page went back to the
@@ -35,7 +33,7 @@ export async function runCommand<K extends CommandName>(cmd: K, ...rest: ArgsPar
   } catch (err) {
     const state = usePageStore.getState();
     if (state.session !== session) throw new SessionEndedError(cmd);
-    if (err instanceof CommandError && err.message === LOCKED_TEXT && state.view === "main") {
+    if (err instanceof CommandError && err.message === errorTexts.locked && state.view === "main") {
       state.returnToLockScreen("core");
     }
     throw err;

@@ -1,0 +1,180 @@
+// The contract between the page and the core, written by write_contract
+// (src/contract) from the core's command table, record descriptions, word
+// lists and error texts. Do not edit it: change the core and build. It is
+// committed so the page builds and tests on its own; every build of the
+// window writes it again before the page is built, and the
+// contract_is_current test fails while the committed copy is stale.
+
+export const genderValues = ["male", "female"] as const;
+export type Gender = (typeof genderValues)[number];
+
+export const relationshipValues = ["self", "spouse", "child", "parent", "other"] as const;
+export type Relationship = (typeof relationshipValues)[number];
+
+export const recordTypeValues = ["checkup", "allergy", "medication", "vaccine"] as const;
+export type RecordType = (typeof recordTypeValues)[number];
+
+export const measurementContextValues = ["", "fasting", "after_meal", "before_sleep", "other"] as const;
+export type MeasurementContext = (typeof measurementContextValues)[number];
+
+export const bloodTypeValues = ["", "A", "B", "AB", "O"] as const;
+export type BloodType = (typeof bloodTypeValues)[number];
+
+export const rhFactorValues = ["", "positive", "negative"] as const;
+export type RhFactor = (typeof rhFactorValues)[number];
+
+export const restoreModeValues = ["replace", "merge"] as const;
+export type RestoreMode = (typeof restoreModeValues)[number];
+
+export const safetyCopyReasonValues = ["wipe", "restore"] as const;
+export type SafetyCopyReason = (typeof safetyCopyReasonValues)[number];
+
+export interface FamilyMember {
+  id: string;
+  name: string;
+  gender: string;
+  birth_date: string;
+  relationship: string;
+  is_default: boolean;
+  created_at: string;
+  blood_type?: BloodType;
+  rh_factor?: RhFactor;
+  chronic_conditions?: string;
+  emergency_contact_name?: string;
+  emergency_contact_relationship?: string;
+  emergency_contact_phone?: string;
+}
+
+export interface VitalSign {
+  id: string;
+  member_id: string;
+  date: string;
+  height: number | null;
+  weight: number | null;
+  systolic: number | null;
+  diastolic: number | null;
+  heart_rate: number | null;
+  blood_sugar: number | null;
+  notes: string;
+  created_at: string;
+  temperature?: number | null;
+  oxygen_saturation?: number | null;
+  time?: string;
+  context?: MeasurementContext;
+}
+
+export interface MedicalRecord {
+  id: string;
+  member_id: string;
+  record_type: string;
+  title: string;
+  date: string;
+  hospital: string;
+  doctor: string;
+  content: string;
+  attachments: string;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface AppSettings {
+  auto_lock_minutes: number;
+  default_member_id: string;
+  lock_on_desktop_lock?: boolean;
+}
+
+export interface HealthSummary {
+  member_count: number;
+  total_records: number;
+  total_vitals: number;
+  allergies_count: number;
+  medications_count: number;
+  latest_vitals: VitalSign | null;
+}
+
+export interface BackupMemberPreview {
+  id: string;
+  name: string;
+  vital_count: number;
+  record_count: number;
+  first_date: string;
+  last_date: string;
+  exists: boolean;
+}
+
+export interface BackupPreview {
+  format_version: number;
+  encrypted: boolean;
+  member_count: number;
+  vital_count: number;
+  record_count: number;
+  existing_ids: number;
+  members: BackupMemberPreview[];
+  problems: string[];
+}
+
+export interface RestoreCounts {
+  added: number;
+  updated: number;
+  kept: number;
+  removed: number;
+}
+
+export interface RestoreResult {
+  mode: RestoreMode;
+  safety_copy: string;
+  members: RestoreCounts;
+  vital_signs: RestoreCounts;
+  medical_records: RestoreCounts;
+}
+
+export interface SafetyCopy {
+  file_name: string;
+  taken_at: string;
+  size_bytes: number;
+  reason: SafetyCopyReason;
+}
+
+/** The fixed texts of the core's errors that the page recognises. */
+export const errorTexts = {
+  locked: "应用已锁定",
+  noMasterPassword: "未设置主密码",
+  wrongPassword: "密码错误",
+  alreadySet: "主密码已设置",
+  backupPasswordNeeded: "此备份已加密，请输入备份密码",
+  backupPasswordWrong: "备份密码错误或文件已被改动",
+} as const;
+
+/** What a command without arguments takes. */
+export type NoArgs = Record<string, never>;
+
+/** Every command: the object of its arguments and the type of its answer. */
+export interface Commands {
+  check_has_master_password: { args: NoArgs; result: boolean };
+  setup_master_password: { args: { password: string }; result: null };
+  unlock: { args: { password: string }; result: null };
+  lock: { args: NoArgs; result: null };
+  change_master_password: { args: { oldPassword: string; newPassword: string }; result: null };
+  create_member: { args: { member: FamilyMember }; result: null };
+  get_all_members: { args: NoArgs; result: FamilyMember[] };
+  update_member: { args: { member: FamilyMember }; result: null };
+  delete_member: { args: { id: string }; result: null };
+  create_vital: { args: { vital: VitalSign }; result: null };
+  get_vitals: { args: { memberId: string }; result: VitalSign[] };
+  update_vital: { args: { vital: VitalSign }; result: null };
+  delete_vital: { args: { id: string }; result: null };
+  create_record: { args: { record: MedicalRecord }; result: null };
+  get_records: { args: { memberId: string; recordType: string }; result: MedicalRecord[] };
+  update_record: { args: { record: MedicalRecord }; result: null };
+  delete_record: { args: { id: string }; result: null };
+  get_summary: { args: { memberId: string }; result: HealthSummary };
+  get_settings: { args: NoArgs; result: AppSettings };
+  save_settings: { args: { settings: AppSettings }; result: null };
+  export_data: { args: NoArgs; result: string };
+  export_encrypted_backup: { args: { password: string }; result: string };
+  wipe_all_data: { args: NoArgs; result: null };
+  preview_backup: { args: { backup: string; password?: string }; result: BackupPreview };
+  restore_backup: { args: { backup: string; mode: RestoreMode; password?: string }; result: RestoreResult };
+  list_safety_copies: { args: NoArgs; result: SafetyCopy[] };
+  read_safety_copy: { args: { fileName: string }; result: string };
+}
