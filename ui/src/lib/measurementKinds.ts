@@ -3,7 +3,7 @@
 // pages show (blood pressure being two fields) has its chart settings. The
 // editor, the list rows, the dashboard, the charts, the printed summary and
 // the CSV export all read their labels, units and limits from this file.
-import type { VitalSign } from "../types";
+import type { MeasurementContext, VitalSign } from "../types";
 
 /** A number field of a vital sign. */
 export type MeasurementField =
@@ -42,7 +42,7 @@ export const readingContexts = [
   { value: "after_meal", label: "餐后" },
   { value: "before_sleep", label: "睡前" },
   { value: "other", label: "其他" },
-] as const;
+] as const satisfies readonly { value: MeasurementContext; label: string }[];
 
 export type ReadingContext = (typeof readingContexts)[number]["value"];
 

@@ -1,8 +1,10 @@
+import type { Gender, Relationship } from "../types";
+
 /** Gender values with their labels, in the order the editor offers them. */
 export const genders = [
   { value: "male", label: "男" },
   { value: "female", label: "女" },
-] as const;
+] as const satisfies readonly { value: Gender; label: string }[];
 
 /** Relationship values with their labels, in the order the editor offers them. */
 export const relationships = [
@@ -11,7 +13,7 @@ export const relationships = [
   { value: "child", label: "子女" },
   { value: "parent", label: "父母" },
   { value: "other", label: "其他" },
-] as const;
+] as const satisfies readonly { value: Relationship; label: string }[];
 
 /** The avatar of a member: "👨" for "male", "👩" for anything else. */
 export function avatarOf(gender: string): string {

@@ -1,4 +1,4 @@
-import type { MedicalRecord } from "../types";
+import type { MedicalRecord, RecordType } from "../types";
 
 /**
  * The four record types with their labels, in the order offered. Each type's
@@ -10,7 +10,7 @@ export const recordTypes = [
   { value: "allergy", label: "过敏记录" },
   { value: "medication", label: "常用药" },
   { value: "vaccine", label: "疫苗接种" },
-] as const;
+] as const satisfies readonly { value: RecordType; label: string }[];
 
 /** The filter buttons: "全部" (every type) first, then the four types. */
 export const recordFilters: readonly { value: string; label: string }[] = [

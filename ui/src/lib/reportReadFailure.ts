@@ -1,5 +1,6 @@
 import { CommandError, errorText } from "./api/client";
-import { LOCKED_TEXT, SessionEndedError } from "./api/run-command";
+import { SessionEndedError } from "./api/run-command";
+import { errorTexts } from "../generated/contract";
 import { usePageStore } from "../store/page-store";
 
 /**
@@ -12,6 +13,6 @@ import { usePageStore } from "../store/page-store";
  */
 export function reportReadFailure(err: unknown, sentence: string): void {
   if (err instanceof SessionEndedError) return;
-  if (err instanceof CommandError && err.message === LOCKED_TEXT) return;
+  if (err instanceof CommandError && err.message === errorTexts.locked) return;
   usePageStore.getState().setError(sentence, errorText(err));
 }

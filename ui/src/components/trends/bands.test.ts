@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { fieldFlag, measurementFlag } from "./bands";
 import type { MeasurementField } from "../../lib/measurementKinds";
 import { vital } from "../../testing/fake-core";
+import type { MeasurementContext } from "../../types";
 
 describe("bands", () => {
   // Each boundary from both sides: [field, context, value, tone, word].
@@ -52,7 +53,7 @@ describe("bands", () => {
   });
 
   it("blood sugar is judged by its context; without one it counts as not fasting", () => {
-    const at = (context: string) => measurementFlag({ ...vital({ blood_sugar: 6.8 }), context }, "blood_sugar");
+    const at = (context: MeasurementContext) => measurementFlag({ ...vital({ blood_sugar: 6.8 }), context }, "blood_sugar");
     expect(at("fasting")?.word).toBe("偏高");
     expect(at("after_meal")?.tone).toBe("normal");
     expect(at("")?.tone).toBe("normal");

@@ -1,20 +1,15 @@
 import { SelectField } from "../../components/SelectField";
 import fields from "../../components/fields.module.css";
+import { bloodTypeValues, rhFactorValues, type BloodType, type RhFactor } from "../../generated/contract";
 import type { Profile } from "../../components/report/reportData";
 
-const bloodTypes = [
-  { value: "", label: "血型不详" },
-  { value: "A", label: "A 型" },
-  { value: "B", label: "B 型" },
-  { value: "AB", label: "AB 型" },
-  { value: "O", label: "O 型" },
-];
+// A label for every word the core's lists hold (a word added there and not
+// here fails to compile), offered in the lists' order.
+const bloodTypeLabels: Record<BloodType, string> = { "": "血型不详", A: "A 型", B: "B 型", AB: "AB 型", O: "O 型" };
+const bloodTypes = bloodTypeValues.map((value) => ({ value, label: bloodTypeLabels[value] }));
 
-const rhFactors = [
-  { value: "", label: "Rh 不详" },
-  { value: "positive", label: "Rh 阳性" },
-  { value: "negative", label: "Rh 阴性" },
-];
+const rhFactorLabels: Record<RhFactor, string> = { "": "Rh 不详", positive: "Rh 阳性", negative: "Rh 阴性" };
+const rhFactors = rhFactorValues.map((value) => ({ value, label: rhFactorLabels[value] }));
 
 type TextKey = "chronic_conditions" | "emergency_contact_name" | "emergency_contact_relationship" | "emergency_contact_phone";
 
