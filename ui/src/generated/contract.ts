@@ -174,7 +174,7 @@ export interface Commands {
   export_encrypted_backup: { args: { password: string }; result: string };
   wipe_all_data: { args: NoArgs; result: null };
   preview_backup: { args: { backup: string; password?: string }; result: BackupPreview };
-  restore_backup: { args: { backup: string; mode: RestoreMode; password?: string }; result: RestoreResult };
+  restore_backup: { args: { backup: string; mode: RestoreMode; password?: string; masterPassword?: string }; result: RestoreResult };
   list_safety_copies: { args: NoArgs; result: SafetyCopy[] };
   read_safety_copy: { args: { fileName: string }; result: string };
 }
