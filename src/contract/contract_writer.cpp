@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backup/reports.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
 #include "errors/app_error.h"
-#include "backup/reports.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backup/reports.h"
 #include "commands/arguments.h"
 #include "commands/command_table.h"
 #include "contract/contract_writer.h"

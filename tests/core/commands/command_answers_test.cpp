@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "backup/reports.h"
 #include "command_fixture.h"
 #include "commands/command_table.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
-#include "backup/reports.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
 

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "backup/reports.h"
+#include "backup/restore.h"
 #include "commands/replies.h"
 #include "commands/wire_types.h"
 #include "crypto/secret_bytes.h"
-#include "backup/restore.h"
-#include "backup/reports.h"
 #include "models/records.h"
 
 namespace kinfolio::testing {
