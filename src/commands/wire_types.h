@@ -7,10 +7,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "backup/restore.h"
 #include "commands/replies.h"
 #include "crypto/secret_bytes.h"
 #include "errors/app_error.h"
-#include "backup/restore.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
 
