@@ -14,9 +14,11 @@ namespace kinfolio {
 // The format this build writes ("format_version" of the document). A
 // document without the key is version 1 (written before versions were
 // recorded; its measurements and members may lack the fields added since).
-// A document above this version is refused: it may hold what this build
-// would silently drop.
-inline constexpr int64_t kBackupFormatVersion = 2;
+// Version 3 added members' and measurements' `updated_at` (older documents
+// lack it: such a row reads as last saved when it was made). A document
+// above this version is refused: it may hold what this build would silently
+// drop.
+inline constexpr int64_t kBackupFormatVersion = 3;
 
 // The largest backup text read: 128 MiB. One family's realistic history
 // (tens of thousands of measurements and records) is a few tens of MiB;

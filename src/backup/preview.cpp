@@ -61,11 +61,13 @@ BackupPreview preview_of(const BackupDocument& document, const StoredStamps& sto
     for (const VitalSign& vital : rows.vital_signs) {
         MemberPreview& member = preview.members[position_of.at(vital.member_id)];
         ++member.vital_count;
+        member.vitals_not_here += stored.vital_signs.contains(vital.id) ? 0 : 1;
         cover(member, vital.date);
     }
     for (const MedicalRecord& record : rows.medical_records) {
         MemberPreview& member = preview.members[position_of.at(record.member_id)];
         ++member.record_count;
+        member.records_not_here += stored.medical_records.contains(record.id) ? 0 : 1;
         cover(member, record.date);
     }
 

@@ -16,7 +16,9 @@ namespace kinfolio {
 // One member of a backup as the preview shows it. The dates are the
 // earliest and latest `date` of the member's measurements and records
 // ("" when it has none); `exists` says whether a member with this id is
-// stored here.
+// stored here; `vitals_not_here` and `records_not_here` count the member's
+// measurements and records whose ids are not stored here (new ones, or ones
+// deleted here): a merge brings them back.
 struct MemberPreview {
     std::string id;
     std::string name;
@@ -25,6 +27,8 @@ struct MemberPreview {
     std::string first_date;
     std::string last_date;
     bool exists = false;
+    int64_t vitals_not_here = 0;
+    int64_t records_not_here = 0;
 
     bool operator==(const MemberPreview&) const = default;
 };
@@ -64,7 +68,9 @@ struct Description<MemberPreview> {
         field("id", &MemberPreview::id), field("name", &MemberPreview::name),
         field("vital_count", &MemberPreview::vital_count),
         field("record_count", &MemberPreview::record_count), field("first_date", &MemberPreview::first_date),
-        field("last_date", &MemberPreview::last_date), field("exists", &MemberPreview::exists));
+        field("last_date", &MemberPreview::last_date), field("exists", &MemberPreview::exists),
+        field("vitals_not_here", &MemberPreview::vitals_not_here),
+        field("records_not_here", &MemberPreview::records_not_here));
 };
 
 template <>

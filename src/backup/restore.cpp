@@ -1,5 +1,6 @@
 #include "backup/restore.h"
 
+#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,15 +11,13 @@ namespace {
 
 using Stamps = std::unordered_map<std::string, std::string>;
 
-// The time a row was last written, as far as its type records it: medical
-// records carry `updated_at`; members and vital signs only `created_at`.
-template <typename Record>
-const std::string& stamp_of(const Record& record) {
-    if constexpr (requires { record.updated_at; }) {
-        return record.updated_at;
-    } else {
-        return record.created_at;
+// Whether the backup's row, saved at `backup`, replaces the row here saved
+// at `here` (see restore_rows for the rule).
+bool backup_wins(const std::string& backup, const std::string& here, std::string_view latest_believable) {
+    if (backup > latest_believable) {
+        return false;
     }
+    return here > latest_believable || backup > here;
 }
 
 // Replace, before the tables are emptied: how many of `rows` are stored.
@@ -41,15 +40,15 @@ Result<void> insert_all(FamilyWrites& tables, const std::vector<Record>& rows) {
 }
 
 template <typename Record>
-Result<RestoreCounts> merge_table(FamilyWrites& tables, const Stamps& stored,
-                                  const std::vector<Record>& rows) {
+Result<RestoreCounts> merge_table(FamilyWrites& tables, const Stamps& stored, const std::vector<Record>& rows,
+                                  std::string_view latest_believable) {
     RestoreCounts counts;
     for (const Record& row : rows) {
         const auto found = stored.find(row.id);
         if (found == stored.end()) {
             KF_TRY(tables.insert(row));
             ++counts.added;
-        } else if (stamp_of(row) > found->second) {
+        } else if (backup_wins(row.updated_at, found->second, latest_believable)) {
             KF_TRY(tables.overwrite(row));
             ++counts.updated;
         } else {
@@ -73,14 +72,15 @@ Result<RestoreOutcome> replace_rows(FamilyWrites& tables, const FamilyRows& rows
     return outcome;
 }
 
-Result<RestoreOutcome> merge_rows(FamilyWrites& tables, const FamilyRows& rows) {
+Result<RestoreOutcome> merge_rows(FamilyWrites& tables, const FamilyRows& rows, std::string_view latest) {
     KF_TRY_ASSIGN(const std::optional<std::string> default_here, tables.default_member());
     KF_TRY_ASSIGN(const StoredStamps stored, tables.stored_stamps());
     RestoreOutcome outcome;
     // Members first: the rows added after them may belong to new members.
-    KF_TRY_ASSIGN(outcome.members, merge_table(tables, stored.members, rows.members));
-    KF_TRY_ASSIGN(outcome.vital_signs, merge_table(tables, stored.vital_signs, rows.vital_signs));
-    KF_TRY_ASSIGN(outcome.medical_records, merge_table(tables, stored.medical_records, rows.medical_records));
+    KF_TRY_ASSIGN(outcome.members, merge_table(tables, stored.members, rows.members, latest));
+    KF_TRY_ASSIGN(outcome.vital_signs, merge_table(tables, stored.vital_signs, rows.vital_signs, latest));
+    KF_TRY_ASSIGN(outcome.medical_records,
+                  merge_table(tables, stored.medical_records, rows.medical_records, latest));
     if (default_here) {
         KF_TRY(tables.keep_only_default(*default_here));
     }
@@ -89,11 +89,21 @@ Result<RestoreOutcome> merge_rows(FamilyWrites& tables, const FamilyRows& rows) 
 
 }  // namespace
 
-Result<RestoreOutcome> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode) {
+std::string latest_believable_stamp(std::chrono::system_clock::time_point now) {
+    const std::time_t limit = std::chrono::system_clock::to_time_t(now + std::chrono::days(1));
+    std::tm utc{};
+    gmtime_r(&limit, &utc);
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.999Z", &utc);
+    return std::string(text, length);
+}
+
+Result<RestoreOutcome> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode,
+                                    std::string_view latest_believable) {
     RestoreOutcome outcome;
     KF_TRY(database.write_family_rows([&](FamilyWrites& tables) -> Result<void> {
-        KF_TRY_ASSIGN(outcome,
-                      mode == RestoreMode::Replace ? replace_rows(tables, rows) : merge_rows(tables, rows));
+        KF_TRY_ASSIGN(outcome, mode == RestoreMode::Replace ? replace_rows(tables, rows)
+                                                            : merge_rows(tables, rows, latest_believable));
         return {};
     }));
     return outcome;

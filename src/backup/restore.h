@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "db/database.h"
 #include "errors/app_error.h"
@@ -36,18 +38,27 @@ struct RestoreOutcome {
     bool operator==(const RestoreOutcome&) const = default;
 };
 
+// The latest `updated_at` a merge believes, as the page writes stamps
+// ("YYYY-MM-DDTHH:MM:SS.sssZ", UTC): `now` plus one day (clocks that are a
+// little off, time zones). A later stamp comes from a wrong clock or an
+// edited file.
+std::string latest_believable_stamp(std::chrono::system_clock::time_point now);
+
 // Writes `rows` (a checked backup: unique ids, every measurement's and
 // record's member among its members) in one write transaction: all of it or
 // nothing (Database::write_family_rows). Replace empties the three tables
 // first, so they hold exactly `rows` afterwards. Merge adds the rows whose id
 // is not stored; a row whose id is stored is overwritten (every column,
-// owner and creation time included) only when the backup's row is newer: a
-// later `updated_at` for medical records, a later `created_at` for members
-// and vital signs (which have no update time); timestamps are compared as
-// texts, which orders the page's "YYYY-MM-DDTHH:MM:SS.sssZ" in time. A tie
-// keeps the row here. When a default member was stored before a merge and
-// still is after it, it stays the only default member. Both modes then clear
-// the setting `default_member_id` when it names no stored member.
-Result<RestoreOutcome> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode);
+// owner and creation time included) only when the backup's row was saved
+// later: its `updated_at` is compared with the stored one as texts, which
+// orders the page's "YYYY-MM-DDTHH:MM:SS.sssZ" in time; a tie keeps the row
+// here. A stamp later than `latest_believable` is not believed: such a
+// backup row never replaces a row here, and a row here stamped so is
+// replaced by the backup's row when that one's stamp is believable (else
+// kept). When a default member was stored before a merge and still is after
+// it, it stays the only default member. Both modes then clear the setting
+// `default_member_id` when it names no stored member.
+Result<RestoreOutcome> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode,
+                                    std::string_view latest_believable);
 
 }  // namespace kinfolio

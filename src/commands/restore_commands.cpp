@@ -44,7 +44,9 @@ Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_t
     KF_TRY_ASSIGN(const BackupDocument document, read_document(backup_text, password));
     KF_TRY_ASSIGN(const SafetyCopy copy,
                   state.safety_copies.take(*state.database, SafetyCopyReason::Restore));
-    KF_TRY_ASSIGN(const RestoreOutcome outcome, restore_rows(*state.database, document.rows, mode));
+    KF_TRY_ASSIGN(const RestoreOutcome outcome,
+                  restore_rows(*state.database, document.rows, mode,
+                               latest_believable_stamp(std::chrono::system_clock::now())));
     return RestoreSummary{
         .mode = mode == RestoreMode::Replace ? "replace" : "merge",
         .safety_copy = copy.file_name,

@@ -15,23 +15,10 @@ namespace kinfolio {
 
 namespace {
 
-// The column holding the time a row was last written, as far as its type
-// records it: medical records carry `updated_at`; members and vital signs
-// only `created_at`.
-template <typename Record>
-constexpr std::string_view kStampColumn = [] {
-    if constexpr (requires(Record record) { record.updated_at; }) {
-        return std::string_view("updated_at");
-    } else {
-        return std::string_view("created_at");
-    }
-}();
-
-// Every stored id of `Record`'s table with its row's time (kStampColumn).
+// Every stored id of `Record`'s table with its row's `updated_at`.
 template <typename Record>
 Result<std::unordered_map<std::string, std::string>> stamps_of(sqlite::Connection& connection) {
-    const std::string sql = "SELECT id, " + std::string(kStampColumn<Record>) + " FROM " +
-                            std::string(Description<Record>::table);
+    const std::string sql = "SELECT id, updated_at FROM " + std::string(Description<Record>::table);
     KF_TRY_ASSIGN(auto pairs, (sqlite::list<std::pair<std::string, std::string>>(
                                   connection, sql,
                                   [](const sqlite::Statement& row, std::pair<std::string, std::string>& out) {

@@ -13,8 +13,7 @@
 namespace kinfolio {
 
 // Every stored id of each family table with the time its row was last
-// written: `updated_at` for medical records, `created_at` for members and
-// vital signs.
+// saved (its `updated_at`).
 struct StoredStamps {
     std::unordered_map<std::string, std::string> members;
     std::unordered_map<std::string, std::string> vital_signs;

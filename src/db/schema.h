@@ -100,10 +100,20 @@ inline constexpr const char* kVersion3 =
     "ALTER TABLE family_members ADD COLUMN emergency_contact_relationship TEXT NOT NULL DEFAULT '';"
     "ALTER TABLE family_members ADD COLUMN emergency_contact_phone TEXT NOT NULL DEFAULT '';";
 
+// Version 4: when a member or a measurement was last saved, so that a merge
+// keeps the later edit of a row (medical records have it from version 1).
+// Rows from before were last saved when they were made.
+inline constexpr const char* kVersion4 =
+    "ALTER TABLE family_members ADD COLUMN updated_at TEXT NOT NULL DEFAULT '';"
+    "UPDATE family_members SET updated_at = created_at;"
+    "ALTER TABLE vital_signs ADD COLUMN updated_at TEXT NOT NULL DEFAULT '';"
+    "UPDATE vital_signs SET updated_at = created_at;";
+
 inline constexpr Migration kMigrations[] = {
     {1, kVersion1},
     {2, kVersion2},
     {3, kVersion3},
+    {4, kVersion4},
 };
 
 // The version this build writes; a file above it is refused.

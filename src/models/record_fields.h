@@ -93,7 +93,8 @@ struct Description<FamilyMember> {
         field("emergency_contact_relationship", &FamilyMember::emergency_contact_relationship,
               Written::Always, Presence::Optional),
         field("emergency_contact_phone", &FamilyMember::emergency_contact_phone, Written::Always,
-              Presence::Optional));
+              Presence::Optional),
+        field("updated_at", &FamilyMember::updated_at, Written::Always, Presence::Optional));
 };
 
 template <>
@@ -112,7 +113,8 @@ struct Description<VitalSign> {
         field("oxygen_saturation", &VitalSign::oxygen_saturation, Written::Always, Presence::Optional),
         field("time", &VitalSign::time, Written::Always, Presence::Optional, rules::clock_time),
         field("context", &VitalSign::context, Written::Always, Presence::Optional,
-              rules::kMeasurementContexts));
+              rules::kMeasurementContexts),
+        field("updated_at", &VitalSign::updated_at, Written::Always, Presence::Optional));
 };
 
 template <>

@@ -27,6 +27,9 @@ struct FamilyMember {
     std::string emergency_contact_name{};
     std::string emergency_contact_relationship{};
     std::string emergency_contact_phone{};
+    // Added with schema version 4: when the member was last saved. Read as
+    // `created_at` when a caller or an older backup leaves it out or empty.
+    std::string updated_at{};
 
     bool operator==(const FamilyMember&) const = default;
 };
@@ -49,6 +52,9 @@ struct VitalSign {
     std::optional<double> oxygen_saturation{};  // SpO2, %
     std::string time{};                         // local "HH:MM"
     std::string context{};                      // "fasting" | "after_meal" | "before_sleep" | "other" | ""
+    // Added with schema version 4: when the reading was last saved. Read as
+    // `created_at` when a caller or an older backup leaves it out or empty.
+    std::string updated_at{};
 
     bool operator==(const VitalSign&) const = default;
 };

@@ -141,12 +141,22 @@ std::expected<Record, std::string> read_record(const Json& value) {
 
 }  // namespace
 
+// A member or reading without `updated_at` (an older backup or caller) was
+// last saved when it was made.
+template <typename Record>
+std::expected<Record, std::string> with_update_time(std::expected<Record, std::string>&& record) {
+    if (record && record->updated_at.empty()) {
+        record->updated_at = record->created_at;
+    }
+    return std::move(record);
+}
+
 std::expected<FamilyMember, std::string> member_from_json(const Json& value) {
-    return read_record<FamilyMember>(value);
+    return with_update_time(read_record<FamilyMember>(value));
 }
 
 std::expected<VitalSign, std::string> vital_from_json(const Json& value) {
-    return read_record<VitalSign>(value);
+    return with_update_time(read_record<VitalSign>(value));
 }
 
 std::expected<MedicalRecord, std::string> record_from_json(const Json& value) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "backup/document.h"
 #include "backup/envelope.h"
 #include "commands/command_fixture.h"
 
@@ -67,7 +68,7 @@ TEST_F(EncryptedRestoreTest, AnEncryptedBackupPreviewsAndRestoresWithItsPassword
 
     const json preview = ok("preview_backup", {{"backup", exports.encrypted}, {"password", "备份 pw"}});
     EXPECT_EQ(preview["encrypted"], true);
-    EXPECT_EQ(preview["format_version"], 2);
+    EXPECT_EQ(preview["format_version"], kBackupFormatVersion);
     EXPECT_EQ(preview["member_count"], 1);
     EXPECT_EQ(preview["vital_count"], 1);
     EXPECT_EQ(preview["record_count"], 1);

@@ -15,7 +15,7 @@ TEST_F(CommandTest, ExportOfAnEmptyDatabaseIsSixLines) {
     set_up_password();
     EXPECT_EQ(ok("export_data").get<std::string>(),
               "{\n"
-              "  \"format_version\": 2,\n"
+              "  \"format_version\": 3,\n"
               "  \"medical_records\": [],\n"
               "  \"members\": [],\n"
               "  \"vital_signs\": []\n"
@@ -39,7 +39,7 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
     ok("create_record", {{"record", record}});
 
     const std::string expected = R"({
-  "format_version": 2,
+  "format_version": 3,
   "medical_records": [
     {
       "attachments": "[]",
@@ -69,7 +69,8 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
       "is_default": true,
       "name": "Bob",
       "relationship": "self",
-      "rh_factor": ""
+      "rh_factor": "",
+      "updated_at": "2024-02-01T00:00:00.000Z"
     },
     {
       "birth_date": "",
@@ -84,7 +85,8 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
       "is_default": false,
       "name": "Ann",
       "relationship": "self",
-      "rh_factor": ""
+      "rh_factor": "",
+      "updated_at": "2024-01-01T00:00:00.000Z"
     }
   ],
   "vital_signs": [
@@ -103,6 +105,7 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
       "systolic": null,
       "temperature": null,
       "time": "",
+      "updated_at": "2024-04-01T08:00:00.000Z",
       "weight": null
     },
     {
@@ -120,6 +123,7 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
       "systolic": null,
       "temperature": null,
       "time": "",
+      "updated_at": "2024-01-05T08:00:00.000Z",
       "weight": null
     },
     {
@@ -137,6 +141,7 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
       "systolic": 120,
       "temperature": null,
       "time": "",
+      "updated_at": "2024-03-01T08:00:00.000Z",
       "weight": 65.0
     }
   ]

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "backup/document.h"
 #include "commands/command_fixture.h"
 #include "db/database_fixture.h"
 
@@ -172,7 +173,7 @@ TEST_F(RestoreTest, ReplaceNeedsTheMasterPasswordAndMergeDoesNot) {
 
 // A backup from before versions were recorded: no format_version, members and
 // measurements without the fields added since. It restores with those fields
-// empty, and the next export is version 2.
+// empty, and the next export is of this build's version.
 TEST_F(RestoreTest, AVersionOneBackupRestores) {
     set_up_password();
     const std::string version_one = R"({
@@ -193,12 +194,14 @@ TEST_F(RestoreTest, AVersionOneBackupRestores) {
     const json member = ok("get_all_members")[0];
     EXPECT_EQ(member["name"], "外婆");
     EXPECT_EQ(member["blood_type"], "");
+    EXPECT_EQ(member["updated_at"], "2020-01-01T00:00:00.000Z");  // last saved when made
     const json vital = ok("get_vitals", {{"memberId", "grandma"}})[0];
     EXPECT_EQ(vital["systolic"], 140);
     EXPECT_EQ(vital["weight"], 55.5);
     EXPECT_EQ(vital["temperature"], nullptr);
     EXPECT_EQ(vital["time"], "");
-    EXPECT_EQ(json::parse(exported())["format_version"], 2);
+    EXPECT_EQ(vital["updated_at"], "2020-02-01T00:00:00.000Z");
+    EXPECT_EQ(json::parse(exported())["format_version"], kBackupFormatVersion);
 }
 
 TEST_F(RestoreTest, ABadBackupChangesNothingAndSaysWhatAndWhere) {
@@ -257,14 +260,17 @@ TEST_F(RestoreTest, ABadBackupChangesNothingAndSaysWhatAndWhere) {
          "members 第 3 条: id“b”与第 1 条重复"},
         {"repeated measurement id", edit([](json& b) { b["vital_signs"][3]["id"] = "v-b"; }), "",
          "vital_signs 第 4 条: id“v-b”与第 1 条重复"},
-        {"newer version", edit([](json& b) { b["format_version"] = 3; }), "",
-         "备份的格式版本为 3，比本版本应用支持的 2 更新，请先升级应用再恢复"},
+        {"newer version", edit([](json& b) { b["format_version"] = kBackupFormatVersion + 1; }), "",
+         "备份的格式版本为 " + std::to_string(kBackupFormatVersion + 1) + "，比本版本应用支持的 " +
+             std::to_string(kBackupFormatVersion) + " 更新，请先升级应用再恢复"},
         // A newer version explains rows this build cannot read.
         {"newer version, unknown rows", edit([](json& b) {
              b["format_version"] = 7;
              b["vital_signs"][0].erase("date");
          }),
-         "", "备份的格式版本为 7，比本版本应用支持的 2 更新，请先升级应用再恢复"},
+         "",
+         "备份的格式版本为 7，比本版本应用支持的 " + std::to_string(kBackupFormatVersion) +
+             " 更新，请先升级应用再恢复"},
         {"version as text", edit([](json& b) { b["format_version"] = "2"; }), "",
          "“format_version”须为正整数"},
         {"version zero", edit([](json& b) { b["format_version"] = 0; }), "", "“format_version”须为正整数"},
@@ -319,9 +325,10 @@ TEST_F(RestoreTest, AStoreFailurePartWayUndoesTheWholeRestore) {
     }
 }
 
-// Merge: an id on both sides keeps the side with the later time (updated_at
-// for records, created_at for members and measurements); a tie keeps the
-// row here; ids on one side only are added or kept.
+// Merge: an id on both sides keeps the side saved later (its updated_at); a
+// tie keeps the row here; ids on one side only are added or kept. A stamp
+// more than a day ahead of now is not believed: it never wins, and a row
+// here stamped so gives way to a believable backup row.
 TEST_F(RestoreTest, MergeKeepsTheNewerSideOfEachId) {
     set_up_password();
     enum class Winner { Here, Backup };
@@ -337,10 +344,14 @@ TEST_F(RestoreTest, MergeKeepsTheNewerSideOfEachId) {
         {"backup-newer", "2024-01-01T00:00:00.000Z", "2024-01-01T00:00:00.001Z", Winner::Backup},
         {"here-newer", "2024-03-01T00:00:00.000Z", "2024-02-28T23:59:59.999Z", Winner::Here},
         {"tie", "2024-01-01T00:00:00.000Z", "2024-01-01T00:00:00.000Z", Winner::Here},
+        {"backup-from-the-future", "2024-01-01T00:00:00.000Z", "9999-12-31T00:00:00.000Z", Winner::Here},
+        {"backup-date-only-future", "2024-01-01T00:00:00.000Z", "9999-12-31", Winner::Here},
+        {"here-from-the-future", "9999-12-31T00:00:00.000Z", "2024-01-01T00:00:00.000Z", Winner::Backup},
+        {"both-from-the-future", "9999-12-30T00:00:00.000Z", "9999-12-31T00:00:00.000Z", Winner::Here},
     };
     // Every member owns the measurements and records of the same case, so a
     // winning row is seen by its texts ("here"/"backup").
-    json backup = {{"format_version", 2},
+    json backup = {{"format_version", kBackupFormatVersion},
                    {"members", json::array()},
                    {"vital_signs", json::array()},
                    {"medical_records", json::array()}};
@@ -349,12 +360,15 @@ TEST_F(RestoreTest, MergeKeepsTheNewerSideOfEachId) {
     ok("create_member", {{"member", member_json("owner", "here", false, "2000-01-01T00:00:00.000Z")}});
     for (const Case& c : cases) {
         const auto member = [&](const std::string& side, const std::string& time) {
-            return member_json("m-" + c.id, side, false, time);
+            json row = member_json("m-" + c.id, side, false, "2000-01-01T00:00:00.000Z");
+            row["updated_at"] = time;
+            return row;
         };
         const auto vital = [&](const std::string& side, const std::string& time) {
             json row = vital_json("v-" + c.id, "owner", "2024-01-01");
             row["notes"] = side;
-            row["created_at"] = time;
+            row["created_at"] = "2000-01-01T00:00:00.000Z";
+            row["updated_at"] = time;
             return row;
         };
         const auto record = [&](const std::string& side, const std::string& time) {
@@ -376,10 +390,11 @@ TEST_F(RestoreTest, MergeKeepsTheNewerSideOfEachId) {
         }
     }
     const json summary = restore(backup.dump(), "merge");
-    // Added: only-backup. Updated: backup-newer. Kept: here-newer, tie (and the owner, a tie).
-    EXPECT_EQ(summary["members"], counts(1, 1, 3, 0));
-    EXPECT_EQ(summary["vital_signs"], counts(1, 1, 2, 0));
-    EXPECT_EQ(summary["medical_records"], counts(1, 1, 2, 0));
+    // Added: only-backup. Updated: backup-newer, here-from-the-future. Kept: here-newer, tie, the
+    // other two from the future (and the owner, a tie).
+    EXPECT_EQ(summary["members"], counts(1, 2, 6, 0));
+    EXPECT_EQ(summary["vital_signs"], counts(1, 2, 5, 0));
+    EXPECT_EQ(summary["medical_records"], counts(1, 2, 5, 0));
 
     const json members = ok("get_all_members");
     const json vitals = ok("get_vitals", {{"memberId", "owner"}});
@@ -436,18 +451,19 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
     json backup = json::parse(exported());
     backup["members"].push_back(member_json("new", "新成员", true, "2024-08-01T00:00:00.000Z"));
     ok("delete_record", {{"id", "r-b"}});
+    ok("delete_vital", {{"id", "v-twin-1"}});
     const std::string before = exported();
 
     const json preview = ok("preview_backup", {{"backup", backup.dump()}});
     EXPECT_EQ(exported(), before);
     const json expected = {
-        {"format_version", 2},
+        {"format_version", kBackupFormatVersion},
         {"encrypted", false},
         {"member_count", 3},
         {"vital_count", 4},
         {"record_count", 2},
-        // a, b, four measurements, r-a (r-b was deleted here, "new" never stored).
-        {"existing_ids", 7},
+        // a, b, three measurements, r-a (v-twin-1 and r-b were deleted here, "new" never stored).
+        {"existing_ids", 6},
         {"members",
          {{{"id", "b"},
            {"name", "Bob \"B\""},
@@ -455,21 +471,27 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"record_count", 1},
            {"first_date", "2022-06-01"},
            {"last_date", "2023-12-31"},
-           {"exists", true}},
+           {"exists", true},
+           {"vitals_not_here", 0},
+           {"records_not_here", 1}},
           {{"id", "a"},
            {"name", "安娜"},
            {"vital_count", 3},
            {"record_count", 1},
            {"first_date", "2024-02-02"},
            {"last_date", "2024-04-01"},
-           {"exists", true}},
+           {"exists", true},
+           {"vitals_not_here", 1},
+           {"records_not_here", 0}},
           {{"id", "new"},
            {"name", "新成员"},
            {"vital_count", 0},
            {"record_count", 0},
            {"first_date", ""},
            {"last_date", ""},
-           {"exists", false}}}},
+           {"exists", false},
+           {"vitals_not_here", 0},
+           {"records_not_here", 0}}}},
         {"problems", {"备份中有 2 位成员都标为默认成员"}},
     };
     EXPECT_EQ(preview, expected);

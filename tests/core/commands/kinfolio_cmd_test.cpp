@@ -84,7 +84,7 @@ TEST(KinfolioCmdTest, AnswersOneLinePerRequestThroughThePipe) {
         line,
         R"({"ok":[{"id":"m","name":"N","gender":"male","birth_date":"","relationship":"self","is_default":true,"created_at":"c",)"
         R"("blood_type":"","rh_factor":"","chronic_conditions":"","emergency_contact_name":"",)"
-        R"("emergency_contact_relationship":"","emergency_contact_phone":""}]})");
+        R"("emergency_contact_relationship":"","emergency_contact_phone":"","updated_at":"c"}]})");
     EXPECT_FALSE(std::getline(lines, line));
 
     // A second run starts locked again over the same file.

@@ -50,6 +50,8 @@ TEST(SchemaVersionsTest, AVersion1FileIsUpgradedWithEveryRowKept) {
     ASSERT_EQ(members->size(), 1u);
     EXPECT_EQ(members->front().name, "张三");
     EXPECT_TRUE(members->front().is_default);
+    // Rows from before update times were kept were last saved when made.
+    EXPECT_EQ(members->front().updated_at, "2024-01-01T08:00:00.000Z");
     const auto vitals = db.get_vitals_by_member("m1");
     ASSERT_TRUE(vitals.has_value());
     ASSERT_EQ(vitals->size(), 1u);
@@ -60,6 +62,7 @@ TEST(SchemaVersionsTest, AVersion1FileIsUpgradedWithEveryRowKept) {
     EXPECT_EQ(vitals->front().oxygen_saturation, std::nullopt);
     EXPECT_EQ(vitals->front().time, "");
     EXPECT_EQ(vitals->front().context, "");
+    EXPECT_EQ(vitals->front().updated_at, "2024-03-01T08:00:00.000Z");
     EXPECT_EQ(members->front().blood_type, "");
     EXPECT_EQ(members->front().emergency_contact_phone, "");
     EXPECT_EQ(db.get_records_by_member("m1", "allergy")->size(), 1u);

@@ -188,6 +188,8 @@ TEST(RecordsJsonTest, ReadersRejectDocumentsThatAreNotObjects) {
     }
 }
 
+// A reading given without updated_at (an older caller or backup) reads as
+// last saved when it was made.
 TEST(RecordsJsonTest, VitalWithoutMeasurementsIsWrittenWithEightNulls) {
     const auto written = read_and_write(Reader::Vital, base_document(Reader::Vital));
     ASSERT_TRUE(written.has_value()) << written.error();
@@ -195,7 +197,35 @@ TEST(RecordsJsonTest, VitalWithoutMeasurementsIsWrittenWithEightNulls) {
         written->dump(),
         R"({"id":"v1","member_id":"m1","date":"2024-03-01","height":null,"weight":null,"systolic":null,)"
         R"("diastolic":null,"heart_rate":null,"blood_sugar":null,"notes":"","created_at":"2024-03-01T08:00:00.000Z",)"
-        R"("temperature":null,"oxygen_saturation":null,"time":"","context":""})");
+        R"("temperature":null,"oxygen_saturation":null,"time":"","context":"",)"
+        R"("updated_at":"2024-03-01T08:00:00.000Z"})");
+}
+
+// An update time that is given is kept; one left out or empty is the creation time.
+TEST(RecordsJsonTest, AMissingOrEmptyUpdateTimeIsTheCreationTime) {
+    struct Case {
+        json updated_at;  // null: left out
+        std::string read;
+    };
+    const Case cases[] = {{nullptr, "c"}, {"", "c"}, {"u", "u"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.updated_at.dump());
+        json member = {{"id", "m"},
+                       {"name", "N"},
+                       {"gender", "male"},
+                       {"birth_date", ""},
+                       {"relationship", "self"},
+                       {"is_default", false},
+                       {"created_at", "c"}};
+        json vital = {
+            {"id", "v"}, {"member_id", "m"}, {"date", "2024-01-01"}, {"notes", ""}, {"created_at", "c"}};
+        if (!c.updated_at.is_null()) {
+            member["updated_at"] = c.updated_at;
+            vital["updated_at"] = c.updated_at;
+        }
+        EXPECT_EQ(member_from_json(member)->updated_at, c.read);
+        EXPECT_EQ(vital_from_json(vital)->updated_at, c.read);
+    }
 }
 
 TEST(RecordsJsonTest, WritersUseFieldOrderAndNullForNonFiniteFloats) {
@@ -213,14 +243,15 @@ TEST(RecordsJsonTest, WritersUseFieldOrderAndNullForNonFiniteFloats) {
     EXPECT_EQ(json_text::to_text(vital),
               R"({"id":"v1","member_id":"m1","date":"2024-03-01","height":null,"weight":null,"systolic":118,)"
               R"("diastolic":null,"heart_rate":70,"blood_sugar":null,"notes":"注","created_at":"t",)"
-              R"("temperature":null,"oxygen_saturation":null,"time":"","context":""})");
+              R"("temperature":null,"oxygen_saturation":null,"time":"","context":"","updated_at":""})");
 
     const FamilyMember member{"m1", "李四", "female", "1990-04-01", "spouse", true, "t"};
     EXPECT_EQ(
         json_text::to_text(member),
         R"({"id":"m1","name":"李四","gender":"female","birth_date":"1990-04-01","relationship":"spouse",)"
         R"("is_default":true,"created_at":"t","blood_type":"","rh_factor":"","chronic_conditions":"",)"
-        R"("emergency_contact_name":"","emergency_contact_relationship":"","emergency_contact_phone":""})");
+        R"("emergency_contact_name":"","emergency_contact_relationship":"","emergency_contact_phone":"",)"
+        R"("updated_at":""})");
 
     const MedicalRecord record{"r1", "m1", "vaccine", "流感", "2024-03-01", "h", "d", "c", "[]", "t1", "t2"};
     EXPECT_EQ(
@@ -242,9 +273,11 @@ TEST(RecordsJsonTest, WritersUseFieldOrderAndNullForNonFiniteFloats) {
 }
 
 TEST(RecordsJsonTest, WrittenRecordsReadBackUnchanged) {
-    const VitalSign vital{"v1", "m1", "2024-03-01", 172.5, 64.0, 118, 76, 70, 5.2, "早餐前", "t"};
+    VitalSign vital{"v1", "m1", "2024-03-01", 172.5, 64.0, 118, 76, 70, 5.2, "早餐前", "t"};
+    vital.updated_at = "t2";
     const MedicalRecord record{"r1", "m1", "checkup", "体检", "2024-03-01", "h", "d", "c", "[]", "t1", "t2"};
-    const FamilyMember member{"m1", "李四", "female", "", "child", true, "t"};
+    FamilyMember member{"m1", "李四", "female", "", "child", true, "t"};
+    member.updated_at = "t2";
     EXPECT_EQ(vital_from_json(json::parse(json_text::to_text(vital))), vital);
     EXPECT_EQ(record_from_json(json::parse(json_text::to_text(record))), record);
     EXPECT_EQ(member_from_json(json::parse(json_text::to_text(member))), member);

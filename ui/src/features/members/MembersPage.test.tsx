@@ -138,10 +138,12 @@ describe("members: add and delete", () => {
     ]);
     expect(created[0].id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
     expect(created[0].created_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    // A new member was last saved when it was made.
+    expect(created.map((m) => m.updated_at)).toEqual(created.map((m) => m.created_at));
     expect(usePageStore.getState().currentMemberId).toBe(created[0].id);
   });
 
-  it("an edit sends the chosen gender, relationship and birth date, keeping id, created_at and the default flag", async () => {
+  it("an edit sends the chosen gender, relationship and birth date, keeping id, created_at and the default flag, stamped now", async () => {
     const stored = member({ id: "a", name: "甲", is_default: true });
     const core = coreWithMembers([stored]);
     await renderPage();
@@ -153,9 +155,13 @@ describe("members: add and delete", () => {
     fireEvent.change(within(editor).getByLabelText("出生日期"), { target: { value: "19600504" } });
     fireEvent.click(within(editor).getByRole("button", { name: "保存" }));
     await act(async () => {});
-    expect(core.callsOf("update_member").map((c) => c.args.member)).toEqual([
-      { ...stored, gender: "female", relationship: "parent", birth_date: "1960-05-04" },
+    const sent = core.callsOf("update_member").map((c) => c.args.member as FamilyMember);
+    expect(sent).toEqual([
+      { ...stored, gender: "female", relationship: "parent", birth_date: "1960-05-04", updated_at: sent[0].updated_at },
     ]);
+    // The edit is stamped with the time of saving, later than the member's creation.
+    expect(sent[0].updated_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    expect(sent[0].updated_at! > stored.created_at).toBe(true);
     expect(core.callsOf("create_member")).toEqual([]);
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(rowOf("甲").textContent).toContain("父母");

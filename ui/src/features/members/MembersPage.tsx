@@ -60,9 +60,10 @@ export function MembersPage() {
       setShowProblems(true);
       return;
     }
+    const now = nowIso();
     const member: FamilyMember = draft.adding
-      ? { ...draft.value, id: newId(), created_at: nowIso(), is_default: members.length === 0 }
-      : draft.value;
+      ? { ...draft.value, id: newId(), created_at: now, updated_at: now, is_default: members.length === 0 }
+      : { ...draft.value, updated_at: now };
     if (!(await list.save(member, draft.adding))) return;
     if (draft.adding && member.is_default) setCurrentMemberId(member.id);
     close();

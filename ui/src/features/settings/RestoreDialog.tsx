@@ -292,6 +292,11 @@ function PreviewBody(props: {
               <span className={styles.memberCounts}>
                 {`体征 ${member.vital_count} 条 · 档案 ${member.record_count} 条 · ${dateRange(member)}`}
               </span>
+              {member.exists && member.vitals_not_here + member.records_not_here > 0 && (
+                <span className={styles.memberCounts}>
+                  {`本机没有的（新增或已在本机删除）：体征 ${member.vitals_not_here} 条 · 档案 ${member.records_not_here} 条，合并会带回`}
+                </span>
+              )}
             </li>
           ))}
         </ul>

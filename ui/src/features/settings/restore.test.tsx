@@ -17,9 +17,9 @@ const PREVIEW: BackupPreview = {
   record_count: 3,
   existing_ids: 4,
   members: [
-    { id: "m1", name: "王芳", vital_count: 12, record_count: 1, first_date: "2024-01-05", last_date: "2026-12-01", exists: true },
-    { id: "m2", name: "李小明", vital_count: 0, record_count: 2, first_date: "2025-06-01", last_date: "2025-06-01", exists: false },
-    { id: "m3", name: "新生儿", vital_count: 0, record_count: 0, first_date: "", last_date: "", exists: false },
+    { id: "m1", name: "王芳", vital_count: 12, record_count: 1, first_date: "2024-01-05", last_date: "2026-12-01", exists: true, vitals_not_here: 3, records_not_here: 0 },
+    { id: "m2", name: "李小明", vital_count: 0, record_count: 2, first_date: "2025-06-01", last_date: "2025-06-01", exists: false, vitals_not_here: 0, records_not_here: 2 },
+    { id: "m3", name: "新生儿", vital_count: 0, record_count: 0, first_date: "", last_date: "", exists: false, vitals_not_here: 0, records_not_here: 0 },
   ],
   problems: ["第 2 条档案的附件列表不是有效的 JSON，已按空列表读取"],
 };
@@ -98,7 +98,7 @@ describe("settings: restoring a backup file", () => {
     expect(text).toContain("其中 4 项（成员、体征或档案）本机已有。");
     const rows = within(within(dialog).getByRole("list", { name: "备份中的成员" })).getAllByRole("listitem");
     expect(rows.map((row) => row.textContent)).toEqual([
-      "王芳本机已有体征 12 条 · 档案 1 条 · 2024-01-05 至 2026-12-01",
+      "王芳本机已有体征 12 条 · 档案 1 条 · 2024-01-05 至 2026-12-01本机没有的（新增或已在本机删除）：体征 3 条 · 档案 0 条，合并会带回",
       "李小明体征 0 条 · 档案 2 条 · 2025-06-01",
       "新生儿体征 0 条 · 档案 0 条 · 无日期",
     ]);

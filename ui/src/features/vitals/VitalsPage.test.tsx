@@ -131,6 +131,7 @@ describe("vitals page", () => {
         blood_sugar: null,
         notes: "",
         created_at: "2025-03-01T23:30:00.000Z",
+        updated_at: "2025-03-01T23:30:00.000Z",
       });
       expect(sent.id).toHaveLength(36);
       expect(screen.queryByRole("dialog")).toBeNull();
@@ -161,7 +162,7 @@ describe("vitals page", () => {
     expect(core.callsOf("create_vital")[0].args.vital).toMatchObject({ systolic: 138, diastolic: 86, date: "2025-02-03" });
   });
 
-  it("an edit keeps id and created_at, and a failure keeps the dialog open with the edits", async () => {
+  it("an edit keeps id and created_at, is stamped now, and a failure keeps the dialog open with the edits", async () => {
     const core = await renderVitals([vital({ height: 170, weight: 70 })]);
     core.handlers.update_vital = () => {
       throw new Error("数据库错误");
@@ -172,7 +173,9 @@ describe("vitals page", () => {
     fireEvent.change(field("体重"), { target: { value: "" } });
     fireEvent.submit(screen.getByRole("button", { name: "保存" }));
     await act(async () => {});
-    expect(core.callsOf("update_vital")[0].args.vital).toEqual(vital({ height: 170, weight: null }));
+    const sent = core.callsOf("update_vital")[0].args.vital as VitalSign;
+    expect(sent).toEqual({ ...vital({ height: 170, weight: null }), updated_at: sent.updated_at });
+    expect(sent.updated_at! > sent.created_at).toBe(true);
     expect(within(screen.getByRole("dialog")).getByRole("alert").textContent).toBe("数据库错误");
     expect(field("体重").value).toBe("");
     // The list still shows the stored value.

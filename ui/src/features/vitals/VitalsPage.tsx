@@ -58,7 +58,10 @@ export function VitalsPage() {
 
   async function save() {
     if (!draft) return;
-    const vital = draft.adding ? { ...draft.value, id: newId(), created_at: nowIso() } : draft.value;
+    const now = nowIso();
+    const vital = draft.adding
+      ? { ...draft.value, id: newId(), created_at: now, updated_at: now }
+      : { ...draft.value, updated_at: now };
     if (await list.save(vital, draft.adding)) close();
   }
 
