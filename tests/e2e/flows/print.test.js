@@ -50,10 +50,9 @@ describe("saving the page as PDF", () => {
 
     const info = execFileSync("pdfinfo", [expected], { encoding: "utf8" });
     assert.match(info, /^Page size:\s+595(\.\d+)? x 84[12](\.\d+)? pts \(A4\)$/m);
-    // The font maps some characters to their radical forms (⻘ for 青);
-    // NFKC folds them back.
-    const text = execFileSync("pdftotext", ["-layout", expected, "-"], { encoding: "utf8" }).normalize("NFKC");
-    for (const words of ["就诊摘要", "张三", "霉素", "128/82"]) assert.ok(text.includes(words), `${words} in:\n${text}`);
+    // The text comes back exactly as printed, with no radical forms in place of the ideographs.
+    const text = execFileSync("pdftotext", ["-layout", expected, "-"], { encoding: "utf8" });
+    for (const words of ["就诊摘要", "张三", "青霉素", "平均血压 128/82"]) assert.ok(text.includes(words), `${words} in:\n${text}`);
   });
 
   // Odd values through the real bridge: savePdf turns its argument into a

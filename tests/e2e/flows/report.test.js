@@ -154,10 +154,9 @@ describe("report and CSV", () => {
     const file = await saveAndWaitForPath("保存为 PDF", { ownerOnly: true });
     assert.match(path.basename(file), /^就诊摘要-李国强-\d{4}-\d\d-\d\d.*\.pdf$/);
 
-    // pdftotext gives some glyphs of the CJK font back as radical code points
-    // (⾎ for 血, ⻘ for 青). NFKC folds the Kangxi radicals; the supplement's
-    // form of 青 has no decomposition, so it is folded by hand.
-    const pdfText = tool("pdftotext", ["-layout", file, "-"]).normalize("NFKC").replaceAll("\u2ED8", "青");
+    // The text comes back exactly as printed: no radical code points in place of 血 or 青.
+    const pdfText = tool("pdftotext", ["-layout", file, "-"]);
+    assert.doesNotMatch(pdfText, /[\u2E80-\u2EF3\u2F00-\u2FD5]/u, pdfText);
     assert.match(pdfText, /李国强/);
     assert.match(pdfText, /青霉素/);
     assert.ok(pdfText.includes(`平均血压 ${average[1]} mmHg`), pdfText);
