@@ -43,6 +43,7 @@ export interface FamilyMember {
   emergency_contact_name?: string;
   emergency_contact_relationship?: string;
   emergency_contact_phone?: string;
+  updated_at?: string;
 }
 
 export interface VitalSign {
@@ -61,6 +62,7 @@ export interface VitalSign {
   oxygen_saturation?: number | null;
   time?: string;
   context?: MeasurementContext;
+  updated_at?: string;
 }
 
 export interface MedicalRecord {
@@ -100,6 +102,8 @@ export interface BackupMemberPreview {
   first_date: string;
   last_date: string;
   exists: boolean;
+  vitals_not_here: number;
+  records_not_here: number;
 }
 
 export interface BackupPreview {
