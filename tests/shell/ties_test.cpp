@@ -42,6 +42,17 @@ protected:
         ASSERT_TRUE(g_dbus_connection_flush_sync(sender_, nullptr, nullptr));
     }
 
+    // A subscription's match rule reaches the bus daemon asynchronously; a
+    // call the daemon answers on the same connection is handled after it,
+    // so once it returns every rule added before is in force.
+    void settle_matches() {
+        GVariant* id = g_dbus_connection_call_sync(receiver_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                   "org.freedesktop.DBus", "GetId", nullptr, nullptr,
+                                                   G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        ASSERT_NE(id, nullptr);
+        g_variant_unref(id);
+    }
+
     // Emits "Ping", then "Marker", and runs the main context until the
     // marker has arrived: every "Ping" delivered to a subscriber has been by
     // then (one sender's signals arrive in order).
@@ -52,6 +63,7 @@ protected:
             [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                gpointer data) { *static_cast<bool*>(data) = true; },
             &marked, nullptr);
+        settle_matches();
         emit("Ping");
         emit("Marker");
         while (!marked)

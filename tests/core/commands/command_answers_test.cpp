@@ -183,6 +183,7 @@ TEST(ContractCheckerTest, RefusesValuesOfAnotherShape) {
                             "emergency_contact_relationship", "emergency_contact_phone"}) {
         full_member[key] = "";
     }
+    full_member["updated_at"] = "2024-01-01T00:00:00.000Z";
     json bad_blood = full_member;
     bad_blood["blood_type"] = "C";
     const std::vector<Case> cases = {
