@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { act, render, renderHook, screen } from "@testing-library/react";
-import { useDataList, type DataListSpec } from "./useDataList";
+import { useDataList, type DataListSource } from "./useDataList";
 import { Toasts } from "./Toasts";
 import { deferred } from "../testing/fake-core";
 import { CommandError } from "../lib/api/client";
@@ -13,7 +13,7 @@ interface Row {
 
 const failures = { read: "未能读取。", save: "未能保存。", delete: "未能删除。" };
 
-/** A store of rows behind the spec's functions, with the calls it took and one failing function at will. */
+/** A store of rows behind the source's functions, with the calls it took and one failing function at will. */
 function rowStore(rows: Row[], failing: { fn?: string; err?: Error } = {}) {
   const calls: string[] = [];
   const call = <R,>(name: string, run: () => R) => async () => {
@@ -21,7 +21,7 @@ function rowStore(rows: Row[], failing: { fn?: string; err?: Error } = {}) {
     if (failing.fn === name) throw failing.err ?? new Error("disk I/O error");
     return run();
   };
-  const spec = (query: string | null): DataListSpec<Row, string> => ({
+  const source = (query: string | null): DataListSource<Row, string> => ({
     query,
     read: (q) => call(`read ${q}`, () => rows.filter((r) => r.text.startsWith(q)))(),
     create: (row) => call("create", () => rows.push(row))(),
@@ -30,7 +30,7 @@ function rowStore(rows: Row[], failing: { fn?: string; err?: Error } = {}) {
     failures,
     undo: { notice: (row) => `已删除 ${row.text}。`, failure: "未能恢复。" },
   });
-  return { rows, calls, spec, failing };
+  return { rows, calls, source, failing };
 }
 
 async function settle() {
@@ -40,7 +40,7 @@ async function settle() {
 describe("the data pages' list", () => {
   it("reads the rows of its query, and reads again when the query changes", async () => {
     const store = rowStore([{ id: "1", text: "a1" }, { id: "2", text: "b1" }]);
-    const { result, rerender } = renderHook((q: string | null) => useDataList(store.spec(q)), { initialProps: null as string | null });
+    const { result, rerender } = renderHook((q: string | null) => useDataList(store.source(q)), { initialProps: null as string | null });
     await settle();
     expect(store.calls).toEqual([]);
     rerender("a");
@@ -53,11 +53,11 @@ describe("the data pages' list", () => {
 
   it("drops an answer for a query that is no longer current", async () => {
     const late = deferred<Row[]>();
-    const spec = (query: string): DataListSpec<Row, string> => ({
-      ...rowStore([]).spec(query),
+    const source = (query: string): DataListSource<Row, string> => ({
+      ...rowStore([]).source(query),
       read: (q) => (q === "a" ? late.promise : Promise.resolve([{ id: "2", text: "b" }])),
     });
-    const { result, rerender } = renderHook((q: string) => useDataList(spec(q)), { initialProps: "a" });
+    const { result, rerender } = renderHook((q: string) => useDataList(source(q)), { initialProps: "a" });
     rerender("b");
     await settle();
     late.resolve([{ id: "1", text: "a" }]);
@@ -74,7 +74,7 @@ describe("the data pages' list", () => {
   ])("a failing %s (%s) says %j and keeps the rows", async (fn, action, sentence, ids, calls) => {
     const store = rowStore([{ id: "1", text: "a1" }, { id: "2", text: "a2" }]);
     render(<Toasts placement="main" />);
-    const { result } = renderHook(() => useDataList(store.spec("a")));
+    const { result } = renderHook(() => useDataList(store.source("a")));
     await settle();
     store.failing.fn = fn;
     let done: boolean | undefined;
@@ -93,7 +93,7 @@ describe("the data pages' list", () => {
 
   it("a read answered 应用已锁定 shows no toast: the lock screen says why", async () => {
     const store = rowStore([], { fn: "read a", err: new CommandError("get_vitals", "应用已锁定") });
-    renderHook(() => useDataList(store.spec("a")));
+    renderHook(() => useDataList(store.source("a")));
     await settle();
     expect(store.calls).toEqual(["read a"]);
     expect(usePageStore.getState().error).toBe("");
@@ -101,7 +101,7 @@ describe("the data pages' list", () => {
 
   it("saves and reads again; a deletion leaves the rows at once and 撤销 puts the same row back", async () => {
     const store = rowStore([{ id: "1", text: "a1" }, { id: "2", text: "a2" }]);
-    const { result } = renderHook(() => useDataList(store.spec("a")));
+    const { result } = renderHook(() => useDataList(store.source("a")));
     await settle();
     await act(async () => {
       expect(await result.current.save({ id: "1", text: "a1 changed" }, false)).toBe(true);

@@ -4,7 +4,7 @@ import { reportReadFailure } from "../lib/reportReadFailure";
 import { usePageStore } from "../store/page-store";
 
 /** How a data page lists, saves and deletes its rows, and what it says when one of them fails. */
-export interface DataListSpec<T, Q> {
+export interface DataListSource<T, Q> {
   /** What to list (a member, a member and a type); null lists nothing. */
   query: Q | null;
   read: (query: Q) => Promise<T[]>;
@@ -38,12 +38,12 @@ const sameQuery = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringi
  * deletion with `undo` offers "撤销", which creates the same row
  * again (same id and times) and reads the list again.
  */
-export function useDataList<T extends { id: string }, Q>(spec: DataListSpec<T, Q>): DataList<T> {
+export function useDataList<T extends { id: string }, Q>(source: DataListSource<T, Q>): DataList<T> {
   const [items, setItems] = useState<T[]>([]);
-  // The spec as of the last render: the callbacks below keep their identity and read it here.
-  const current = useRef(spec);
+  // The source as of the last render: the callbacks below keep their identity and read it here.
+  const current = useRef(source);
   useEffect(() => {
-    current.current = spec;
+    current.current = source;
   });
 
   const reload = useCallback(async () => {
@@ -57,7 +57,7 @@ export function useDataList<T extends { id: string }, Q>(spec: DataListSpec<T, Q
     }
   }, []);
 
-  const queryKey = JSON.stringify(spec.query);
+  const queryKey = JSON.stringify(source.query);
   useEffect(() => {
     void reload();
   }, [queryKey, reload]);

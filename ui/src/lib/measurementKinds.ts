@@ -144,8 +144,8 @@ export function emptyMeasurements(): Record<MeasurementField, null> {
 
 /** The bands a value of `field` taken in `context` is judged by; null for a field without bands. */
 export function fieldBands(field: MeasurementField, context?: string): readonly Band[] | null {
-  const spec = measurementRules[field];
-  return spec.contextBands?.[context as ReadingContext] ?? spec.bands;
+  const rule = measurementRules[field];
+  return rule.contextBands?.[context as ReadingContext] ?? rule.bands;
 }
 
 /** A kind of measurement as the pages show it; blood pressure is the systolic and diastolic fields together. */
@@ -238,8 +238,8 @@ export const dashboardOrder: readonly MeasurementKind[] = [
 
 /** A field's CSV column header: its label with the unit, "收缩压(mmHg)". */
 export function csvColumn(field: MeasurementField): string {
-  const spec = measurementRules[field];
-  return `${spec.label}(${spec.unit})`;
+  const rule = measurementRules[field];
+  return `${rule.label}(${rule.unit})`;
 }
 
 /** A measured value of `vital`: present, finite and not zero (zero means "not measured" throughout the page). */
