@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -10,6 +11,20 @@
 namespace kinfolio {
 
 // The backup document: what export_data writes and restore_backup reads.
+
+// Its keys, spelled here only: the writer, the reader and the preview use
+// these. The document is an object holding the version under
+// kBackupVersionKey and one array of rows per section.
+inline constexpr std::string_view kBackupVersionKey = "format_version";
+
+// The arrays of rows, in the order the reader checks and reports them.
+enum class BackupSection { Members, VitalSigns, MedicalRecords };
+inline constexpr std::array<std::string_view, 3> kBackupSectionKeys = {"members", "vital_signs",
+                                                                       "medical_records"};
+
+constexpr std::string_view backup_key(BackupSection section) {
+    return kBackupSectionKeys[static_cast<std::size_t>(section)];
+}
 
 // The format this build writes ("format_version" of the document). A
 // document without the key is version 1 (written before versions were

@@ -21,13 +21,12 @@ std::string in_quotes(std::string_view text) {
     return "“" + std::string(text) + "”";
 }
 
-// The three arrays of rows, in the order they are checked and reported.
-enum class Section { Members, VitalSigns, MedicalRecords };
-constexpr std::array<std::string_view, 3> kSectionKeys = {"members", "vital_signs", "medical_records"};
-constexpr std::string_view kVersionKey = "format_version";
+using Section = BackupSection;
+constexpr std::string_view kVersionKey = kBackupVersionKey;
+constexpr const auto& kSectionKeys = kBackupSectionKeys;
 
 std::string_view key_of(Section section) {
-    return kSectionKeys[static_cast<std::size_t>(section)];
+    return backup_key(section);
 }
 
 // "vital_signs 第 12 条: <reason>" (rows are counted from 1, as a person would).

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "backup/document.h"
 #include "backup/restore.h"
 #include "models/record_fields.h"
 
@@ -77,7 +78,7 @@ template <>
 struct Description<BackupPreview> {
     static constexpr std::string_view name = "BackupPreview";
     static constexpr auto fields = std::make_tuple(
-        field("format_version", &BackupPreview::format_version),
+        field(kBackupVersionKey, &BackupPreview::format_version),
         field("encrypted", &BackupPreview::encrypted), field("member_count", &BackupPreview::member_count),
         field("vital_count", &BackupPreview::vital_count),
         field("record_count", &BackupPreview::record_count),

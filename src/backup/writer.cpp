@@ -37,15 +37,15 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     // The keys in ascending byte order.
     out.put_syntax('{');
     out.put_line_break(1);
-    json_text::write_string(out, "format_version");
+    json_text::write_string(out, kBackupVersionKey);
     out.put_syntax(": ");
     json_text::write_value(out, kBackupFormatVersion);
     out.put_syntax(',');
-    write_section(out, "medical_records", rows.medical_records);
+    write_section(out, backup_key(BackupSection::MedicalRecords), rows.medical_records);
     out.put_syntax(',');
-    write_section(out, "members", rows.members);
+    write_section(out, backup_key(BackupSection::Members), rows.members);
     out.put_syntax(',');
-    write_section(out, "vital_signs", rows.vital_signs);
+    write_section(out, backup_key(BackupSection::VitalSigns), rows.vital_signs);
     out.put_line_break(0);
     out.put_syntax('}');
 }
