@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -11,6 +10,7 @@
 
 #include "commands/dispatcher.h"
 #include "commands/held_derivation.h"
+#include "hold_point.h"
 #include "temp_dir.h"
 
 namespace kinfolio::shell {
@@ -24,11 +24,8 @@ public:
     CommandQueue::Run runner() {
         return [this](std::string_view request) {
             note("run " + std::string(request));
-            std::unique_lock guard(mutex_);
-            if (request == held_request_) {
-                held_ = true;
-                changed_.notify_all();
-                changed_.wait(guard, [this] { return !held_; });
+            if (is_held(request)) {
+                hold_point_.pass();
             }
             return CommandAnswer{true, "done " + std::string(request)};
         };
@@ -41,19 +38,14 @@ public:
     }
 
     void hold(std::string request) {
-        std::lock_guard guard(mutex_);
-        held_request_ = std::move(request);
+        {
+            std::lock_guard guard(mutex_);
+            held_request_ = std::move(request);
+        }
+        hold_point_.arm();
     }
-    void wait_until_held() {
-        std::unique_lock guard(mutex_);
-        changed_.wait(guard, [this] { return held_; });
-    }
-    void release() {
-        std::lock_guard guard(mutex_);
-        held_ = false;
-        held_request_.clear();
-        changed_.notify_all();
-    }
+    void wait_until_held() { hold_point_.wait_until_held(); }
+    void release() { hold_point_.release(); }
 
     // A sink that notes the answer ("answer <request>: ok|refused <body>")
     // and fulfils `done`, or notes "dropped <request>" when destroyed
@@ -97,10 +89,14 @@ public:
     }
 
 private:
+    bool is_held(std::string_view request) {
+        std::lock_guard guard(mutex_);
+        return request == held_request_;
+    }
+
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string held_request_;
-    bool held_ = false;
+    std::string held_request_;  // the request hold() named
+    testing::HoldPoint hold_point_;
     std::mutex log_mutex_;
     std::vector<std::string> log_;
 };
