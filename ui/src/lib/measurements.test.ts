@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { latestMeasurements, measurementProblems, measurementRules, shownMeasurements } from "./measurements";
+import { measurementProblems, measurementRules, shownMeasurements } from "./measurements";
 import { vital } from "../testing/fake-core";
 
 const none = { height: null, weight: null, systolic: null, diastolic: null, heart_rate: null, blood_sugar: null };
@@ -54,18 +54,5 @@ describe("shown measurements", () => {
     [{ height: 0, heart_rate: 72, blood_sugar: 5.6 }, ["心率：72 次/分", "血糖：5.6 mmol/L"]],
   ])("%j shows %j", (fields, texts) => {
     expect(shownMeasurements(vital(fields)).map((item) => `${item.label}：${item.value}`)).toEqual(texts);
-  });
-
-  it("takes each measurement's latest value from the newest vital that holds it", () => {
-    const latest = latestMeasurements([
-      vital({ date: "2025-03-05", heart_rate: 70 }),
-      vital({ date: "2025-03-04", weight: 60, heart_rate: 90 }),
-      vital({ date: "2025-03-01", weight: 62, height: 170 }),
-    ]);
-    expect(latest.map((item) => [item.label, item.value, item.date])).toEqual([
-      ["身高", "170 cm", "2025-03-01"],
-      ["体重", "60 kg", "2025-03-04"],
-      ["心率", "70 次/分", "2025-03-05"],
-    ]);
   });
 });

@@ -68,22 +68,3 @@ export function showMeasurement(vital: VitalSign, measurement: MeasurementKind):
 export function shownMeasurements(vital: VitalSign): ShownMeasurement[] {
   return rowOrder.map((measurement) => showMeasurement(vital, measurement)).filter((item) => item !== null);
 }
-
-/**
- * The latest value of each measurement across `vitals` (newest first, as the
- * core lists them), with the date it was taken: a weight from two days
- * before the newest blood pressure is still the latest weight.
- */
-export function latestMeasurements(vitals: readonly VitalSign[]): (ShownMeasurement & { date: string })[] {
-  const latest: (ShownMeasurement & { date: string })[] = [];
-  for (const measurement of rowOrder) {
-    for (const vital of vitals) {
-      const shown = showMeasurement(vital, measurement);
-      if (shown) {
-        latest.push({ ...shown, date: vital.date });
-        break;
-      }
-    }
-  }
-  return latest;
-}

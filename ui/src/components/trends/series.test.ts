@@ -87,4 +87,17 @@ describe("latest per measurement", () => {
     ]);
     expect(items[0].trend?.lines[0]).toEqual([110, 145]);
   });
+
+  it("orders the readings by date whatever order they come in, and a zero is no value", () => {
+    const readings = [
+      r("oldest", "2025-03-01", { weight: 62, height: 170 }),
+      r("newest", "2025-03-05", { heart_rate: 70, weight: 0 }),
+      r("middle", "2025-03-04", { weight: 60, heart_rate: 90 }),
+    ];
+    expect(latestItems(readings, "2025-03-06").map((i) => [i.chartKind.label, i.value, i.reading.id])).toEqual([
+      ["心率", "70", "newest"],
+      ["体重", "60", "middle"],
+      ["身高", "170", "oldest"],
+    ]);
+  });
 });
