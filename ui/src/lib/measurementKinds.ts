@@ -264,6 +264,17 @@ export const dashboardOrder: readonly MeasurementKind[] = [
   "height",
 ];
 
+/** The kinds the visit summary covers (those with readings in its period), in its order. */
+export const summaryOrder: readonly MeasurementKind[] = [
+  "blood_pressure",
+  "heart_rate",
+  "blood_sugar",
+  "temperature",
+  "oxygen_saturation",
+  "weight",
+  "height",
+];
+
 /** A field's CSV column header: its label with the unit, "收缩压(mmHg)". */
 export function csvColumn(field: MeasurementField): string {
   const rule = measurementRules[field];
