@@ -51,6 +51,15 @@ export function contextLabel(context: string | undefined): string {
   return readingContexts.find((c) => c.value === context)?.label ?? "";
 }
 
+/**
+ * The context a reading is charted and summed up under: its own, or
+ * "other" when it has none (or one this page does not know). Such a reading
+ * is not known to be fasting and is judged by the same bands as "other".
+ */
+export function contextGroup(context: string | undefined): ReadingContext {
+  return readingContexts.find((c) => c.value === context)?.value ?? "other";
+}
+
 // Where the bands' figures come from:
 // - Blood pressure (mmHg, adults, office readings): 中国高血压防治指南 2018 —
 //   normal < 120 and < 80; 正常高值 (here "elevated", 偏高) 120–139 or 80–89;
@@ -120,7 +129,7 @@ export const measurementRules: Readonly<Record<MeasurementField, MeasurementRule
   blood_sugar: {
     label: "血糖", unit: "mmol/L", ...decimal, min: 1, max: 35,
     bands: afterMealSugarBands,
-    contextBands: { fasting: fastingSugarBands },
+    contextBands: { fasting: fastingSugarBands, after_meal: afterMealSugarBands, before_sleep: afterMealSugarBands, other: afterMealSugarBands },
   },
   temperature: {
     label: "体温", unit: "°C", ...decimal, min: 30, max: 45,
@@ -168,6 +177,15 @@ export interface ChartSettings {
   view: readonly [number, number] | null;
 }
 
+/** One context of a kind charted per context: its own series over the bands of that context. */
+export interface ContextChart {
+  context: ReadingContext;
+  /** The series' name, on its chart and in the summary's table ("血糖（空腹）"). */
+  label: string;
+  /** The value range its chart always shows, so the context's bands are in view. */
+  view: readonly [number, number];
+}
+
 export interface KindSpec {
   label: string;
   unit: string;
@@ -175,6 +193,12 @@ export interface KindSpec {
   fields: readonly MeasurementField[];
   /** Null for a kind without a chart of its own. */
   chart: ChartSettings | null;
+  /**
+   * For a kind whose bands depend on the context it was taken in (blood
+   * sugar): a series per context, in this order, each charted apart over its
+   * own bands and given its own row in the summary's table.
+   */
+  byContext?: readonly ContextChart[];
 }
 
 const fieldKind = (field: MeasurementField, chart: ChartSettings | null): KindSpec => ({
@@ -200,11 +224,15 @@ export const measurementKinds: Readonly<Record<MeasurementKind, KindSpec>> = {
     },
   },
   heart_rate: fieldKind("heart_rate", { shade: { field: "heart_rate" }, limits: [], view: [50, 110] }),
-  blood_sugar: fieldKind("blood_sugar", {
-    shade: { field: "blood_sugar", context: "fasting" },
-    limits: [{ value: 7.8, label: "餐后 7.8" }],
-    view: [3, 9],
-  }),
+  blood_sugar: {
+    ...fieldKind("blood_sugar", { shade: { field: "blood_sugar" }, limits: [], view: [3, 13] }),
+    byContext: [
+      { context: "fasting", label: "血糖（空腹）", view: [3, 9] },
+      { context: "after_meal", label: "血糖（餐后）", view: [3, 13] },
+      { context: "before_sleep", label: "血糖（睡前）", view: [3, 13] },
+      { context: "other", label: "血糖（其他/未注明）", view: [3, 13] },
+    ],
+  },
   weight: fieldKind("weight", { shade: null, limits: [], view: null }),
   temperature: fieldKind("temperature", { shade: { field: "temperature" }, limits: [], view: [35.5, 38.5] }),
   oxygen_saturation: fieldKind("oxygen_saturation", { shade: { field: "oxygen_saturation" }, limits: [], view: [90, 100] }),
@@ -227,6 +255,17 @@ export const rowOrder: readonly MeasurementKind[] = [
 
 /** The kinds the dashboard shows the latest value of, in its order. */
 export const dashboardOrder: readonly MeasurementKind[] = [
+  "blood_pressure",
+  "heart_rate",
+  "blood_sugar",
+  "temperature",
+  "oxygen_saturation",
+  "weight",
+  "height",
+];
+
+/** The kinds the visit summary covers (those with readings in its period), in its order. */
+export const summaryOrder: readonly MeasurementKind[] = [
   "blood_pressure",
   "heart_rate",
   "blood_sugar",

@@ -1,30 +1,63 @@
 import { useMemo } from "react";
 import type { MedicalRecord } from "../../types";
 import type { Reading } from "../trends/reading";
-import { chartData, chartSpec, periodStart } from "../trends/series";
+import { periodStart } from "../trends/series";
 import { chartSummary } from "../trends/summaryText";
 import { TrendChart } from "../trends/TrendChart";
-import { figure, genderText, meanBloodPressure, reportData, summaryKinds, type Profile } from "./reportData";
-import { measurementKinds } from "../../lib/measurementKinds";
+import { figure, genderText, meanBloodPressure, reportData, summaryCharts, type DatedValue, type Profile } from "./reportData";
+import { measurementKinds, measurementRules, type MeasurementField } from "../../lib/measurementKinds";
 import styles from "./Report.module.css";
 
 const CHART_HEIGHT = 150;
 
-function RecordLine(props: { record: MedicalRecord; withContent?: boolean }) {
-  const { record } = props;
+/** A table of records under a section's heading: its date, its title (`titleHeader`) and, when `contentHeader` is given, its content. */
+function RecordSection(props: { heading: string; records: readonly MedicalRecord[]; titleHeader: string; contentHeader?: string }) {
+  const { heading, records, titleHeader, contentHeader } = props;
   return (
-    <tr>
-      <td>{record.date}</td>
-      <td>{record.title}</td>
-      {props.withContent !== false && <td className={styles.content}>{record.content}</td>}
-    </tr>
+    <section className={styles.section}>
+      <h2 className={styles.sectionTitle}>{heading}</h2>
+      {records.length === 0 ? (
+        <p className={styles.none}>无记录</p>
+      ) : (
+        <table className={styles.table}>
+          <thead>
+            <tr>
+              <th>日期</th>
+              <th>{titleHeader}</th>
+              {contentHeader && <th>{contentHeader}</th>}
+            </tr>
+          </thead>
+          <tbody>
+            {records.map((record) => (
+              <tr key={record.id}>
+                <td>{record.date}</td>
+                <td>{record.title}</td>
+                {contentHeader && <td className={styles.content}>{record.content}</td>}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </section>
+  );
+}
+
+/** "体重：18.6 kg（2026-12-14）", or "体重：无记录". */
+function DatedFact(props: { field: MeasurementField; measured: DatedValue | null }) {
+  const { label, unit } = measurementRules[props.field];
+  return (
+    <span className={styles.fact}>
+      <span className={styles.factLabel}>最近{label}：</span>
+      {props.measured ? `${figure(props.measured.value)} ${unit}（${props.measured.date}）` : "无记录"}
+    </span>
   );
 }
 
 /**
- * "就诊摘要": who the member is, allergies first, current medications, the
- * latest check-up, vaccinations, and the period's blood pressure, heart rate
- * and blood sugar as charts and a table.
+ * "就诊摘要": who the member is (a child's latest weight and height with
+ * their dates), allergies first, current medications, the latest check-up,
+ * vaccinations, and every measurement taken in the period as a table and
+ * charts (blood sugar per context).
  */
 export function SummarySheet(props: {
   member: Profile;
@@ -36,10 +69,7 @@ export function SummarySheet(props: {
   const { member, records, readings, today, days } = props;
   const start = periodStart(today, days);
   const data = useMemo(() => reportData(member, records, readings, today, start), [member, records, readings, today, start]);
-  const charts = useMemo(
-    () => summaryKinds.map((kind) => ({ chartKind: chartSpec(kind), data: chartData(readings.filter((r) => r.date <= today), kind, start) })),
-    [readings, today, start],
-  );
+  const charts = useMemo(() => summaryCharts(readings, today, start), [readings, today, start]);
   const checkup = data.latestCheckup;
   const bp = meanBloodPressure(data);
   return (
@@ -54,6 +84,12 @@ export function SummarySheet(props: {
         <span className={styles.fact}><span className={styles.factLabel}>出生日期：</span>{member.birth_date || "—"}</span>
         <span className={styles.fact}><span className={styles.factLabel}>紧急联系人：</span>{data.emergencyContact || "—"}</span>
       </div>
+      {data.growth && (
+        <div className={styles.growth} aria-label="儿童体重身高">
+          <DatedFact field="weight" measured={data.growth.weight} />
+          <DatedFact field="height" measured={data.growth.height} />
+        </div>
+      )}
       <div className={styles.alert} role="note" aria-label="过敏">
         <div className={styles.alertTitle}>⚠ 过敏：{data.allergies.length === 0 ? "无记录" : data.allergies.map((a) => a.title).join("、")}</div>
         {data.allergies.filter((a) => a.content !== "").map((a) => (
@@ -65,17 +101,7 @@ export function SummarySheet(props: {
         <span className={styles.content}>{member.chronic_conditions || "无记录"}</span>
       </div>
 
-      <section className={styles.section}>
-        <h2 className={styles.sectionTitle}>当前用药</h2>
-        {data.medications.length === 0 ? (
-          <p className={styles.none}>无记录</p>
-        ) : (
-          <table className={styles.table}>
-            <thead><tr><th>日期</th><th>药品</th><th>用法与说明</th></tr></thead>
-            <tbody>{data.medications.map((r) => <RecordLine key={r.id} record={r} />)}</tbody>
-          </table>
-        )}
-      </section>
+      <RecordSection heading="当前用药" records={data.medications} titleHeader="药品" contentHeader="用法与说明" />
 
       <section className={styles.section}>
         <h2 className={styles.sectionTitle}>最近体检</h2>
@@ -89,48 +115,42 @@ export function SummarySheet(props: {
         )}
       </section>
 
-      <section className={styles.section}>
-        <h2 className={styles.sectionTitle}>疫苗接种</h2>
-        {data.vaccinations.length === 0 ? (
-          <p className={styles.none}>无记录</p>
-        ) : (
-          <table className={styles.table}>
-            <thead><tr><th>日期</th><th>疫苗</th></tr></thead>
-            <tbody>{data.vaccinations.map((r) => <RecordLine key={r.id} record={r} withContent={false} />)}</tbody>
-          </table>
-        )}
-      </section>
+      <RecordSection heading="疫苗接种" records={data.vaccinations} titleHeader="疫苗" />
 
       <section className={styles.section}>
-        <h2 className={styles.sectionTitle}>近 {days} 天体征</h2>
-        {bp !== "" && <p>平均血压 {bp} {measurementKinds.blood_pressure.unit}</p>}
-        <table className={styles.table}>
-          <thead>
-            <tr><th>项目</th><th>单位</th><th className={styles.num}>次数</th><th className={styles.num}>最低</th><th className={styles.num}>最高</th><th className={styles.num}>平均</th><th className={styles.num}>超出范围</th></tr>
-          </thead>
-          <tbody>
-            {data.measurements.map((row) => (
-              <tr key={row.label}>
-                <td>{row.label}</td>
-                <td>{row.unit}</td>
-                <td className={styles.num}>{row.stats?.count ?? 0}</td>
-                <td className={styles.num}>{figure(row.stats?.min)}</td>
-                <td className={styles.num}>{figure(row.stats?.max)}</td>
-                <td className={styles.num}>{figure(row.stats?.mean)}</td>
-                <td className={styles.num}>{row.stats ? row.outOfRange : "—"}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-        <div className={styles.charts}>
-          {charts.map(({ chartKind, data: points }) =>
-            points.xs.length === 0 ? null : (
-              <div key={chartKind.kind} className={styles.chartBox}>
-                <div className={styles.chartTitle}>{chartKind.label}（{chartKind.unit}）</div>
-                <TrendChart chartKind={chartKind} data={points} height={CHART_HEIGHT} interactive={false} ink summary={chartSummary(chartKind, points, `近${days}天`)} />
-              </div>
-            ),
+        <div className={styles.keep}>
+          <h2 className={styles.sectionTitle}>近 {days} 天体征</h2>
+          {bp !== "" && <p>平均血压 {bp} {measurementKinds.blood_pressure.unit}</p>}
+          {data.measurements.length === 0 ? (
+            <p className={styles.none}>这段时间没有体征记录</p>
+          ) : (
+            <table className={styles.table}>
+              <thead>
+                <tr><th>项目</th><th>单位</th><th className={styles.num}>次数</th><th className={styles.num}>最低</th><th className={styles.num}>最高</th><th className={styles.num}>平均</th><th className={styles.num}>超出范围</th></tr>
+              </thead>
+              <tbody>
+                {data.measurements.map((row) => (
+                  <tr key={row.label}>
+                    <td>{row.label}</td>
+                    <td>{row.unit}</td>
+                    <td className={styles.num}>{row.stats.count}</td>
+                    <td className={styles.num}>{figure(row.stats.min)}</td>
+                    <td className={styles.num}>{figure(row.stats.max)}</td>
+                    <td className={styles.num}>{figure(row.stats.mean)}</td>
+                    <td className={styles.num}>{row.outOfRange ?? "—"}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
           )}
+        </div>
+        <div className={styles.charts}>
+          {charts.map(({ chart, data: points }) => (
+            <figure key={chart.label} className={styles.chartBox}>
+              <figcaption className={styles.chartTitle}>{chart.label}（{chart.unit}）</figcaption>
+              <TrendChart chartKind={chart} data={points} height={CHART_HEIGHT} interactive={false} ink summary={chartSummary(chart, points, `近${days}天`)} />
+            </figure>
+          ))}
         </div>
       </section>
     </article>

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { ageOn, bloodTypeText, meanBloodPressure, reportData } from "./reportData";
+import { ageOn, bloodTypeText, isChild, meanBloodPressure, reportData, summaryCharts } from "./reportData";
 import { ReportButtons } from "./ReportButtons";
 import { installFakeCore, member, record, vital } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
@@ -40,13 +40,78 @@ describe("summary figures", () => {
     expect(data.age).toBe(76);
     expect(data.medications.map((r) => r.title)).toEqual(["二甲双胍", "氨氯地平"]);
     expect(data.allergies.map((r) => r.title)).toEqual(["青霉素"]);
-    expect(data.measurements.map((m) => [m.label, m.stats?.count ?? 0, m.stats?.mean ?? null, m.outOfRange])).toEqual([
+    expect(data.measurements.map((m) => [m.label, m.stats.count, m.stats.mean, m.outOfRange])).toEqual([
       ["收缩压", 2, 134, 1],
       ["舒张压", 2, 88.5, 2],
       ["心率", 1, 72, 0],
-      ["血糖", 1, 6.5, 1],
+      ["血糖（空腹）", 1, 6.5, 1],
     ]);
     expect(meanBloodPressure(data)).toBe("134/89");
+    expect(data.growth).toBeNull();
+  });
+});
+
+describe("what the summary covers", () => {
+  const today = "2026-12-16";
+  const start = "2026-11-17";
+  const feverVisit: Reading[] = [
+    { ...vital({ id: "t1", date: "2026-12-14", time: "20:00" }), temperature: 38.9 },
+    { ...vital({ id: "t2", date: "2026-12-15", time: "08:00" }), temperature: 37.0, oxygen_saturation: 96 },
+    vital({ id: "w1", date: "2026-12-15", weight: 18.6 }),
+    vital({ id: "h0", date: "2026-06-01", height: 112, weight: 17.9 }),
+  ];
+  const sugarDay: Reading[] = [
+    { ...vital({ id: "f", date: "2026-12-15", blood_sugar: 6.8 }), context: "fasting" },
+    { ...vital({ id: "a", date: "2026-12-15", blood_sugar: 11.2 }), context: "after_meal" },
+    { ...vital({ id: "a2", date: "2026-12-14", blood_sugar: 7.2 }), context: "after_meal" },
+    vital({ id: "n", date: "2026-12-13", blood_sugar: 5.0 }),
+    vital({ id: "bp", date: "2026-12-13", systolic: 150, diastolic: 92 }),
+  ];
+
+  // The table has a row per field measured in the period (blood sugar a row per context), in the summary's order;
+  // the charts are the charted kinds among them (height has no chart).
+  it.each([
+    ["a child's fever", feverVisit, [["体温", 2, 1], ["血氧", 1, 0], ["体重", 1, null]], ["体温", "血氧", "体重"]],
+    [
+      "sugar in several contexts",
+      sugarDay,
+      [["收缩压", 1, 1], ["舒张压", 1, 1], ["血糖（空腹）", 1, 1], ["血糖（餐后）", 2, 1], ["血糖（其他/未注明）", 1, 0]],
+      ["血压", "血糖（空腹）", "血糖（餐后）", "血糖（其他/未注明）"],
+    ],
+    ["nothing in the period", [vital({ id: "old", date: "2026-10-01", systolic: 120, diastolic: 80, heart_rate: 70 })], [], []],
+  ] as const)("%s", (_what, readings, rows, charts) => {
+    const data = reportData(member({ id: "c" }), [], readings, today, start);
+    expect(data.measurements.map((m) => [m.label, m.stats.count, m.outOfRange])).toEqual(rows);
+    expect(summaryCharts(readings, today, start).map(({ chart }) => chart.label)).toEqual(charts);
+  });
+
+  it("per-context sugar rows give each context its own average", () => {
+    const data = reportData(member({ id: "p" }), [], sugarDay, today, start);
+    expect(data.measurements.filter((m) => m.kind === "blood_sugar").map((m) => [m.label, m.stats.mean])).toEqual([
+      ["血糖（空腹）", 6.8],
+      ["血糖（餐后）", 9.2],
+      ["血糖（其他/未注明）", 5.0],
+    ]);
+  });
+
+  // Who counts as a child: under 18 on the summary's date by the birth date; without one, a member entered as 子女.
+  it.each([
+    ["2010-12-17", "self", true],
+    ["2008-12-16", "child", false],
+    ["2008-12-17", "self", true],
+    ["", "child", true],
+    ["", "self", false],
+  ])("born %j as %s: child %s", (birth_date, relationship, child) => {
+    expect(isChild(member({ id: "x", birth_date, relationship }), today)).toBe(child);
+  });
+
+  it("a child's summary gives the latest weight and height up to its date, whatever the period, with their dates", () => {
+    const child = member({ id: "c", birth_date: "2019-06-01", relationship: "child" });
+    const later = vital({ id: "future", date: "2026-12-20", weight: 30 });
+    const data = reportData(child, [], [...feverVisit, later], today, start);
+    expect(data.growth).toEqual({ weight: { value: 18.6, date: "2026-12-15" }, height: { value: 112, date: "2026-06-01" } });
+    expect(reportData(child, [], [], today, start).growth).toEqual({ weight: null, height: null });
+    expect(reportData(member({ id: "a", birth_date: "1980-01-01" }), [], feverVisit, today, start).growth).toBeNull();
   });
 });
 

@@ -4,11 +4,16 @@ import type { FamilyMember, MedicalRecord } from "../../types";
 import { genders, relationshipLabel } from "../../lib/memberLabels";
 import { fieldFlag, isFlagged } from "../trends/bands";
 import type { Reading } from "../trends/reading";
-import { lineStats, rounded, type ChartKind, type LineStats } from "../trends/series";
-import { fieldValue, measurementKinds, measurementRules } from "../../lib/measurementKinds";
-
-/** The kinds the summary charts and counts, in its order. */
-export const summaryKinds: readonly ChartKind[] = ["blood_pressure", "heart_rate", "blood_sugar"];
+import { chartData, chartParts, chartSpec, lineStats, rounded, type ChartData, type ChartSpec, type LineStats } from "../trends/series";
+import {
+  contextGroup,
+  fieldValue,
+  measurementKinds,
+  measurementRules,
+  summaryOrder,
+  type MeasurementField,
+  type MeasurementKind,
+} from "../../lib/measurementKinds";
 
 /** A member as the summary reads it (the fields for doctors and emergencies may be absent). */
 export type Profile = FamilyMember;
@@ -46,11 +51,25 @@ function newestFirst(records: readonly MedicalRecord[]): MedicalRecord[] {
 }
 
 export interface MeasurementRow {
+  kind: MeasurementKind;
+  field: MeasurementField;
   label: string;
   unit: string;
-  stats: LineStats | null;
-  /** Readings of the period whose measurement is out of range. */
-  outOfRange: number;
+  stats: LineStats;
+  /** Readings of the period whose value is out of range; null for a field without bands (weight, height). */
+  outOfRange: number | null;
+}
+
+/** A value with the date it was measured. */
+export interface DatedValue {
+  value: number;
+  date: string;
+}
+
+/** The latest weight and height of a child, for dosing; each null when never measured. */
+export interface Growth {
+  weight: DatedValue | null;
+  height: DatedValue | null;
 }
 
 export interface ReportData {
@@ -63,8 +82,46 @@ export interface ReportData {
   medications: MedicalRecord[];
   latestCheckup: MedicalRecord | null;
   vaccinations: MedicalRecord[];
-  /** The measurement table of the period: a row per field of the summary's kinds (systolic, diastolic, heart rate, blood sugar). */
+  /**
+   * The measurement table of the period: a row per field measured in it, in
+   * the summary's order of kinds (systolic and diastolic apart, blood sugar
+   * a row per context); a field without readings in the period has none.
+   */
   measurements: MeasurementRow[];
+  /** For a child, the latest weight and height up to the summary's date (whatever the period); null for an adult. */
+  growth: Growth | null;
+}
+
+/** Under 18 on the summary's date by the birth date; without a birth date, a member entered as a child (子女). */
+export function isChild(member: Profile, today: string): boolean {
+  const age = ageOn(member.birth_date, today);
+  return age === null ? member.relationship === "child" : age < 18;
+}
+
+/** The newest measured value of `field` in `readings` (by date, then time). */
+function latestValue(readings: readonly Reading[], field: MeasurementField): DatedValue | null {
+  let latest: Reading | null = null;
+  for (const r of readings) {
+    if (fieldValue(r, field) === null) continue;
+    if (!latest || r.date > latest.date || (r.date === latest.date && (r.time ?? "") > (latest.time ?? ""))) latest = r;
+  }
+  return latest ? { value: latest[field]!, date: latest.date } : null;
+}
+
+/** The rows of `kind` over `period`: one per field, or per context for a kind charted per context; only those with readings. */
+function kindRows(kind: MeasurementKind, period: readonly Reading[]): MeasurementRow[] {
+  const { fields, byContext } = measurementKinds[kind];
+  const series = byContext
+    ? byContext.map((part) => ({ field: fields[0], label: part.label, taken: (r: Reading) => contextGroup(r.context) === part.context }))
+    : fields.map((field) => ({ field, label: measurementRules[field].label, taken: () => true }));
+  return series.flatMap(({ field, label, taken }) => {
+    const chosen = period.filter(taken);
+    const stats = lineStats(chosen.map((r) => fieldValue(r, field)));
+    if (!stats) return [];
+    const banded = measurementRules[field].bands !== null;
+    const outOfRange = banded ? chosen.filter((r) => isFlagged(fieldFlag(field, r[field], r.context))).length : null;
+    return [{ kind, field, label, unit: measurementRules[field].unit, stats, outOfRange }];
+  });
 }
 
 /**
@@ -73,7 +130,8 @@ export interface ReportData {
  */
 export function reportData(member: Profile, records: readonly MedicalRecord[], readings: readonly Reading[], today: string, start: string): ReportData {
   const ofType = (type: string) => newestFirst(records.filter((r) => r.record_type === type));
-  const period = readings.filter((r) => r.date >= start && r.date <= today);
+  const upToToday = readings.filter((r) => r.date <= today);
+  const period = upToToday.filter((r) => r.date >= start);
   return {
     member,
     age: ageOn(member.birth_date, today),
@@ -84,22 +142,31 @@ export function reportData(member: Profile, records: readonly MedicalRecord[], r
     medications: ofType("medication"),
     latestCheckup: ofType("checkup")[0] ?? null,
     vaccinations: ofType("vaccine"),
-    measurements: summaryKinds
-      .flatMap((kind) => measurementKinds[kind].fields)
-      .map((field) => ({
-        label: measurementRules[field].label,
-        unit: measurementRules[field].unit,
-        stats: lineStats(period.map((r) => fieldValue(r, field))),
-        outOfRange: period.filter((r) => isFlagged(fieldFlag(field, r[field], r.context))).length,
-      })),
+    measurements: summaryOrder.flatMap((kind) => kindRows(kind, period)),
+    growth: isChild(member, today)
+      ? { weight: latestValue(upToToday, "weight"), height: latestValue(upToToday, "height") }
+      : null,
   };
+}
+
+/** The charts of the period: each charted kind with readings in it (blood sugar a chart per context), in the summary's order. */
+export function summaryCharts(readings: readonly Reading[], today: string, start: string): { chart: ChartSpec; data: ChartData }[] {
+  const upToToday = readings.filter((r) => r.date <= today);
+  return summaryOrder.flatMap((kind) => {
+    if (kind === "height" || !measurementKinds[kind].chart) return [];
+    return chartParts(chartSpec(kind))
+      .map((chart) => ({ chart, data: chartData(upToToday, chart, start) }))
+      .filter(({ data }) => data.xs.length > 0);
+  });
 }
 
 /** The period's mean blood pressure ("128/82"), or "" without readings. */
 export function meanBloodPressure(data: ReportData): string {
-  const [systolic, diastolic] = data.measurements;
-  if (!systolic.stats) return "";
-  return `${Math.round(systolic.stats.mean)}/${diastolic.stats ? Math.round(diastolic.stats.mean) : ""}`;
+  const mean = (field: MeasurementField) => data.measurements.find((row) => row.field === field)?.stats.mean;
+  const systolic = mean("systolic");
+  if (systolic === undefined) return "";
+  const diastolic = mean("diastolic");
+  return `${Math.round(systolic)}/${diastolic === undefined ? "" : Math.round(diastolic)}`;
 }
 
 /** A figure of the measurement table: one decimal, "—" when there is none. */

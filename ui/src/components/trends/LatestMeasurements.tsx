@@ -27,7 +27,10 @@ export function LatestMeasurements(props: { readings: readonly Reading[]; today:
       <div className={styles.grid}>
         {items.map((item) => (
           <div key={item.chartKind.key} className={styles.item} data-measurement={item.chartKind.key}>
-            <div className={styles.label}>{item.chartKind.label}</div>
+            <div className={styles.label}>
+              {item.chartKind.label}
+              {item.context && <span className={styles.context}>{item.context}</span>}
+            </div>
             <div className={styles.value}>
               {item.value}
               <span className={styles.unit}>{item.chartKind.unit}</span>

@@ -120,7 +120,12 @@ function drawFlags(u: uPlot, data: ChartData, colours: ChartColours) {
 /** Fewest CSS pixels between time ticks: room for a "12-16 08:00" label. */
 const TIME_LABEL_SPACE = 90;
 
-function chartOptions(
+/**
+ * The chart's uPlot options. The time axis spans the readings themselves:
+ * for a lone reading uPlot offers a range some thousand days wide before
+ * asking, which no reading would justify.
+ */
+export function chartOptions(
   chartKind: ChartSpec,
   data: ChartData,
   colours: ChartColours,
@@ -160,7 +165,7 @@ function chartOptions(
     legend: { show: false },
     cursor: { lock: true, points: { size: 8 }, drag: { x: false, y: false } },
     scales: {
-      x: { time: true, range: (_u, min, max) => timeRange(min, max) },
+      x: { time: true, range: () => timeRange(data.xs[0], data.xs[data.xs.length - 1]) },
       y: { range }, second: { range: (_u, min, max) => [(min ?? 18) - 1, (max ?? 25) + 1] } },
     series,
     axes,

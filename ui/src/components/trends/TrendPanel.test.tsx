@@ -52,4 +52,34 @@ describe("trend panel", () => {
     });
     expect(screen.getByRole("status").textContent).toBe("无法保存“体征记录.csv”。（磁盘已满）");
   });
+
+  it("the sugar tab draws a chart per context that has readings, each with its own words", () => {
+    const sugar: Reading[] = [
+      { ...vital({ id: "f", date: "2026-12-15", blood_sugar: 6.5 }), context: "fasting" },
+      { ...vital({ id: "a", date: "2026-12-15", blood_sugar: 11.2 }), context: "after_meal" },
+      { ...vital({ id: "a2", date: "2026-12-16", blood_sugar: 7.0 }), context: "after_meal" },
+    ];
+    render(<TrendPanel readings={sugar} today="2026-12-16" memberId="m1" />);
+    expect(screen.getByRole("tab", { selected: true }).textContent).toBe("血糖");
+    expect(screen.getAllByRole("heading", { level: 4 }).map((h) => h.textContent)).toEqual(["血糖（空腹）", "血糖（餐后）"]);
+    expect(screen.getAllByRole("img").map((chart) => chart.getAttribute("aria-label"))).toEqual([
+      "血糖（空腹），近30天 1 次：血糖（空腹） 最新 6.5，最低 6.5，最高 6.5，平均 6.5 mmol/L；超出范围 1 次",
+      "血糖（餐后），近30天 2 次：血糖（餐后） 最新 7，最低 7，最高 11.2，平均 9.1 mmol/L；超出范围 1 次",
+    ]);
+  });
+
+  // Each member opens on a tab (and period) that has readings; a tab chosen for one member is not kept for another.
+  it.each([
+    ["only weight", [vital({ id: "w", date: "2026-12-10", weight: 60 })], "体重", "30天"],
+    ["only old SpO₂ and temperature", [{ ...vital({ id: "o", date: "2026-08-01" }), oxygen_saturation: 97 }, { ...vital({ id: "t", date: "2025-06-01" }), temperature: 36.6 }], "血氧", "1年"],
+    ["readings older than a year", [vital({ id: "x", date: "2024-01-01", heart_rate: 70 })], "心率", "全部"],
+  ])("a member with %s opens on a tab and period with readings", (_what, theirs, tab, period) => {
+    const { rerender } = render(<TrendPanel readings={readings} today="2026-12-16" memberId="m1" />);
+    fireEvent.click(screen.getByRole("tab", { name: "血糖" }));
+    fireEvent.click(screen.getByRole("button", { name: "7天" }));
+    rerender(<TrendPanel readings={theirs} today="2026-12-16" memberId="m2" />);
+    expect(screen.getByRole("tab", { selected: true }).textContent).toBe(tab);
+    expect(screen.getByRole("button", { pressed: true }).textContent).toBe(period);
+    expect(screen.queryByText(/这段时间没有/)).toBeNull();
+  });
 });

@@ -1,5 +1,16 @@
 import { useMemo, useState } from "react";
-import { chartData, chartSpec, chartSpecs, OrderedReadings, periods, periodStart, type ChartKind } from "./series";
+import {
+  chartData,
+  chartParts,
+  chartSpec,
+  chartSpecs,
+  OrderedReadings,
+  periods,
+  periodStart,
+  type ChartData,
+  type ChartKind,
+  type ChartSpec,
+} from "./series";
 import { chartSummary } from "./summaryText";
 import type { Reading } from "./reading";
 import { TrendChart } from "./TrendChart";
@@ -16,11 +27,39 @@ async function memberName(memberId: string): Promise<string> {
 }
 
 const CHART_HEIGHT = 220;
+/** The height of each chart when a tab draws several (one per context). */
+const PART_HEIGHT = 150;
 
-/** The first kind with any reading, so a member who only weighs in sees weight first. */
-function firstKindWithData(readings: readonly Reading[]): ChartKind {
-  for (const chartKind of chartSpecs) if (readings.some((r) => chartKind.lines[0].value(r) !== null)) return chartKind.kind;
-  return "blood_pressure";
+/** The periods a tab opens on, shortest first; the chart starts on 30 days when those have readings. */
+const openingPeriods: readonly (number | null)[] = [30, 90, 365, null];
+
+/**
+ * Where the chart opens for a member: the first kind with a reading in the
+ * shortest opening period that has any, so a member who only weighs in sees
+ * weight first and one whose readings are all older sees them, not an empty tab.
+ */
+export function openingView(readings: readonly Reading[], today: string): { kind: ChartKind; days: number | null } {
+  for (const days of openingPeriods) {
+    const start = periodStart(today, days);
+    const kind = chartSpecs.find((spec) => readings.some((r) => r.date >= start && spec.lines[0].value(r) !== null));
+    if (kind) return { kind: kind.kind, days };
+  }
+  return { kind: "blood_pressure", days: 30 };
+}
+
+/** What the person chose for one member; another member opens on their own data. */
+interface Choice {
+  memberId: string;
+  kind?: ChartKind;
+  days?: number | null;
+}
+
+/** The charts a tab draws: each context's that has readings in the period, or the kind's own (empty) chart. */
+function drawnCharts(spec: ChartSpec, ordered: OrderedReadings, start: string): { chart: ChartSpec; data: ChartData }[] {
+  const drawn = chartParts(spec).map((chart) => ({ chart, data: chartData(ordered, chart, start) }));
+  const withData = drawn.filter(({ data }) => data.xs.length > 0);
+  if (withData.length > 0) return withData;
+  return [{ chart: spec, data: chartData(ordered, spec, start) }];
 }
 
 /**
@@ -30,14 +69,20 @@ function firstKindWithData(readings: readonly Reading[]): ChartKind {
  */
 export function TrendPanel(props: { readings: readonly Reading[]; today: string; memberId: string }) {
   const { readings, today, memberId } = props;
-  const [chosenKind, setKind] = useState<ChartKind | null>(null);
-  const [days, setDays] = useState<number | null>(30);
-  const kind = chosenKind ?? firstKindWithData(readings);
+  const [choice, setChoice] = useState<Choice>({ memberId });
+  const chosen = choice.memberId === memberId ? choice : { memberId };
+  const opening = useMemo(() => openingView(readings, today), [readings, today]);
+  const kind = chosen.kind ?? opening.kind;
+  const days = chosen.days !== undefined ? chosen.days : opening.days;
+  const setKind = (next: ChartKind) => setChoice({ ...chosen, kind: next, days });
+  const setDays = (next: number | null) => setChoice({ ...chosen, kind, days: next });
   const chartKind = chartSpec(kind);
   const period = periods.find((p) => p.days === days)!;
   const ordered = useMemo(() => new OrderedReadings(readings), [readings]);
-  const data = useMemo(() => chartData(ordered, kind, periodStart(today, days)), [ordered, kind, today, days]);
-  const summary = chartSummary(chartKind, data, days === null ? "全部记录" : `近${period.label}`);
+  const charts = useMemo(() => drawnCharts(chartKind, ordered, periodStart(today, days)), [chartKind, ordered, today, days]);
+  const periodLabel = days === null ? "全部记录" : `近${period.label}`;
+  const summaries = charts.map(({ chart, data }) => chartSummary(chart, data, periodLabel));
+  const height = charts.length > 1 ? PART_HEIGHT : CHART_HEIGHT;
 
   return (
     <section className={styles.panel} aria-label="趋势图">
@@ -70,10 +115,15 @@ export function TrendPanel(props: { readings: readonly Reading[]; today: string;
           ))}
         </div>
       </div>
-      <TrendChart chartKind={chartKind} data={data} height={CHART_HEIGHT} summary={summary} />
-      <ChartLegend chartKind={chartKind} data={data} />
+      {charts.map(({ chart, data }, i) => (
+        <div key={chart.label} className={styles.part}>
+          {chart !== chartKind && <h4 className={styles.partTitle}>{chart.label}</h4>}
+          <TrendChart chartKind={chart} data={data} height={height} summary={summaries[i]} />
+          <ChartLegend chartKind={chart} data={data} />
+        </div>
+      ))}
       <div className={styles.footer}>
-        <p className={styles.summary}>{summary}</p>
+        <p className={styles.summary}>{summaries.join("。")}</p>
         <CsvExportButton
           label={days === null ? "导出 CSV" : `导出 CSV（近${period.label}）`}
           make={async () => {

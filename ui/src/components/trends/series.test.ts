@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { bmi, chartData, daysBefore, lineStats, periodStart } from "./series";
 import { chartSummary } from "./summaryText";
-import { chartSpec } from "./series";
+import { chartFor, chartParts, chartSpec } from "./series";
+import { bandIn } from "./bands";
 import { latestItems } from "./latest";
 import { vital } from "../../testing/fake-core";
 import type { Reading } from "./reading";
@@ -70,6 +71,54 @@ describe("chart data", () => {
   });
 });
 
+describe("blood sugar per context", () => {
+  const sugar = [
+    r("f1", "2026-12-10", { blood_sugar: 5.4, context: "fasting", time: "07:00" }),
+    r("a1", "2026-12-10", { blood_sugar: 9.2, context: "after_meal", time: "14:00" }),
+    r("f2", "2026-12-11", { blood_sugar: 6.5, context: "fasting", time: "07:00" }),
+    r("a2", "2026-12-11", { blood_sugar: 11.2, context: "after_meal", time: "14:00" }),
+    r("s1", "2026-12-11", { blood_sugar: 7.0, context: "before_sleep", time: "22:00" }),
+    r("n1", "2026-12-12", { blood_sugar: 6.8 }),
+    r("o1", "2026-12-12", { blood_sugar: 4.2, context: "other" }),
+  ];
+
+  it("splits into one chart per context, in the editor's order of contexts", () => {
+    expect(chartParts(chartSpec("blood_sugar")).map((part) => [part.context, part.label])).toEqual([
+      ["fasting", "血糖（空腹）"],
+      ["after_meal", "血糖（餐后）"],
+      ["before_sleep", "血糖（睡前）"],
+      ["other", "血糖（其他/未注明）"],
+    ]);
+    expect(chartParts(chartSpec("temperature"))).toEqual([chartSpec("temperature")]);
+  });
+
+  // Each context's chart holds that context's readings only (a reading with no context joins "other"),
+  // flags them by that context's bands, and shades its background with the same bands.
+  it.each([
+    ["fasting", ["f1", "f2"], [5.4, 6.5], ["normal", "elevated"], { 5.0: "normal", 6.5: "elevated", 7.2: "high" }],
+    ["after_meal", ["a1", "a2"], [9.2, 11.2], ["elevated", "high"], { 6.5: "normal", 9.2: "elevated", 11.2: "high" }],
+    ["before_sleep", ["s1"], [7.0], ["normal"], { 7.0: "normal", 8.0: "elevated" }],
+    ["other", ["n1", "o1"], [6.8, 4.2], ["normal", "normal"], { 3.5: "low", 6.8: "normal", 12: "high" }],
+  ] as const)("%s: readings %j", (context, ids, values, tones, shadeTones) => {
+    const part = chartFor("blood_sugar", context);
+    expect(part.context).toBe(context);
+    const data = chartData(sugar, part, "");
+    expect(data.readings.map((x) => x.id)).toEqual(ids);
+    expect(data.lines).toEqual([values]);
+    expect(data.flags.map((f) => f?.tone)).toEqual(tones);
+    for (const [value, tone] of Object.entries(shadeTones)) expect(bandIn(part.shade!, Number(value)).tone, `${value}`).toBe(tone);
+  });
+
+  it("a reading without a context is charted with \"other\"; the kind's own chart keeps every reading", () => {
+    expect(chartFor("blood_sugar", "").context).toBe("other");
+    expect(chartFor("blood_sugar", undefined).context).toBe("other");
+    expect(chartData(sugar, "blood_sugar", "").readings).toHaveLength(sugar.length);
+    expect(chartSummary(chartFor("blood_sugar", "fasting"), chartData(sugar, chartFor("blood_sugar", "fasting"), ""), "近7天")).toBe(
+      "血糖（空腹），近7天 2 次：血糖（空腹） 最新 6.5，最低 5.4，最高 6.5，平均 6 mmol/L；超出范围 1 次",
+    );
+  });
+});
+
 describe("latest per measurement", () => {
   it("each measurement's newest reading, with its flag, even when an older reading holds it", () => {
     const readings = [
@@ -99,5 +148,21 @@ describe("latest per measurement", () => {
       ["体重", "60", "middle"],
       ["身高", "170", "oldest"],
     ]);
+  });
+
+  // The latest blood sugar says when it was taken, and its trend line is of that context only.
+  it.each([
+    ["after_meal", "餐后", "高", [9.0, 11.2]],
+    ["fasting", "空腹", "高", [5.6, 7.4]],
+    ["", "未注明", "", [6.3]],
+  ] as const)("the latest blood sugar taken %j reads %j", (context, label, word, trend) => {
+    const readings = [
+      r("f0", "2026-12-10", { blood_sugar: 5.6, context: "fasting", time: "07:00" }),
+      r("a0", "2026-12-10", { blood_sugar: 9.0, context: "after_meal", time: "13:00" }),
+      r("new", "2026-12-15", { blood_sugar: trend.at(-1), context, time: "20:00" }),
+    ];
+    const item = latestItems(readings, "2026-12-16").find((i) => i.chartKind.key === "blood_sugar")!;
+    expect([item.reading.id, item.context, item.flag?.word]).toEqual(["new", label, word]);
+    expect(item.trend?.lines[0]).toEqual(trend);
   });
 });

@@ -3,6 +3,7 @@
 import { measurementFlag, type Flag } from "./bands";
 import type { Reading } from "./reading";
 import {
+  contextGroup,
   fieldBands,
   fieldValue,
   kindOrder,
@@ -11,7 +12,9 @@ import {
   measurementRules,
   type Band,
   type ChartSettings,
+  type ContextChart,
   type MeasurementKind,
+  type ReadingContext,
 } from "../../lib/measurementKinds";
 
 /** The kinds that have a chart. */
@@ -33,11 +36,30 @@ export interface ChartSpec extends Omit<ChartSettings, "shade"> {
   lines: LineSpec[];
   /** The bands that shade the chart's background, if any. */
   shade: readonly Band[] | null;
+  /** The reading context this chart is limited to, for one context of a kind charted per context. */
+  context?: ReadingContext;
+  /** For a kind charted per context (blood sugar): a chart per context, in the table's order. */
+  byContext?: readonly ChartSpec[];
+}
+
+/** The chart of one context of `kind`: the readings of that context only, over its bands. */
+function contextChart(kind: ChartKind, base: ChartSettings, part: ContextChart): ChartSpec {
+  const field = measurementKinds[kind].fields[0];
+  return {
+    kind,
+    label: part.label,
+    unit: measurementKinds[kind].unit,
+    lines: [{ label: part.label, value: (reading) => (contextGroup(reading.context) === part.context ? fieldValue(reading, field) : null) }],
+    shade: base.shade ? fieldBands(base.shade.field, part.context) : null,
+    limits: [],
+    view: part.view,
+    context: part.context,
+  };
 }
 
 /** The charted kinds, in the order of the tabs. */
 export const chartSpecs: readonly ChartSpec[] = kindOrder.flatMap((kind): ChartSpec[] => {
-  const { label, unit, fields, chart } = measurementKinds[kind];
+  const { label, unit, fields, chart, byContext } = measurementKinds[kind];
   if (!chart || kind === "height") return [];
   return [
     {
@@ -47,9 +69,21 @@ export const chartSpecs: readonly ChartSpec[] = kindOrder.flatMap((kind): ChartS
       unit,
       lines: fields.map((field) => ({ label: measurementRules[field].label, value: (reading: Reading) => fieldValue(reading, field) })),
       shade: chart.shade ? fieldBands(chart.shade.field, chart.shade.context) : null,
+      byContext: byContext?.map((part) => contextChart(kind, chart, part)),
     },
   ];
 });
+
+/** The charts a tab draws: one per context for a kind charted per context, else the kind's own. */
+export function chartParts(spec: ChartSpec): readonly ChartSpec[] {
+  return spec.byContext ?? [spec];
+}
+
+/** The chart of `kind` for a reading taken in `context`: its context's chart for a kind charted per context. */
+export function chartFor(kind: ChartKind, context: string | undefined): ChartSpec {
+  const spec = chartSpec(kind);
+  return spec.byContext?.find((part) => part.context === contextGroup(context)) ?? spec;
+}
 
 export function chartSpec(kind: ChartKind): ChartSpec {
   return chartSpecs.find((chart) => chart.kind === kind)!;
@@ -120,13 +154,15 @@ export interface ChartData {
 }
 
 /**
- * The points of `kind` from `readings` (in any order) dated on or after
- * `start` (YYYY-MM-DD, "" for all), oldest first. Weight gains a BMI line
- * when a height is known: each reading uses its own height, else the latest
- * earlier one, else the first one measured.
+ * The points of `chart` (a kind, or one context's chart of it) from
+ * `readings` (in any order) dated on or after `start` (YYYY-MM-DD, "" for
+ * all), oldest first. Weight gains a BMI line when a height is known: each
+ * reading uses its own height, else the latest earlier one, else the first
+ * one measured.
  */
-export function chartData(readings: readonly Reading[] | OrderedReadings, kind: ChartKind, start: string): ChartData {
-  const chartKind = chartSpec(kind);
+export function chartData(readings: readonly Reading[] | OrderedReadings, chart: ChartKind | ChartSpec, start: string): ChartData {
+  const chartKind = typeof chart === "string" ? chartSpec(chart) : chart;
+  const kind = chartKind.kind;
   const main = chartKind.lines[0].value;
   const inOrder = readings instanceof OrderedReadings ? readings.list : oldestFirst(readings);
   const picked: Reading[] = [];

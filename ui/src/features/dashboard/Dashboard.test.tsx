@@ -97,6 +97,21 @@ describe("dashboard: overview", () => {
     expect(screen.getByText("当前有").parentElement?.textContent).toBe("当前有2种常用药记录");
   });
 
+  it("keeps the family's count apart from the member's, named; the allergies come before the latest values", async () => {
+    usePageStore.setState({ currentMemberId: "" });
+    await renderDashboard([member({ id: "a", name: "李国强", is_default: true })], summary({ member_count: 5 }), {
+      vitals: [vital({ id: "v", date: "2025-02-05", systolic: 120, diastolic: 80 })],
+      allergies: [record({ id: "r1", title: "青霉素", record_type: "allergy" })],
+    });
+    const cardsOf = (group: string) =>
+      Array.from(screen.getByRole("group", { name: group }).querySelectorAll("[data-card]")).map((card) => card.textContent);
+    expect(cardsOf("全家")).toEqual(["5全家成员"]);
+    expect(cardsOf("李国强的记录")).toEqual(["4体征记录", "3健康档案", "1过敏项"]);
+    const allergies = screen.getByRole("region", { name: "过敏" });
+    const latest = screen.getByRole("region", { name: "最近体征" });
+    expect(allergies.compareDocumentPosition(latest) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+  });
+
   it("shows the latest value of each measurement, flagged in words, each with its own date", async () => {
     await renderDashboard([member({ id: "a" })], summary(), {
       // Newest first, as the core lists them: the weight and height are two days older than the pressure.
@@ -108,6 +123,14 @@ describe("dashboard: overview", () => {
     const panel = screen.getByRole("region", { name: "最近体征" });
     const items = Array.from(panel.querySelectorAll("[data-measurement]")).map((item) => item.textContent);
     expect(items).toEqual(["血压150/95mmHg高2025-02-05", "体重65kg2025-02-03", "身高170.5cm2025-02-03"]);
+  });
+
+  it("says which context the latest blood sugar was taken in", async () => {
+    await renderDashboard([member({ id: "a" })], summary(), {
+      vitals: [{ ...vital({ id: "s", date: "2025-02-05", time: "13:30", blood_sugar: 11.2 }), context: "after_meal" }],
+    });
+    const item = screen.getByRole("region", { name: "最近体征" }).querySelector('[data-measurement="blood_sugar"]');
+    expect(item?.textContent).toBe("血糖餐后11.2mmol/L高2025-02-05 13:30");
   });
 
   it("without measurements, allergies or medications says so and shows no latest panel", async () => {

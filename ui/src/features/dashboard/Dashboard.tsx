@@ -4,6 +4,7 @@ import { runCommand } from "../../lib/api/run-command";
 import { reportReadFailure } from "../../lib/reportReadFailure";
 import { usePageStore } from "../../store/page-store";
 import { formatNumber } from "../../lib/numbers";
+import { useCurrentMemberName } from "../../lib/family";
 import type { HealthSummary, MedicalRecord } from "../../types";
 import { PageFrame } from "../../components/PageFrame";
 import { LatestVitalsPanel } from "../../components/trends/LatestVitalsPanel";
@@ -17,12 +18,26 @@ interface SummaryCard {
   icon: ComponentType<{ size?: number; className?: string }>;
 }
 
-const cards: readonly SummaryCard[] = [
-  { label: "全家成员", field: "member_count", icon: Users },
+/** The family's count: the one figure that is not the current member's. */
+const familyCard: SummaryCard = { label: "全家成员", field: "member_count", icon: Users };
+
+/** The current member's counts, shown together under the member's name. */
+const memberCards: readonly SummaryCard[] = [
   { label: "体征记录", field: "total_vitals", icon: Activity },
   { label: "健康档案", field: "total_records", icon: FileText },
   { label: "过敏项", field: "allergies_count", icon: TriangleAlert },
 ];
+
+function Card(props: { card: SummaryCard; summary: HealthSummary }) {
+  const { label, field, icon: Icon } = props.card;
+  return (
+    <div className={styles.card} data-card={field}>
+      <Icon size={18} className={styles.cardIcon} />
+      <div className={styles.cardValue}>{formatNumber(props.summary[field])}</div>
+      <div className={styles.cardLabel}>{label}</div>
+    </div>
+  );
+}
 
 /** What the dashboard shows of one member besides its latest values: the counts and the allergies. */
 interface MemberOverview {
@@ -32,12 +47,14 @@ interface MemberOverview {
 
 /**
  * The overview of the current member (chosen in the page frame's member
- * switcher): the family's size, the member's counts, the latest value of
- * each measurement with its trend and the names of the recorded allergies;
- * the visit summary and the emergency card from the header.
+ * switcher): the family's size apart from the member's counts (under the
+ * member's name), the names of the recorded allergies first, then the latest
+ * value of each measurement with its trend; the visit summary and the
+ * emergency card from the header.
  */
 export function Dashboard() {
   const currentMemberId = usePageStore((s) => s.currentMemberId);
+  const memberName = useCurrentMemberName();
   // The current member as one of the loaded family: a member deleted meanwhile is never asked for.
   const known = usePageStore((s) => s.members.some((member) => member.id === s.currentMemberId));
   const [overview, setOverview] = useState<MemberOverview | null>(null);
@@ -83,17 +100,23 @@ export function Dashboard() {
       ) : (
         <>
           <div className={styles.cards}>
-            {cards.map(({ label, field, icon: Icon }) => (
-              <div key={field} className={styles.card} data-card={field}>
-                <Icon size={20} className={styles.cardIcon} />
-                <div className={styles.cardValue}>{formatNumber(summary[field])}</div>
-                <div className={styles.cardLabel}>{label}</div>
+            <div className={styles.cardGroup} role="group" aria-label="全家">
+              <div className={styles.groupLabel}>全家</div>
+              <div className={styles.groupCards}>
+                <Card card={familyCard} summary={summary} />
               </div>
-            ))}
+            </div>
+            <div className={styles.cardGroup} role="group" aria-label={`${memberName}的记录`}>
+              <div className={styles.groupLabel}>{memberName}的记录</div>
+              <div className={styles.groupCards}>
+                {memberCards.map((card) => (
+                  <Card key={card.field} card={card} summary={summary} />
+                ))}
+              </div>
+            </div>
           </div>
           <div className={styles.panels}>
-            <LatestVitalsPanel memberId={known ? currentMemberId : ""} />
-            <section className={styles.panel} aria-label="过敏">
+            <section className={`${styles.panel} ${styles.allergyPanel}`} aria-label="过敏">
               <h3 className={styles.panelHeading}>过敏</h3>
               {overview.allergies.length === 0 ? (
                 <p className={styles.none}>未记录过敏。</p>
@@ -107,6 +130,9 @@ export function Dashboard() {
                 </ul>
               )}
             </section>
+            <div className={styles.latestPanel}>
+              <LatestVitalsPanel memberId={known ? currentMemberId : ""} />
+            </div>
           </div>
           {summary.medications_count > 0 && (
             <div className={styles.banner}>

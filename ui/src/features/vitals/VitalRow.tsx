@@ -6,6 +6,7 @@ import { shownMeasurements } from "../../lib/measurements";
 import { FlagBadge } from "../../components/trends/FlagBadge";
 import { measurementFlag } from "../../components/trends/bands";
 import { contextLabel } from "../../lib/measurementKinds";
+import { ClampedText } from "../../components/ClampedText";
 import styles from "./VitalRow.module.css";
 
 /** When a measurement was taken: its date, then its time of day and context when given. */
@@ -14,7 +15,7 @@ function takenText(vital: VitalSign): string {
   return [vital.date, vital.time ?? "", context ? `· ${context}` : ""].filter((part) => part !== "").join(" ");
 }
 
-/** One measurement in the list: when it was taken, the measured values, the notes. */
+/** One measurement in the list: when it was taken, the measured values, the notes (a long note clamped, with a way to expand it). */
 export const VitalRow = memo(function VitalRow(props: {
   vital: VitalSign;
   onEdit: (vital: VitalSign) => void;
@@ -34,7 +35,7 @@ export const VitalRow = memo(function VitalRow(props: {
             </span>
           ))}
         </div>
-        {vital.notes !== "" && <div className={styles.notes}>{vital.notes}</div>}
+        {vital.notes !== "" && <ClampedText text={vital.notes} className={styles.notes} />}
       </div>
     </ListRow>
   );

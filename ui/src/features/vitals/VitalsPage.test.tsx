@@ -92,6 +92,23 @@ describe("vitals page", () => {
     ]);
   });
 
+  // A note of a few lines is shown whole; a long one is clamped, and "展开全文" shows it all.
+  it.each([
+    ["a short note", "饭后散步半小时", false],
+    ["3,300 characters", "头晕，".repeat(1100), true],
+    ["four short lines", "早\n中\n晚\n夜", true],
+  ])("%s: clamped %s", async (_what, notes, clamped) => {
+    await renderVitals([vital({ systolic: 120, diastolic: 80, notes })]);
+    const row = screen.getByRole("listitem");
+    const text = row.querySelector("[data-clamped]");
+    expect(text !== null).toBe(clamped);
+    expect(row.textContent).toContain(notes);
+    if (!clamped) return expect(within(row).queryByRole("button", { name: "展开全文" })).toBeNull();
+    fireEvent.click(within(row).getByRole("button", { name: "展开全文" }));
+    expect(row.querySelector("[data-clamped]")).toBeNull();
+    expect(within(row).getByRole("button", { name: "收起" }).getAttribute("aria-expanded")).toBe("true");
+  });
+
   it("draws a window's worth of a long list, newest first, not every row", async () => {
     const list = Array.from({ length: 3650 }, (_, day) => vital({ id: `v${day}`, notes: `第${day}天` }));
     await renderVitals(list);
