@@ -17,6 +17,7 @@ import { waitFor } from "../lib/processes.js";
 
 const grandpa = "7b2f4c1a-0000-4000-8000-000000000001";
 const grandma = "7b2f4c1a-0000-4000-8000-000000000002";
+const uncle = "7b2f4c1a-0000-4000-8000-000000000003";
 const longNote = "今天早上起床后感觉头晕，量了血压偏高，休息半小时后再量。".repeat(120).slice(0, 3300);
 
 function seedFamily(driver) {
@@ -55,12 +56,15 @@ function seedFamily(driver) {
   const spo2 = [45, 50, 55].map((daysAgo, i) =>
     vitalRecord({ id: `7b2f4c1a-4000-4000-8000-00000000000${i}`, member_id: grandma, date: localDate(daysAgo), oxygen_saturation: 96 + i }),
   );
+  // One weight, heavy enough for a four-digit axis label.
+  const weight = vitalRecord({ id: "7b2f4c1a-6000-4000-8000-000000000001", member_id: uncle, date: localDate(3), time: "09:00", weight: 142.4 });
   return seed(driver, {
     members: [
       memberRecord({ id: grandpa, name: "李国强", birth_date: "1948-05-02", relationship: "parent", is_default: true }),
       memberRecord({ id: grandma, name: "张秀英", birth_date: "1950-09-12", relationship: "parent", gender: "female" }),
+      memberRecord({ id: uncle, name: "王磊", birth_date: "1980-03-08", relationship: "other" }),
     ],
-    vitals: [...vitals, ...sugar, ...spo2],
+    vitals: [...vitals, ...sugar, ...spo2, weight],
     records: [
       medicalRecord({ id: "7b2f4c1a-5000-4000-8000-000000000001", member_id: grandpa, record_type: "allergy", title: "青霉素", date: localDate(400) }),
       medicalRecord({ id: "7b2f4c1a-5000-4000-8000-000000000002", member_id: grandpa, record_type: "allergy", title: "磺胺类", date: localDate(300) }),
@@ -105,7 +109,7 @@ function views(theme, env) {
         const textOf = (selector) => driver.executeScript("return document.querySelector(arguments[0]).textContent;", selector);
         const family = await textOf('[role=group][aria-label="全家"]');
         const own = await textOf('[role=group][aria-label="李国强的记录"]');
-        assert.equal(bare(family), "全家2全家成员");
+        assert.equal(bare(family), "全家3全家成员");
         assert.equal(bare(own), "李国强的记录58体征记录2健康档案2过敏项");
         // The allergies are in view without scrolling.
         const allergyBottom = await driver.executeScript(
@@ -159,6 +163,14 @@ function views(theme, env) {
         assert.ok(tabsTop > 0 && tabsTop < 200, `the chart's tabs stand at ${tabsTop} px`);
         assert.equal((await driver.findElements(By.xpath('//*[starts-with(normalize-space(text()), "这段时间没有")]'))).length, 0);
         await screenshot(driver, `views-${theme}-${width}-vitals-grandma`);
+        // A lone weight: its own tab, drawn on a window of days around it.
+        await selectMember(driver, "王磊");
+        await waitFor(
+          async () => (await driver.findElement(By.css('[role=tab][aria-selected="true"]')).getText()) === "体重",
+          { timeoutMs: uiTimeoutMs, what: "the weight tab" },
+        );
+        await driver.wait(until.elementLocated(By.css("[data-testid=trend-canvas] canvas")), uiTimeoutMs);
+        await screenshot(driver, `views-${theme}-${width}-vitals-lone-weight`);
         await selectMember(driver, "李国强");
 
         await openPage(driver, "总览");

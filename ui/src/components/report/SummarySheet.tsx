@@ -65,6 +65,8 @@ export function SummarySheet(props: {
   readings: readonly Reading[];
   today: string;
   days: number;
+  /** Changed to have the charts drawn again (after a print). */
+  drawing?: number;
 }) {
   const { member, records, readings, today, days } = props;
   const start = periodStart(today, days);
@@ -148,7 +150,7 @@ export function SummarySheet(props: {
           {charts.map(({ chart, data: points }) => (
             <figure key={chart.label} className={styles.chartBox}>
               <figcaption className={styles.chartTitle}>{chart.label}（{chart.unit}）</figcaption>
-              <TrendChart chartKind={chart} data={points} height={CHART_HEIGHT} interactive={false} ink summary={chartSummary(chart, points, `近${days}天`)} />
+              <TrendChart chartKind={chart} data={points} height={CHART_HEIGHT} interactive={false} ink drawing={props.drawing} summary={chartSummary(chart, points, `近${days}天`)} />
             </figure>
           ))}
         </div>
