@@ -12,6 +12,7 @@ import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 
 import { screenshot } from "../lib/page.js";
+import { coloursIn, decodePng } from "../lib/png.js";
 import { artifactsDir } from "../lib/paths.js";
 import { localDate, medicalRecord, memberRecord, seed, vitalRecord } from "../lib/records.js";
 import { waitFor } from "../lib/processes.js";
@@ -147,24 +148,30 @@ describe("report and CSV", () => {
     assert.deepEqual([...seen].sort(), [...sections, ...captions].sort(), "every heading found in the PDF's text");
   }
 
-  // The sheet's charts on screen still hold a drawing after the PDF was made.
-  async function expectChartsInked(sheet) {
-    const colours = await waitFor(
-      async () => {
-        const counts = await driver.executeScript(
-          `return [...arguments[0].querySelectorAll("[data-testid=trend-canvas] canvas")].map((canvas) => {
-             const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-             const seen = new Set();
-             for (let i = 0; i < pixels.length; i += 16) seen.add(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
-             return seen.size;
-           });`,
-          sheet,
-        );
-        return counts.length > 0 && counts.every((n) => n > 3) ? counts : undefined;
-      },
-      { timeoutMs: uiTimeoutMs, what: "the summary's charts to hold a drawing after the PDF" },
-    );
-    assert.ok(colours.length > 0);
+  // The sheet's charts on screen still show a drawing after the PDF was made: each scrolled into
+  // view, the window's screenshot holds more than a blank rectangle where it stands.
+  async function expectChartsShown(sheet) {
+    const count = await driver.executeScript(`return arguments[0].querySelectorAll("[data-testid=trend-canvas]").length;`, sheet);
+    assert.ok(count > 0, "the sheet has charts");
+    for (let i = 0; i < count; i++) {
+      const colours = await waitFor(
+        async () => {
+          const rect = await driver.executeScript(
+            `const host = arguments[0].querySelectorAll("[data-testid=trend-canvas]")[arguments[1]];
+             host.scrollIntoView({ block: "center" });
+             const { x, y, width, height } = host.getBoundingClientRect();
+             return { x, y, width, height };`,
+            sheet,
+            i,
+          );
+          await driver.executeAsyncScript("const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
+          const n = coloursIn(decodePng(Buffer.from(await driver.takeScreenshot(), "base64")), rect);
+          return n > 10 ? n : undefined;
+        },
+        { timeoutMs: uiTimeoutMs, what: `chart ${i + 1} of the sheet to show a drawing` },
+      );
+      assert.ok(colours > 10);
+    }
   }
 
   // Clicks `label` and waits for the page to say where the file went.
@@ -259,7 +266,9 @@ describe("report and CSV", () => {
     assert.match(info, /Page size:\s+595(\.\d+)? x 842(\.\d+)? pts \(A4\)/);
     await pdfPages(file, "report-summary-pdf");
     await expectNoHeadingAlone(sheet, file);
-    await expectChartsInked(sheet);
+    await expectChartsShown(sheet);
+    await driver.executeScript(`document.querySelector('article[aria-label="就诊摘要"] figure')?.scrollIntoView();`);
+    await screenshot(driver, "report-summary-after-pdf");
     await clickButton(driver, "返回");
   });
 
@@ -302,7 +311,7 @@ describe("report and CSV", () => {
     assert.doesNotMatch(pdfText, /收缩压|心率|血糖/, pdfText);
     await pdfPages(file, "report-child-summary-pdf");
     await expectNoHeadingAlone(sheet, file);
-    await expectChartsInked(sheet);
+    await expectChartsShown(sheet);
     await clickButton(driver, "返回");
   });
 });

@@ -64,6 +64,9 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
   const [wallet, setWallet] = useState(false);
   const { message, expect, fail } = useFileOutcome();
   const [printMessage, setPrintMessage] = useState("");
+  // Counts the prints done: WebKit's print path leaves the charts on screen blank, so each print has them drawn again.
+  const [prints, setPrints] = useState(0);
+  const printed = () => setPrints((n) => n + 1);
   const closeButton = useRef<HTMLButtonElement>(null);
   const today = todayLocal();
 
@@ -101,6 +104,8 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
       await shell.print();
     } catch (err) {
       setPrintMessage(`无法打印：${err instanceof Error ? err.message : String(err)}`);
+    } finally {
+      printed();
     }
   }
 
@@ -111,6 +116,8 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
       await shell.savePdf(pdfFileName(title, loaded.member.name, today));
     } catch (err) {
       fail(`无法保存 PDF：${err instanceof Error ? err.message : String(err)}`);
+    } finally {
+      printed();
     }
   }
 
@@ -163,7 +170,7 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
         {loaded === "failed" && <p className={styles.paper}>无法载入该成员的资料</p>}
         {ready &&
           (kind === "summary" ? (
-            <SummarySheet member={loaded.member} records={loaded.records} readings={loaded.readings} today={today} days={days} />
+            <SummarySheet member={loaded.member} records={loaded.records} readings={loaded.readings} today={today} days={days} drawing={prints} />
           ) : (
             <EmergencyCard member={loaded.member} records={loaded.records} today={today} wallet={wallet} />
           ))}

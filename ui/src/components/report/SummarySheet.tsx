@@ -10,34 +10,39 @@ import styles from "./Report.module.css";
 
 const CHART_HEIGHT = 150;
 
+/** A table of at most this many records is kept with its heading as one block (see .keep); a longer one may break across pages. */
+const KEPT_TABLE_ROWS = 10;
+
 /** A table of records under a section's heading: its date, its title (`titleHeader`) and, when `contentHeader` is given, its content. */
 function RecordSection(props: { heading: string; records: readonly MedicalRecord[]; titleHeader: string; contentHeader?: string }) {
   const { heading, records, titleHeader, contentHeader } = props;
   return (
     <section className={styles.section}>
-      <h2 className={styles.sectionTitle}>{heading}</h2>
-      {records.length === 0 ? (
-        <p className={styles.none}>无记录</p>
-      ) : (
-        <table className={styles.table}>
-          <thead>
-            <tr>
-              <th>日期</th>
-              <th>{titleHeader}</th>
-              {contentHeader && <th>{contentHeader}</th>}
-            </tr>
-          </thead>
-          <tbody>
-            {records.map((record) => (
-              <tr key={record.id}>
-                <td>{record.date}</td>
-                <td>{record.title}</td>
-                {contentHeader && <td className={styles.content}>{record.content}</td>}
+      <div className={records.length <= KEPT_TABLE_ROWS ? styles.keep : undefined}>
+        <h2 className={styles.sectionTitle}>{heading}</h2>
+        {records.length === 0 ? (
+          <p className={styles.none}>无记录</p>
+        ) : (
+          <table className={styles.table}>
+            <thead>
+              <tr>
+                <th>日期</th>
+                <th>{titleHeader}</th>
+                {contentHeader && <th>{contentHeader}</th>}
               </tr>
-            ))}
-          </tbody>
-        </table>
-      )}
+            </thead>
+            <tbody>
+              {records.map((record) => (
+                <tr key={record.id}>
+                  <td>{record.date}</td>
+                  <td>{record.title}</td>
+                  {contentHeader && <td className={styles.content}>{record.content}</td>}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </div>
     </section>
   );
 }
@@ -65,6 +70,8 @@ export function SummarySheet(props: {
   readings: readonly Reading[];
   today: string;
   days: number;
+  /** Changed to have the charts drawn again (after a print). */
+  drawing?: number;
 }) {
   const { member, records, readings, today, days } = props;
   const start = periodStart(today, days);
@@ -104,15 +111,15 @@ export function SummarySheet(props: {
       <RecordSection heading="当前用药" records={data.medications} titleHeader="药品" contentHeader="用法与说明" />
 
       <section className={styles.section}>
-        <h2 className={styles.sectionTitle}>最近体检</h2>
-        {checkup ? (
-          <div>
+        <div className={styles.keep}>
+          <h2 className={styles.sectionTitle}>最近体检</h2>
+          {checkup ? (
             <div><strong>{checkup.title}</strong> · {checkup.date}{checkup.hospital && ` · ${checkup.hospital}`}{checkup.doctor && ` · ${checkup.doctor}`}</div>
-            {checkup.content && <div className={styles.content}>{checkup.content}</div>}
-          </div>
-        ) : (
-          <p className={styles.none}>无记录</p>
-        )}
+          ) : (
+            <p className={styles.none}>无记录</p>
+          )}
+        </div>
+        {checkup?.content && <div className={styles.content}>{checkup.content}</div>}
       </section>
 
       <RecordSection heading="疫苗接种" records={data.vaccinations} titleHeader="疫苗" />
@@ -148,7 +155,7 @@ export function SummarySheet(props: {
           {charts.map(({ chart, data: points }) => (
             <figure key={chart.label} className={styles.chartBox}>
               <figcaption className={styles.chartTitle}>{chart.label}（{chart.unit}）</figcaption>
-              <TrendChart chartKind={chart} data={points} height={CHART_HEIGHT} interactive={false} ink summary={chartSummary(chart, points, `近${days}天`)} />
+              <TrendChart chartKind={chart} data={points} height={CHART_HEIGHT} interactive={false} ink drawing={props.drawing} summary={chartSummary(chart, points, `近${days}天`)} />
             </figure>
           ))}
         </div>

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { ageOn, bloodTypeText, isChild, meanBloodPressure, reportData, summaryCharts } from "./reportData";
 import { ReportButtons } from "./ReportButtons";
+import { SummarySheet } from "./SummarySheet";
 import { installFakeCore, member, record, vital } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
 import type { Reading } from "../trends/reading";
@@ -103,6 +104,21 @@ describe("what the summary covers", () => {
     ["", "self", false],
   ])("born %j as %s: child %s", (birth_date, relationship, child) => {
     expect(isChild(member({ id: "x", birth_date, relationship }), today)).toBe(child);
+  });
+
+  it("the sheet of a child's fever: the latest weight and height up top, a row per measured field, nothing for the rest", () => {
+    const child = member({ id: "c", name: "王小雨", birth_date: "2019-06-01", relationship: "child" });
+    render(<SummarySheet member={child} records={[]} readings={feverVisit} today={today} days={30} />);
+    const sheet = screen.getByRole("article", { name: "就诊摘要" });
+    expect(screen.getByLabelText("儿童体重身高").textContent).toBe("最近体重：18.6 kg（2026-12-15）最近身高：112 cm（2026-06-01）");
+    const rows = within(sheet).getAllByRole("row").slice(1).map((row) => [...row.children].map((cell) => cell.textContent));
+    expect(rows).toEqual([
+      ["体温", "°C", "2", "37", "38.9", "38", "1"],
+      ["血氧", "%", "1", "96", "96", "96", "0"],
+      ["体重", "kg", "1", "18.6", "18.6", "18.6", "—"],
+    ]);
+    expect(within(sheet).getAllByRole("figure").map((f) => f.querySelector("figcaption")?.textContent)).toEqual(["体温（°C）", "血氧（%）", "体重（kg）"]);
+    expect(sheet.textContent).not.toMatch(/血压|心率|血糖/);
   });
 
   it("a child's summary gives the latest weight and height up to its date, whatever the period, with their dates", () => {

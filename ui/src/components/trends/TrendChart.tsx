@@ -202,6 +202,8 @@ export function TrendChart(props: {
   interactive?: boolean;
   /** Drawn in ink for paper rather than in the theme's colours. */
   ink?: boolean;
+  /** Changed to have the chart drawn again from scratch. */
+  drawing?: number;
 }) {
   const { chartKind, data, height } = props;
   const interactive = props.interactive ?? true;
@@ -255,7 +257,7 @@ export function TrendChart(props: {
       chartRef.current?.destroy();
       chartRef.current = null;
     };
-  }, [chartKind, data, height, scheme, interactive, ink]);
+  }, [chartKind, data, height, scheme, interactive, ink, props.drawing]);
 
   useEffect(() => {
     const host = hostRef.current;

@@ -1,4 +1,4 @@
-import { useCallback, useRef } from "react";
+import { useCallback, useEffect, useRef } from "react";
 import { runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { newId, nowIso } from "../../lib/values";
@@ -34,6 +34,11 @@ export function VitalsPage() {
   const memberName = useCurrentMemberName();
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<VitalSign>("vital");
   const frame = useRef<HTMLDivElement>(null);
+
+  // Another member's page starts at its top, where the chart opens on that member's readings.
+  useEffect(() => {
+    if (frame.current) frame.current.scrollTop = 0;
+  }, [currentMemberId]);
 
   // A deletion is done at once and offers "撤销", which creates the same
   // measurement again (same id and creation time). The core holds no
