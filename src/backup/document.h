@@ -17,10 +17,13 @@ namespace kinfolio {
 // kBackupVersionKey and one array of rows per section.
 inline constexpr std::string_view kBackupVersionKey = "format_version";
 
-// The arrays of rows, in the order the reader checks and reports them.
-enum class BackupSection { Members, VitalSigns, MedicalRecords };
-inline constexpr std::array<std::string_view, 3> kBackupSectionKeys = {"members", "vital_signs",
-                                                                       "medical_records"};
+// The arrays of rows, in the order the reader checks and reports them. The
+// first three are in every document; "attachments" (the files kept with the
+// records, from version 4) may be left out.
+enum class BackupSection { Members, VitalSigns, MedicalRecords, Attachments };
+inline constexpr std::array<std::string_view, 4> kBackupSectionKeys = {"members", "vital_signs",
+                                                                       "medical_records", "attachments"};
+inline constexpr std::size_t kRequiredBackupSections = 3;
 
 constexpr std::string_view backup_key(BackupSection section) {
     return kBackupSectionKeys[static_cast<std::size_t>(section)];
@@ -30,16 +33,18 @@ constexpr std::string_view backup_key(BackupSection section) {
 // document without the key is version 1 (written before versions were
 // recorded; its measurements and members may lack the fields added since).
 // Version 3 added members' and measurements' `updated_at` (older documents
-// lack it: such a row reads as last saved when it was made). A document
+// lack it: such a row reads as last saved when it was made). Version 4
+// added "attachments" (backup/attachment_rows.h). A document
 // above this version is refused: it may hold what this build would silently
 // drop.
-inline constexpr int64_t kBackupFormatVersion = 3;
+inline constexpr int64_t kBackupFormatVersion = 4;
 
-// The largest backup text read: 128 MiB. One family's realistic history
-// (tens of thousands of measurements and records) is a few tens of MiB;
-// reading a backup holds its text and its rows at once, so a larger text is
-// refused before it is parsed.
-inline constexpr std::size_t kBackupSizeLimit = std::size_t{128} << 20;
+// The largest backup text read: 512 MiB. One family's realistic history
+// (tens of thousands of measurements and records) is a few tens of MiB, and
+// its attached scans and PDFs a few hundred MB more (a third more again as
+// Base64); reading a backup holds its text and its rows at once, so a larger
+// text is refused before it is parsed.
+inline constexpr std::size_t kBackupSizeLimit = std::size_t{512} << 20;
 
 struct BackupDocument {
     int64_t format_version = 1;
@@ -54,11 +59,12 @@ struct BackupDocument {
 // when the text
 //   - is larger than kBackupSizeLimit, empty or not JSON (with its line and column),
 //   - is not an object holding the arrays "members", "vital_signs" and
-//     "medical_records" (each once), with an optional positive integer
+//     "medical_records" (each once, and "attachments" at most once), with an optional positive integer
 //     "format_version" no newer than kBackupFormatVersion,
 //   - holds a row that is not a valid record of its array's type,
-//   - repeats an id within one array, or holds a measurement or record whose
-//     member is not among its members.
+//   - repeats an id within one array, holds a measurement or record whose
+//     member is not among its members, or a file whose record is not among
+//     its records.
 // Other top-level keys are ignored.
 Result<BackupDocument> read_backup_document(std::string_view text);
 

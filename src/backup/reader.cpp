@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backup/attachment_rows.h"
 #include "backup/document.h"
 #include "models/records_json.h"
 
@@ -108,7 +109,7 @@ public:
 
     // The first array missing from the document, if any.
     std::optional<Section> missing_section() const {
-        for (std::size_t index = 0; index < seen_.size(); ++index) {
+        for (std::size_t index = 0; index < kRequiredBackupSections; ++index) {
             if (!seen_[index]) {
                 return static_cast<Section>(index);
             }
@@ -271,6 +272,9 @@ private:
             case Section::MedicalRecords:
                 append(rows_.medical_records, record_from_json(value), index);
                 break;
+            case Section::Attachments:
+                append(rows_.attachments, attachment_from_json(value), index);
+                break;
         }
     }
 
@@ -293,7 +297,7 @@ private:
     std::size_t depth_ = 0;  // containers open
     bool root_is_object_ = false;
     bool version_seen_ = false;
-    std::array<bool, 3> seen_{};
+    std::array<bool, kBackupSectionKeys.size()> seen_{};
     Key key_ = Key::None;  // the document's key whose value is being read
     Section section_ = Section::Members;
     bool in_rows_ = false;       // inside one of the three arrays
@@ -327,6 +331,30 @@ std::optional<std::string> check_rows(Section section, const std::vector<Record>
     return std::nullopt;
 }
 
+// The first repeated file id, or the first file whose record is not in the backup.
+std::optional<std::string> check_attachments(const FamilyRows& rows) {
+    std::unordered_set<std::string_view> records;
+    records.reserve(rows.medical_records.size());
+    for (const MedicalRecord& record : rows.medical_records) {
+        records.insert(record.id);
+    }
+    std::unordered_map<std::string_view, std::size_t> first_row_of;
+    for (std::size_t index = 0; index < rows.attachments.size(); ++index) {
+        const Attachment& info = rows.attachments[index].info;
+        const auto [first, inserted] = first_row_of.emplace(info.id, index);
+        if (!inserted) {
+            return at_row(
+                Section::Attachments, index,
+                "id" + in_quotes(info.id) + "与第 " + std::to_string(first->second + 1) + " 条重复");
+        }
+        if (!records.contains(info.owner_id)) {
+            return at_row(Section::Attachments, index,
+                          "所属病历" + in_quotes(info.owner_id) + "不在备份的 medical_records 中");
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> check_references(const FamilyRows& rows) {
     if (auto repeated = check_rows(Section::Members, rows.members, nullptr)) {
         return repeated;
@@ -339,7 +367,10 @@ std::optional<std::string> check_references(const FamilyRows& rows) {
     if (auto problem = check_rows(Section::VitalSigns, rows.vital_signs, &members)) {
         return problem;
     }
-    return check_rows(Section::MedicalRecords, rows.medical_records, &members);
+    if (auto problem = check_rows(Section::MedicalRecords, rows.medical_records, &members)) {
+        return problem;
+    }
+    return check_attachments(rows);
 }
 
 std::unexpected<AppError> bad(std::string detail) {

@@ -69,6 +69,7 @@ Result<RestoreOutcome> replace_rows(FamilyWrites& tables, const FamilyRows& rows
     KF_TRY(insert_all(tables, rows.members));
     KF_TRY(insert_all(tables, rows.vital_signs));
     KF_TRY(insert_all(tables, rows.medical_records));
+    KF_TRY(insert_all(tables, rows.attachments));
     return outcome;
 }
 
@@ -81,6 +82,12 @@ Result<RestoreOutcome> merge_rows(FamilyWrites& tables, const FamilyRows& rows, 
     KF_TRY_ASSIGN(outcome.vital_signs, merge_table(tables, stored.vital_signs, rows.vital_signs, latest));
     KF_TRY_ASSIGN(outcome.medical_records,
                   merge_table(tables, stored.medical_records, rows.medical_records, latest));
+    // A file never changes once stored: the backup's files not stored here are added.
+    for (const AttachmentFile& file : rows.attachments) {
+        if (!stored.attachments.contains(file.info.id)) {
+            KF_TRY(tables.insert(file));
+        }
+    }
     if (default_here) {
         KF_TRY(tables.keep_only_default(*default_here));
     }
@@ -104,7 +111,8 @@ Result<RestoreOutcome> restore_rows(Database& database, const FamilyRows& rows, 
     KF_TRY(database.write_family_rows([&](FamilyWrites& tables) -> Result<void> {
         KF_TRY_ASSIGN(outcome, mode == RestoreMode::Replace ? replace_rows(tables, rows)
                                                             : merge_rows(tables, rows, latest_believable));
-        return {};
+        // A record's list names the files stored with it, whichever side each came from.
+        return tables.sync_attachment_lists();
     }));
     return outcome;
 }

@@ -46,8 +46,8 @@ std::string latest_believable_stamp(std::chrono::system_clock::time_point now);
 
 // Writes `rows` (a checked backup: unique ids, every measurement's and
 // record's member among its members) in one write transaction: all of it or
-// nothing (Database::write_family_rows). Replace empties the three tables
-// first, so they hold exactly `rows` afterwards. Merge adds the rows whose id
+// nothing (Database::write_family_rows). Replace empties the family tables
+// and the files first, so they hold exactly `rows` afterwards. Merge adds the rows whose id
 // is not stored; a row whose id is stored is overwritten (every column,
 // owner and creation time included) only when the backup's row was saved
 // later: its `updated_at` is compared with the stored one as texts, which
@@ -56,7 +56,9 @@ std::string latest_believable_stamp(std::chrono::system_clock::time_point now);
 // backup row never replaces a row here, and a row here stamped so is
 // replaced by the backup's row when that one's stamp is believable (else
 // kept). When a default member was stored before a merge and still is after
-// it, it stays the only default member. Both modes then clear the setting
+// it, it stays the only default member. A merge adds the backup's files
+// whose id is not stored (a stored file is never changed). Then every
+// record's `attachments` lists the files stored with it. Both modes then clear the setting
 // `default_member_id` when it names no stored member.
 Result<RestoreOutcome> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode,
                                     std::string_view latest_believable);

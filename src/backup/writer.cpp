@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "backup/attachment_rows.h"
 #include "backup/document.h"
 #include "backup/huge_pages.h"
 #include "models/json_text.h"
@@ -28,7 +29,11 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
         json_text::estimated_size(std::span<const MedicalRecord>(rows.medical_records), Layout::Backup) +
         json_text::estimated_size(std::span<const FamilyMember>(rows.members), Layout::Backup) +
         json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup);
-    text.reserve(text.size() + size + (mode == Mode::InsideString ? size / 8 : 0) + 64);
+    std::size_t file_bytes = 0;
+    for (const AttachmentFile& file : rows.attachments) {
+        file_bytes += (file.bytes.size() + 2) / 3 * 4 + file.info.file_name.size() + 512;
+    }
+    text.reserve(text.size() + size + (mode == Mode::InsideString ? size / 8 : 0) + file_bytes + 64);
     // Tens of megabytes written once: backing them with huge pages saves a
     // first-touch fault per 4 KiB page, which on virtual machines costs more
     // than writing the text (bench/run's export100k leaves its target without it).
@@ -36,6 +41,11 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     json_text::Output out(text, mode);
     // The keys in ascending byte order.
     out.put_syntax('{');
+    out.put_line_break(1);
+    json_text::write_string(out, backup_key(BackupSection::Attachments));
+    out.put_syntax(": ");
+    write_attachment_rows(out, rows.attachments);
+    out.put_syntax(',');
     out.put_line_break(1);
     json_text::write_string(out, kBackupVersionKey);
     out.put_syntax(": ");

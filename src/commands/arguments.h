@@ -57,6 +57,22 @@ struct TextView {
     }
 };
 
+// A whole number from 0 up (a page of a document).
+struct Index {
+    using Value = int64_t;
+    std::string_view key;
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        if (!value.is_number_integer() ||
+            (value.is_number_integer() && !value.is_number_unsigned() && value.get<int64_t>() < 0)) {
+            return std::unexpected(std::string("应为不小于 0 的整数"));
+        }
+        if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
+            return std::unexpected(std::string("应为不小于 0 的整数"));
+        }
+        return value.get<int64_t>();
+    }
+};
+
 // A text that must not outlive its use (a password): read straight into
 // SecretBytes, which are wiped when dropped and never copied.
 struct Secret {

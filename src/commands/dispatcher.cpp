@@ -5,6 +5,7 @@
 #include <new>
 
 #include "commands/arguments.h"
+#include "commands/attachment_commands.h"
 #include "commands/backup_commands.h"
 #include "commands/command_table.h"
 #include "commands/master_password_commands.h"
@@ -16,6 +17,7 @@
 namespace kinfolio::commands {
 namespace {
 
+using arguments::Index;
 using arguments::Member;
 using arguments::Mode;
 using arguments::Optional;
@@ -141,6 +143,32 @@ const CommandEntry kCommands[] = {
                                   password_text(master_password));
         },
         TextView{"backup"}, Mode{"mode"}, Optional<Secret>{"password"}, Optional<Secret>{"masterPassword"}),
+    make_command(
+        "add_attachment", kUnlocked,
+        [](AppState& state, std::string record_id, std::string file_name, std::string mime_type,
+           std::string_view data) { return add_attachment(state, record_id, file_name, mime_type, data); },
+        Text{"recordId"}, Text{"fileName"}, Text{"mimeType"}, TextView{"data"}),
+    make_command(
+        "get_attachment", kUnlocked,
+        [](AppState& state, std::string id) { return get_attachment(state, id); }, Text{"id"}),
+    make_command(
+        "delete_attachment", kUnlocked,
+        [](AppState& state, std::string id) { return delete_attachment(state, id); }, Text{"id"}),
+    make_command(
+        "get_attachment_preview", kUnlocked,
+        [](AppState& state, std::string id) { return get_attachment_preview(state, id); }, Text{"id"}),
+    make_command(
+        "get_attachment_page", kUnlocked,
+        [](AppState& state, std::string id, int64_t page) { return get_attachment_page(state, id, page); },
+        Text{"id"}, Index{"page"}),
+    make_command(
+        "list_attachments", kUnlocked,
+        [](AppState& state, std::string record_id) {
+            return state.database->list_attachments(std::string(kRecordOwner), record_id);
+        },
+        Text{"recordId"}),
+    make_command("get_attachment_usage", kUnlocked,
+                 [](AppState& state) { return state.database->attachment_usage(); }),
     make_command("list_safety_copies", kUnlocked, [](AppState& state) { return list_safety_copies(state); }),
     make_command(
         "read_safety_copy", kUnlocked,

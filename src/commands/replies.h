@@ -43,6 +43,26 @@ Reply reply_from(const Result<Value>& result) {
     return result ? Reply::success(json_text::to_text(*result)) : reply_from(result.error());
 }
 
+// A text (valid UTF-8) as a JSON string.
+inline Reply reply_from(const Result<std::string>& result) {
+    if (!result) {
+        return reply_from(result.error());
+    }
+    std::string text;
+    json_text::Output out(text);
+    json_text::write_string(out, *result);
+    return Reply::success(std::move(text));
+}
+
+// A record or null.
+template <typename Value>
+Reply reply_from(const Result<std::optional<Value>>& result) {
+    if (!result) {
+        return reply_from(result.error());
+    }
+    return Reply::success(*result ? json_text::to_text(**result) : std::string("null"));
+}
+
 // Store reads that cannot fail yet (their failures are absorbed below).
 template <typename Record>
 Reply reply_from(const Record& record) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backup/reports.h"
+#include "commands/attachment_commands.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
 #include "errors/app_error.h"
@@ -107,6 +108,10 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<MedicalRecord>(out);
     write_interface<AppSettings>(out);
     write_interface<HealthSummary>(out);
+    write_interface<Attachment>(out);
+    write_interface<commands::AttachmentContent>(out);
+    write_interface<RenderedImage>(out);
+    write_interface<AttachmentUsage>(out);
     write_interface<MemberPreview>(out);
     write_interface<BackupPreview>(out);
     write_interface<RestoreCounts>(out);

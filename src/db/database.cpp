@@ -296,9 +296,9 @@ Result<void> Database::copy_to(const std::string& path) const {
 
 Result<void> Database::wipe_all() {
     // Children before their members.
-    static constexpr std::array<const char*, 5> kDeletes = {
-        "DELETE FROM vital_signs", "DELETE FROM medical_records", "DELETE FROM family_members",
-        "DELETE FROM settings",    "DELETE FROM master_key",
+    static constexpr std::array<const char*, 6> kDeletes = {
+        "DELETE FROM attachments",    "DELETE FROM vital_signs", "DELETE FROM medical_records",
+        "DELETE FROM family_members", "DELETE FROM settings",    "DELETE FROM master_key",
     };
     return write([&](sqlite::Connection& connection) -> Result<void> {
         auto deleted = sqlite::in_write_transaction(

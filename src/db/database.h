@@ -10,6 +10,7 @@
 #include "db/family_writes.h"
 #include "db/sqlite_connection.h"
 #include "errors/app_error.h"
+#include "models/attachment.h"
 #include "models/family_rows.h"
 #include "models/records.h"
 
@@ -120,7 +121,7 @@ public:
     Result<void> create_member(const FamilyMember& member);
     Result<std::vector<FamilyMember>> get_all_members() const;
     Result<void> update_member(const FamilyMember& member);
-    // Deletes the member's vital signs, its records and the member, in one
+    // Deletes the member's vital signs, its records (with their files) and the member, in one
     // transaction: all of it or nothing.
     Result<void> delete_member(const std::string& id);
 
@@ -136,7 +137,24 @@ public:
     Result<std::vector<MedicalRecord>> get_records_by_member(const std::string& member_id,
                                                              const std::string& record_type) const;
     Result<void> update_record(const MedicalRecord& record);
+    // Deletes the record and the files kept with it, in one transaction.
     Result<void> delete_record(const std::string& id);
+
+    // Files kept with records (db/attachment_store.cpp).
+    // Stores `bytes` under `info` (whose owner must be a stored record:
+    // InvalidData otherwise) and appends its id to the record's
+    // `attachments` list, in one transaction.
+    Result<void> add_attachment(const Attachment& info, std::string_view bytes);
+    // The description and bytes of one file, or nothing when no file has the id.
+    Result<std::optional<AttachmentFile>> get_attachment(const std::string& id) const;
+    // The descriptions of an owner's files, oldest first.
+    Result<std::vector<Attachment>> list_attachments(const std::string& owner_kind,
+                                                     const std::string& owner_id) const;
+    // Deletes one file and takes its id out of its record's list, in one
+    // transaction; false when no file has the id.
+    Result<bool> delete_attachment(const std::string& id);
+    // How many files are stored and their bytes in all.
+    Result<AttachmentUsage> attachment_usage() const;
 
     // Summary and settings.
     // Storage when a count, the latest measurement's query or a setting
@@ -171,7 +189,7 @@ public:
     // the caller removes it).
     Result<void> copy_to(const std::string& path) const;
 
-    // Empties all five tables in one transaction (all or nothing), with
+    // Empties all six tables in one transaction (all or nothing), with
     // deleted content overwritten, then checkpoints the WAL into the file and
     // truncates it: once this returns success, nothing of the wiped data is
     // left in kinfolio.db, -wal or -shm. A failed checkpoint is a failure

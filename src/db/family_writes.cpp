@@ -68,11 +68,18 @@ Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
     KF_TRY_ASSIGN(stamps.members, stamps_of<FamilyMember>(connection));
     KF_TRY_ASSIGN(stamps.vital_signs, stamps_of<VitalSign>(connection));
     KF_TRY_ASSIGN(stamps.medical_records, stamps_of<MedicalRecord>(connection));
+    KF_TRY_ASSIGN(auto attachment_ids,
+                  (sqlite::list<std::string>(
+                      connection, "SELECT id FROM attachments",
+                      [](const sqlite::Statement& row, std::string& out) { return row.read_text(0, out); })));
+    stamps.attachments.insert(std::make_move_iterator(attachment_ids.begin()),
+                              std::make_move_iterator(attachment_ids.end()));
     return stamps;
 }
 
 Result<void> FamilyWrites::empty_tables() {
-    static constexpr std::array<const char*, 3> kDeletes = {
+    static constexpr std::array<const char*, 4> kDeletes = {
+        "DELETE FROM attachments",
         "DELETE FROM vital_signs",
         "DELETE FROM medical_records",
         "DELETE FROM family_members",
@@ -108,6 +115,39 @@ Result<void> FamilyWrites::insert(const VitalSign& row) {
 
 Result<void> FamilyWrites::insert(const MedicalRecord& row) {
     return run(inserts_[slot_of(row)], record_sql::insert<MedicalRecord>(), row);
+}
+
+Result<void> FamilyWrites::insert(const AttachmentFile& row) {
+    if (!attachment_insert_) {
+        auto statement = connection_->prepare(
+            "INSERT INTO attachments (id, owner_kind, owner_id, file_name, mime_type, size_bytes, sha256, "
+            "added_at, data) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        if (!statement) {
+            return fail(AppError::storage(std::move(statement.error())));
+        }
+        attachment_insert_ = std::move(*statement);
+    }
+    const Attachment& info = row.info;
+    const bool done =
+        attachment_insert_->bind_all(info.id, info.owner_kind, info.owner_id, info.file_name, info.mime_type,
+                                     info.size_bytes, info.sha256, info.added_at) &&
+        attachment_insert_->bind_blob(9, row.bytes) && attachment_insert_->step() == sqlite::StepResult::Done;
+    attachment_insert_->reset();
+    if (!done) {
+        return fail(AppError::storage(connection_->last_error()));
+    }
+    return {};
+}
+
+Result<void> FamilyWrites::sync_attachment_lists() {
+    // Only records that have files or a list that is not empty are looked
+    // at: a restore of many records without files stays one quick scan.
+    return sqlite::execute(
+        *connection_,
+        "UPDATE medical_records SET attachments = (SELECT json_group_array(id) FROM "
+        "(SELECT id FROM attachments WHERE owner_kind = 'record' AND owner_id = medical_records.id "
+        "ORDER BY added_at, rowid)) "
+        "WHERE attachments != '[]' OR id IN (SELECT owner_id FROM attachments WHERE owner_kind = 'record')");
 }
 
 Result<void> FamilyWrites::overwrite(const FamilyMember& row) {

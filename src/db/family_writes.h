@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "db/sqlite_connection.h"
 #include "db/sqlite_statement.h"
 #include "errors/app_error.h"
+#include "models/attachment.h"
 #include "models/records.h"
 
 namespace kinfolio {
@@ -18,6 +20,8 @@ struct StoredStamps {
     std::unordered_map<std::string, std::string> members;
     std::unordered_map<std::string, std::string> vital_signs;
     std::unordered_map<std::string, std::string> medical_records;
+    // The ids of the stored files (a file never changes once stored).
+    std::unordered_set<std::string> attachments;
 };
 
 // Reads StoredStamps; the caller holds the Database mutex and a transaction.
@@ -34,7 +38,7 @@ public:
 
     Result<StoredStamps> stored_stamps() { return read_stored_stamps(*connection_); }
 
-    // Deletes every vital sign, medical record and member (children first:
+    // Deletes every file, vital sign, medical record and member (children first:
     // the foreign keys do not cascade).
     Result<void> empty_tables();
 
@@ -42,12 +46,17 @@ public:
     Result<void> insert(const FamilyMember& row);
     Result<void> insert(const VitalSign& row);
     Result<void> insert(const MedicalRecord& row);
+    Result<void> insert(const AttachmentFile& row);
 
     // Writes every column but the id (owner and creation time included) over
     // the stored row with the same id.
     Result<void> overwrite(const FamilyMember& row);
     Result<void> overwrite(const VitalSign& row);
     Result<void> overwrite(const MedicalRecord& row);
+
+    // Sets each record's `attachments` list to the ids of the files stored
+    // with it, oldest first ("[]" for none), wherever it differs from that.
+    Result<void> sync_attachment_lists();
 
     // The default member (the first in creation order), or none when no
     // member is the default. A failed read is Storage, never "none".
@@ -65,6 +74,7 @@ private:
     // Per table (members, vital signs, medical records): insert, overwrite.
     std::array<std::optional<sqlite::Statement>, 3> inserts_;
     std::array<std::optional<sqlite::Statement>, 3> overwrites_;
+    std::optional<sqlite::Statement> attachment_insert_;
 };
 
 }  // namespace kinfolio

@@ -62,7 +62,9 @@ Result<void> Database::update_member(const FamilyMember& member) {
 
 Result<void> Database::delete_member(const std::string& id) {
     // Child rows first: the foreign keys are enforced and do not cascade.
-    static constexpr std::array<const char*, 3> kDeletes = {
+    static constexpr std::array<const char*, 4> kDeletes = {
+        "DELETE FROM attachments WHERE owner_kind='record' AND owner_id IN "
+        "(SELECT id FROM medical_records WHERE member_id=?1)",
         "DELETE FROM vital_signs WHERE member_id=?1",
         "DELETE FROM medical_records WHERE member_id=?1",
         "DELETE FROM family_members WHERE id=?1",
@@ -117,8 +119,13 @@ Result<void> Database::update_record(const MedicalRecord& record) {
 }
 
 Result<void> Database::delete_record(const std::string& id) {
+    static constexpr std::array<const char*, 2> kDeletes = {
+        "DELETE FROM attachments WHERE owner_kind='record' AND owner_id=?1",
+        "DELETE FROM medical_records WHERE id=?1",
+    };
     return write([&](sqlite::Connection& connection) {
-        return sqlite::execute(connection, "DELETE FROM medical_records WHERE id=?1", id);
+        return sqlite::in_write_transaction(connection,
+                                            [&] { return sqlite::execute_each(connection, kDeletes, id); });
     });
 }
 
@@ -138,6 +145,7 @@ Result<FamilyRows> Database::read_backup() const {
     const auto stored_members = stored(Description<FamilyMember>::table);
     const auto stored_vitals = stored(Description<VitalSign>::table);
     const auto stored_records = stored(Description<MedicalRecord>::table);
+    const auto stored_attachments = stored(Description<Attachment>::table);
     FamilyRows rows;
     rows.vital_signs.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_vitals.value_or(0), 0)));
     rows.medical_records.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_records.value_or(0), 0)));
@@ -160,6 +168,22 @@ Result<FamilyRows> Database::read_backup() const {
         rows.medical_records.insert(rows.medical_records.end(), std::make_move_iterator(records->begin()),
                                     std::make_move_iterator(records->end()));
     }
+    auto attachments = sqlite::list<AttachmentFile>(
+        connection_,
+        "SELECT id, owner_kind, owner_id, file_name, mime_type, size_bytes, sha256, added_at, data "
+        "FROM attachments ORDER BY id",
+        [](const sqlite::Statement& row, AttachmentFile& out) {
+            Attachment& info = out.info;
+            return row.read_text(0, info.id) && row.read_text(1, info.owner_kind) &&
+                   row.read_text(2, info.owner_id) && row.read_text(3, info.file_name) &&
+                   row.read_text(4, info.mime_type) && row.read_int64(5, info.size_bytes) &&
+                   row.read_text(6, info.sha256) && row.read_text(7, info.added_at) &&
+                   row.read_blob(8, out.bytes);
+        });
+    if (!attachments) {
+        return fail(std::move(attachments.error()));
+    }
+    rows.attachments = std::move(*attachments);
     // A row left out of a list (unreadable, or not reached through a member)
     // shows as a difference from the number of rows stored.
     const struct {
@@ -170,6 +194,7 @@ Result<FamilyRows> Database::read_backup() const {
         {rows.members.size(), stored_members, "家庭成员"},
         {rows.vital_signs.size(), stored_vitals, "体征记录"},
         {rows.medical_records.size(), stored_records, "病历记录"},
+        {rows.attachments.size(), stored_attachments, "附件"},
     };
     for (const auto& kind : kinds) {
         if (auto all = expect_every_row(static_cast<int64_t>(kind.read), kind.stored, kind.what); !all) {

@@ -109,11 +109,25 @@ inline constexpr const char* kVersion4 =
     "ALTER TABLE vital_signs ADD COLUMN updated_at TEXT NOT NULL DEFAULT '';"
     "UPDATE vital_signs SET updated_at = created_at;";
 
+// Version 9: files kept with a medical record (photos, scans, PDFs), their
+// bytes stored here so that safety copies and the wipe cover them. The owner
+// is named by its kind and id (no foreign key): a record's files are deleted
+// with it by the store, and other kinds of owner can follow.
+inline constexpr const char* kVersion9 =
+    "CREATE TABLE attachments ("
+    "id TEXT PRIMARY KEY, "
+    "owner_kind TEXT NOT NULL, "
+    "owner_id TEXT NOT NULL, "
+    "file_name TEXT NOT NULL, "
+    "mime_type TEXT NOT NULL, "
+    "size_bytes INTEGER NOT NULL, "
+    "sha256 TEXT NOT NULL, "
+    "added_at TEXT NOT NULL, "
+    "data BLOB NOT NULL);"
+    "CREATE INDEX idx_attachments_owner ON attachments(owner_kind, owner_id);";
+
 inline constexpr Migration kMigrations[] = {
-    {1, kVersion1},
-    {2, kVersion2},
-    {3, kVersion3},
-    {4, kVersion4},
+    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {9, kVersion9},
 };
 
 // The version this build writes; a file above it is refused.

@@ -27,6 +27,13 @@ bool Statement::bind(int index, std::string_view text) {
            SQLITE_OK;
 }
 
+bool Statement::bind_blob(int index, std::string_view bytes) {
+    // A zero-length BLOB still binds a BLOB (a null pointer would bind NULL).
+    static constexpr char kNothing = 0;
+    return sqlite3_bind_blob64(handle_, index, bytes.empty() ? &kNothing : bytes.data(), bytes.size(),
+                               SQLITE_STATIC) == SQLITE_OK;
+}
+
 bool Statement::bind(int index, bool flag) {
     return sqlite3_bind_int(handle_, index, flag ? 1 : 0) == SQLITE_OK;
 }
@@ -73,6 +80,16 @@ bool Statement::read_text(int column, std::string& out) const {
         return false;
     }
     out.assign(text);
+    return true;
+}
+
+bool Statement::read_blob(int column, std::string& out) const {
+    if (sqlite3_column_type(handle_, column) != SQLITE_BLOB) {
+        return false;
+    }
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(handle_, column));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(handle_, column));
+    out.assign(data == nullptr ? std::string_view() : std::string_view(data, size));
     return true;
 }
 

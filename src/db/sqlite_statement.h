@@ -38,6 +38,8 @@ public:
     bool bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
     bool bind(int index, const char* text) { return bind(index, std::string_view(text)); }
     bool bind(int index, bool flag);  // as the integer 1 or 0
+    // Binds `bytes` as a BLOB (not copied: they must outlive the step).
+    bool bind_blob(int index, std::string_view bytes);
     bool bind(int index, int64_t value);
     bool bind(int index, std::optional<double> value);   // absent binds NULL
     bool bind(int index, std::optional<int32_t> value);  // absent binds NULL
@@ -57,6 +59,8 @@ public:
     // Reads column `column` (from 0) of the current row into `out`.
     // Text: only a TEXT value holding valid UTF-8.
     bool read_text(int column, std::string& out) const;
+    // Reads a BLOB column's bytes into `out` (an empty BLOB reads as "").
+    bool read_blob(int column, std::string& out) const;
     // Flag: only an INTEGER within the 32-bit signed range; nonzero is true.
     bool read_flag(int column, bool& out) const;
     // 64-bit integer: only an INTEGER.

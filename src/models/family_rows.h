@@ -2,11 +2,12 @@
 
 #include <vector>
 
+#include "models/attachment.h"
 #include "models/records.h"
 
 namespace kinfolio {
 
-// Every row of the three family tables: members in list order; each
+// Every row of the family tables: members in list order; each
 // member's vital signs and records newest first, grouped in member order
 // (the order Database::read_backup gives them and the backup document
 // holds them; a restore writes them in the order given).
@@ -14,6 +15,8 @@ struct FamilyRows {
     std::vector<FamilyMember> members;
     std::vector<VitalSign> vital_signs;
     std::vector<MedicalRecord> medical_records;
+    // The files kept with the records, in the order of their id.
+    std::vector<AttachmentFile> attachments;
 };
 
 }  // namespace kinfolio

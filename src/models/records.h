@@ -68,7 +68,11 @@ struct MedicalRecord {
     std::string hospital;
     std::string doctor;
     std::string content;
-    std::string attachments;  // a JSON array as text; the page always sends "[]"
+    // The ids of the files kept with the record, a JSON array as text.
+    // Adding or deleting a file and a restore keep it; an update writes the
+    // list it is given (the page sends the one it read). The page creates a
+    // record with "[]".
+    std::string attachments;
     std::string created_at;
     std::string updated_at;
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "backup/attachment_rows.h"
 #include "backup/document.h"
 #include "models/json_text.h"
 
@@ -40,6 +41,8 @@ std::string written(const BackupDocument& document) {
     write_rows(out, "vital_signs", document.rows.vital_signs);
     out.put_syntax(',');
     write_rows(out, "medical_records", document.rows.medical_records);
+    out.put_syntax(",\"attachments\":");
+    write_attachment_rows(out, document.rows.attachments);
     out.put_syntax('}');
     return text;
 }
@@ -88,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto again = read_backup_document(written(*document));
     if (!again || again->format_version != document->format_version || again->rows.members != rows.members ||
-        again->rows.vital_signs != rows.vital_signs || again->rows.medical_records != rows.medical_records) {
+        again->rows.vital_signs != rows.vital_signs || again->rows.medical_records != rows.medical_records ||
+        again->rows.attachments != rows.attachments) {
         std::abort();
     }
     return 0;

@@ -15,7 +15,7 @@ TEST(BackupReaderTest, ATextOverTheSizeLimitIsRefusedUnread) {
     ASSERT_EQ(text.size(), kBackupSizeLimit + 1);
     const auto refused = read_backup_document(text);
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().display(), "备份文件有误: 文件过大（128 MiB），备份最大为 128 MiB");
+    EXPECT_EQ(refused.error().display(), "备份文件有误: 文件过大（512 MiB），备份最大为 512 MiB");
 
     text.pop_back();
     text.back() = '}';

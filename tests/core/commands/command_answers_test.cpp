@@ -9,11 +9,13 @@
 
 #include "backup/reports.h"
 #include "command_fixture.h"
+#include "commands/attachment_commands.h"
 #include "commands/command_table.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
+#include "preview/sample_files.h"
 
 namespace kinfolio::testing {
 namespace {
@@ -35,6 +37,10 @@ public:
         add<RestoreCounts>();
         add<RestoreSummary>();
         add<commands::SafetyCopyListing>();
+        add<Attachment>();
+        add<commands::AttachmentContent>();
+        add<RenderedImage>();
+        add<AttachmentUsage>();
         for (const rules::ValueList* list : rules::kValueLists) {
             words_[std::string(list->name)] = {list->values.begin(), list->values.end()};
         }
@@ -149,6 +155,21 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     check("save_settings", {{"settings", {{"auto_lock_minutes", 9}, {"default_member_id", "m1"}}}});
     check("get_settings");
     check("export_encrypted_backup", {{"password", "backup"}});
+
+    const std::string pdf = base64_of(sample_pdf(1));
+    check("add_attachment",
+          {{"recordId", "r1"}, {"fileName", "报告.pdf"}, {"mimeType", "application/pdf"}, {"data", pdf}});
+    check("add_attachment",
+          {{"recordId", "r1"}, {"fileName", "x.png"}, {"mimeType", "image/png"}, {"data", "AAAA"}});
+    const json files = ok("list_attachments", {{"recordId", "r1"}});
+    check("list_attachments", {{"recordId", "r1"}});
+    ASSERT_EQ(files.size(), 2U);
+    check("get_attachment", {{"id", files[0]["id"]}});
+    check("get_attachment_preview", {{"id", files[0]["id"]}});  // a picture
+    check("get_attachment_preview", {{"id", files[1]["id"]}});  // null
+    check("get_attachment_page", {{"id", files[0]["id"]}, {"page", 0}});
+    check("get_attachment_usage");
+    check("delete_attachment", {{"id", files[1]["id"]}});
 
     const std::string backup = ok("export_data");
     check("export_data");

@@ -8,6 +8,7 @@
 
 #include "commands/app_state.h"
 #include "commands/dispatcher.h"
+#include "crypto/base64.h"
 #include "temp_dir.h"
 
 namespace kinfolio::testing {
@@ -52,6 +53,21 @@ protected:
     TempDir dir_;
     std::unique_ptr<AppState> state_;
 };
+
+// `bytes` in padded Base64, as the page sends a file.
+inline std::string base64_of(const std::string& bytes) {
+    return crypto::base64::encode_padded(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// The bytes a Base64 JSON string holds ("" when it holds none).
+inline std::string bytes_of_base64(const nlohmann::json& text) {
+    if (!text.is_string()) {
+        return {};
+    }
+    const auto bytes = crypto::base64::decode_padded(text.get<std::string>());
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
 
 inline nlohmann::json member_json(const std::string& id, const std::string& name, bool is_default,
                                   const std::string& created_at) {

@@ -50,6 +50,14 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"preview_backup", {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}}},
         {"restore_backup",
          {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}, {"mode", "replace"}}},
+        {"add_attachment",
+         {{"recordId", "r1"}, {"fileName", "a.png"}, {"mimeType", "image/png"}, {"data", "AAAA"}}},
+        {"get_attachment", {{"id", "f1"}}},
+        {"delete_attachment", {{"id", "f1"}}},
+        {"get_attachment_preview", {{"id", "f1"}}},
+        {"get_attachment_page", {{"id", "f1"}, {"page", 0}}},
+        {"list_attachments", {{"recordId", "r1"}}},
+        {"get_attachment_usage", json::object()},
     };
 }
 

@@ -94,6 +94,38 @@ export interface HealthSummary {
   latest_vitals: VitalSign | null;
 }
 
+export interface Attachment {
+  id: string;
+  owner_kind: string;
+  owner_id: string;
+  file_name: string;
+  mime_type: string;
+  size_bytes: number;
+  sha256: string;
+  added_at: string;
+}
+
+export interface AttachmentContent {
+  id: string;
+  file_name: string;
+  mime_type: string;
+  size_bytes: number;
+  data: string;
+}
+
+export interface RenderedImage {
+  mime_type: string;
+  width: number;
+  height: number;
+  page_count: number;
+  data: string;
+}
+
+export interface AttachmentUsage {
+  file_count: number;
+  total_bytes: number;
+}
+
 export interface BackupMemberPreview {
   id: string;
   name: string;
@@ -179,6 +211,13 @@ export interface Commands {
   wipe_all_data: { args: NoArgs; result: null };
   preview_backup: { args: { backup: string; password?: string }; result: BackupPreview };
   restore_backup: { args: { backup: string; mode: RestoreMode; password?: string; masterPassword?: string }; result: RestoreResult };
+  add_attachment: { args: { recordId: string; fileName: string; mimeType: string; data: string }; result: string };
+  get_attachment: { args: { id: string }; result: AttachmentContent };
+  delete_attachment: { args: { id: string }; result: null };
+  get_attachment_preview: { args: { id: string }; result: RenderedImage | null };
+  get_attachment_page: { args: { id: string; page: number }; result: RenderedImage };
+  list_attachments: { args: { recordId: string }; result: Attachment[] };
+  get_attachment_usage: { args: NoArgs; result: AttachmentUsage };
   list_safety_copies: { args: NoArgs; result: SafetyCopy[] };
   read_safety_copy: { args: { fileName: string }; result: string };
 }

@@ -46,9 +46,9 @@ describe("backup texts", () => {
     expect(restoreResultText(withoutCopy)).toBe("已恢复（合并）。成员：无变化；体征：无变化；档案：无变化。");
   });
 
-  it("reads a file up to the size of the largest encrypted backup (a 128 MiB document in Base64) and no larger", () => {
-    expect(MAX_BACKUP_FILE_BYTES).toBeGreaterThanOrEqual(Math.ceil((128 * 2 ** 20) / 3) * 4);
+  it("reads a file up to the size of the largest encrypted backup (a 512 MiB document in Base64) and no larger", () => {
+    expect(MAX_BACKUP_FILE_BYTES).toBeGreaterThanOrEqual(Math.ceil((512 * 2 ** 20) / 3) * 4);
     expect(backupFileSizeProblem(MAX_BACKUP_FILE_BYTES)).toBeNull();
-    expect(backupFileSizeProblem(MAX_BACKUP_FILE_BYTES + 1)).toMatch(/^文件过大（171 MiB）/);
+    expect(backupFileSizeProblem(MAX_BACKUP_FILE_BYTES + 1)).toMatch(/^文件过大（683 MiB）/);
   });
 });

@@ -7,8 +7,8 @@ import type { RestoreCounts, RestoreMode, RestoreResult, SafetyCopy } from "../.
 /** The `format` of the envelope the core wraps an encrypted backup in. */
 export const ENCRYPTED_FORMAT = "kinfolio-encrypted-backup";
 
-/** The largest backup document the core restores: 128 MiB of JSON text. */
-export const MAX_BACKUP_BYTES = 128 * 1024 * 1024;
+/** The largest backup document the core restores: 512 MiB of JSON text (attached files included). */
+export const MAX_BACKUP_BYTES = 512 * 1024 * 1024;
 
 /**
  * The largest file the page reads as a backup: the encrypted envelope of the

@@ -223,13 +223,13 @@ describe("settings: restoring a backup file", () => {
     const input = screen.getByLabelText("选择备份文件…") as HTMLInputElement;
     const huge = new File(["{}"], "huge.json");
     const read = vi.spyOn(huge, "text");
-    // The size a 300 MiB file reports, without making one.
-    Object.defineProperty(huge, "size", { value: 300 * 1024 * 1024 });
+    // The size a 900 MiB file reports, without making one.
+    Object.defineProperty(huge, "size", { value: 900 * 1024 * 1024 });
     fireEvent.change(input, { target: { files: [huge] } });
     await act(async () => {});
     const dialog = screen.getByRole("dialog", { name: "从备份恢复" });
     expect(within(dialog).getByRole("alert").textContent).toBe(
-      "文件过大（300 MiB），不是本应用能恢复的备份：备份最大为 128 MiB。",
+      "文件过大（900 MiB），不是本应用能恢复的备份：备份最大为 512 MiB。",
     );
     expect(read).not.toHaveBeenCalled();
     expect(core.callsOf("preview_backup")).toEqual([]);
