@@ -5,6 +5,8 @@
 export interface ShellActions {
   print(): Promise<void>;
   savePdf(fileName: string): Promise<void>;
+  /** Opens an attached file in the system's program for its type (a private copy, removed at exit). */
+  openAttachment?(id: string): Promise<void>;
 }
 
 export function shellActions(): ShellActions | null {

@@ -18,6 +18,7 @@ import { useDataList } from "../../components/useDataList";
 import buttons from "../../components/buttons.module.css";
 import { recordFilters, recordSecondLine, recordTypeLabel } from "../../lib/recordTypes";
 import { RecordEditor, recordProblems } from "./RecordEditor";
+import { RecordAttachments } from "../../components/attachments/RecordAttachments";
 import styles from "./RecordsPage.module.css";
 
 /** A new record for member `memberId`, of the filter's type when one is chosen. */
@@ -37,23 +38,33 @@ export function blankRecord(memberId: string, filter: string): MedicalRecord {
   };
 }
 
-/** A record's details as labelled lines: only the filled ones. */
-function RecordDetails(props: { record: MedicalRecord }) {
+/** A record's details as labelled lines (only the filled ones), then its files. */
+function RecordDetails(props: { record: MedicalRecord; onAttachmentsChanged: () => void }) {
   const lines = [
     ["医院", props.record.hospital],
     ["医生", props.record.doctor],
     ["详细内容", props.record.content],
   ].filter(([, value]) => value !== "");
-  if (lines.length === 0) return <p className={styles.detailsEmpty}>没有更多内容。</p>;
   return (
-    <dl className={styles.details}>
-      {lines.map(([label, value]) => (
-        <div key={label} className={styles.detailLine}>
-          <dt>{label}：</dt>
-          <dd>{value}</dd>
-        </div>
-      ))}
-    </dl>
+    <>
+      {lines.length === 0 ? (
+        <p className={styles.detailsEmpty}>没有更多内容。</p>
+      ) : (
+        <dl className={styles.details}>
+          {lines.map(([label, value]) => (
+            <div key={label} className={styles.detailLine}>
+              <dt>{label}：</dt>
+              <dd>{value}</dd>
+            </div>
+          ))}
+        </dl>
+      )}
+      <RecordAttachments
+        recordId={props.record.id}
+        recordTitle={props.record.title}
+        onChanged={props.onAttachmentsChanged}
+      />
+    </>
   );
 }
 
@@ -141,7 +152,11 @@ export function RecordsPage() {
                 key={record.id}
                 onEdit={() => open(() => startEditing(record))}
                 onDelete={() => void list.remove(record)}
-                below={isOpen ? <RecordDetails record={record} /> : undefined}
+                below={
+                  isOpen ? (
+                    <RecordDetails record={record} onAttachmentsChanged={() => void list.reload()} />
+                  ) : undefined
+                }
               >
                 <button
                   type="button"

@@ -7,6 +7,7 @@ import buttons from "../../components/buttons.module.css";
 import { backupFileName, encryptedBackupFileName } from "./backupTexts";
 import { EncryptedExportDialog } from "./EncryptedExportDialog";
 import { SettingsCard } from "./SettingsCard";
+import { AttachmentUsageLine } from "../../components/attachments/AttachmentUsageLine";
 import styles from "./SettingsPage.module.css";
 
 /**
@@ -45,6 +46,7 @@ export function BackupExportCard() {
           ? "备份文件用您设置的备份密码加密，没有密码无法读取；恢复时需要输入该密码。"
           : "备份文件是未加密的 JSON，任何拿到文件的人都能读取全家的健康记录。"}
       </p>
+      <AttachmentUsageLine className={styles.explain} />
       <button
         type="button"
         onClick={() => (encrypted ? setAskingPassword(true) : void exportPlain())}

@@ -1,0 +1,183 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { FileText, Paperclip, Trash2 } from "lucide-react";
+import { reportFailure, runCommand } from "../../lib/api/run-command";
+import type { Attachment, RenderedImage } from "../../generated/contract";
+import buttons from "../buttons.module.css";
+import {
+  ATTACHMENT_ACCEPT,
+  attachmentSizeProblem,
+  attachmentType,
+  base64Of,
+  pngUrl,
+  sizeText,
+} from "./attachmentFiles";
+import { AttachmentViewer } from "./AttachmentViewer";
+import styles from "./attachments.module.css";
+
+/** One file's small picture: the core's preview, or a file icon when it has none. */
+function Thumbnail(props: { attachment: Attachment }) {
+  const [preview, setPreview] = useState<RenderedImage | null | undefined>(undefined);
+  useEffect(() => {
+    let live = true;
+    runCommand("get_attachment_preview", { id: props.attachment.id })
+      .then((image) => live && setPreview(image))
+      .catch(() => live && setPreview(null));
+    return () => {
+      live = false;
+    };
+  }, [props.attachment.id]);
+  if (preview) {
+    return <img className={styles.thumbnail} src={pngUrl(preview.data)} alt={`“${props.attachment.file_name}”的预览`} />;
+  }
+  return (
+    <span className={styles.noPreview} aria-label={preview === null ? "无法预览" : "正在生成预览"}>
+      <FileText size={28} aria-hidden />
+      {preview === null && <span>无法预览</span>}
+    </span>
+  );
+}
+
+/**
+ * The files kept with a record: their previews, names and sizes; a file is
+ * added by choosing it ("添加附件", several at once) or dropping it here, and
+ * opened in the viewer by its preview. `onChanged` is told after a file was
+ * added or deleted (the record's list of ids changed).
+ */
+export function RecordAttachments(props: { recordId: string; recordTitle: string; onChanged: () => void }) {
+  const { recordId, onChanged } = props;
+  const [files, setFiles] = useState<Attachment[]>([]);
+  const [problems, setProblems] = useState<string[]>([]);
+  const [busy, setBusy] = useState(false);
+  const [dragging, setDragging] = useState(false);
+  const [viewing, setViewing] = useState<Attachment | null>(null);
+  const input = useRef<HTMLInputElement>(null);
+
+  const load = useCallback(async () => {
+    try {
+      setFiles(await runCommand("list_attachments", { recordId }));
+    } catch (err) {
+      reportFailure(err, "未能读取附件。");
+    }
+  }, [recordId]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  async function add(chosen: File[]) {
+    if (chosen.length === 0) return;
+    setBusy(true);
+    const refused: string[] = [];
+    let added = 0;
+    for (const file of chosen) {
+      const problem = attachmentSizeProblem(file);
+      if (problem) {
+        refused.push(problem);
+        continue;
+      }
+      try {
+        await runCommand("add_attachment", {
+          recordId,
+          fileName: file.name,
+          mimeType: attachmentType(file),
+          data: await base64Of(file),
+        });
+        added += 1;
+      } catch (err) {
+        refused.push(`“${file.name}”未能添加：${err instanceof Error ? err.message : String(err)}`);
+      }
+    }
+    setProblems(refused);
+    setBusy(false);
+    if (added > 0) {
+      await load();
+      onChanged();
+    }
+  }
+
+  async function remove(file: Attachment) {
+    try {
+      await runCommand("delete_attachment", { id: file.id });
+    } catch (err) {
+      reportFailure(err, "未能删除附件。");
+      return;
+    }
+    await load();
+    onChanged();
+  }
+
+  return (
+    <section
+      className={styles.section}
+      data-dragging={dragging || undefined}
+      aria-label={`“${props.recordTitle}”的附件`}
+      onDragOver={(event) => {
+        if (![...event.dataTransfer.types].includes("Files")) return;
+        event.preventDefault();
+        setDragging(true);
+      }}
+      onDragLeave={() => setDragging(false)}
+      onDrop={(event) => {
+        event.preventDefault();
+        setDragging(false);
+        void add([...event.dataTransfer.files]);
+      }}
+    >
+      <div className={styles.header}>
+        <span className={styles.heading}>附件{files.length > 0 ? `（${files.length}）` : ""}</span>
+        <button type="button" className={buttons.secondary} disabled={busy} onClick={() => input.current?.click()}>
+          <Paperclip size={14} aria-hidden /> {busy ? "正在添加…" : "添加附件"}
+        </button>
+        <input
+          ref={input}
+          type="file"
+          multiple
+          accept={ATTACHMENT_ACCEPT}
+          aria-label="选择附件文件"
+          className={styles.fileInput}
+          onChange={(event) => {
+            const chosen = [...(event.target.files ?? [])];
+            event.target.value = "";
+            void add(chosen);
+          }}
+        />
+      </div>
+      {files.length === 0 ? (
+        <p className={styles.hint}>可添加化验单照片、扫描件或 PDF 报告，也可把文件拖到这里。</p>
+      ) : (
+        <ul className={styles.files}>
+          {files.map((file) => (
+            <li key={file.id} className={styles.file}>
+              <button
+                type="button"
+                className={styles.open}
+                aria-label={`查看“${file.file_name}”`}
+                onClick={() => setViewing(file)}
+              >
+                <Thumbnail attachment={file} />
+              </button>
+              <span className={styles.name} title={file.file_name}>
+                {file.file_name}
+              </span>
+              <span className={styles.size}>{sizeText(file.size_bytes)}</span>
+              <button
+                type="button"
+                className={buttons.icon}
+                aria-label={`删除附件“${file.file_name}”`}
+                onClick={() => void remove(file)}
+              >
+                <Trash2 size={14} aria-hidden />
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+      {problems.map((problem) => (
+        <p key={problem} role="alert" className={styles.problem}>
+          {problem}
+        </p>
+      ))}
+      {viewing && <AttachmentViewer attachment={viewing} onClose={() => setViewing(null)} />}
+    </section>
+  );
+}
