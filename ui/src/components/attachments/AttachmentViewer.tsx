@@ -6,7 +6,7 @@ import { shellActions } from "../../lib/shellActions";
 import type { Attachment, RenderedImage } from "../../generated/contract";
 import buttons from "../buttons.module.css";
 import dialog from "../Dialog.module.css";
-import { pngUrl } from "./attachmentFiles";
+import { usePngUrl } from "./usePngUrl";
 import styles from "./attachments.module.css";
 
 /** The zoom steps, as a share of the viewer's width (1 fits the page to it). */
@@ -52,6 +52,7 @@ export function AttachmentViewer(props: { attachment: Attachment; onClose: () =>
     }
   }
 
+  const url = usePngUrl(state.kind === "shown" ? state.image.data : null);
   const percent = Math.round(ZOOM_STEPS[zoom] * 100);
   return (
     <Dialog label={`查看附件“${attachment.file_name}”`} width={1100} onEscape={props.onClose}>
@@ -89,9 +90,7 @@ export function AttachmentViewer(props: { attachment: Attachment; onClose: () =>
             >
               <ChevronLeft size={16} aria-hidden />
             </button>
-            <span aria-live="polite">
-              第 {page + 1} / {pageCount} 页
-            </span>
+            <span aria-live="polite">{`第 ${page + 1} / ${pageCount} 页`}</span>
             <button
               type="button"
               className={buttons.icon}
@@ -110,11 +109,11 @@ export function AttachmentViewer(props: { attachment: Attachment; onClose: () =>
         )}
       </div>
       <div className={styles.stage}>
-        {state.kind === "shown" && (
+        {state.kind === "shown" && url && (
           <img
             className={styles.page}
             style={{ width: `${percent}%` }}
-            src={pngUrl(state.image.data)}
+            src={url}
             alt={pageCount > 1 ? `第 ${page + 1} 页` : attachment.file_name}
           />
         )}

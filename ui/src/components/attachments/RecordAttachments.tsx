@@ -8,9 +8,9 @@ import {
   attachmentSizeProblem,
   attachmentType,
   base64Of,
-  pngUrl,
   sizeText,
 } from "./attachmentFiles";
+import { usePngUrl } from "./usePngUrl";
 import { AttachmentViewer } from "./AttachmentViewer";
 import styles from "./attachments.module.css";
 
@@ -26,8 +26,9 @@ function Thumbnail(props: { attachment: Attachment }) {
       live = false;
     };
   }, [props.attachment.id]);
-  if (preview) {
-    return <img className={styles.thumbnail} src={pngUrl(preview.data)} alt={`“${props.attachment.file_name}”的预览`} />;
+  const url = usePngUrl(preview ? preview.data : null);
+  if (preview && url) {
+    return <img className={styles.thumbnail} src={url} alt={`“${props.attachment.file_name}”的预览`} />;
   }
   return (
     <span className={styles.noPreview} aria-label={preview === null ? "无法预览" : "正在生成预览"}>
@@ -124,7 +125,7 @@ export function RecordAttachments(props: { recordId: string; recordTitle: string
       }}
     >
       <div className={styles.header}>
-        <span className={styles.heading}>附件{files.length > 0 ? `（${files.length}）` : ""}</span>
+        <span className={styles.heading}>{files.length > 0 ? `附件（${files.length}）` : "附件"}</span>
         <button type="button" className={buttons.secondary} disabled={busy} onClick={() => input.current?.click()}>
           <Paperclip size={14} aria-hidden /> {busy ? "正在添加…" : "添加附件"}
         </button>

@@ -54,7 +54,7 @@ export async function base64Of(file: Blob): Promise<string> {
   return btoa(parts.join(""));
 }
 
-/** A data: URL showing a PNG the core drew. */
-export function pngUrl(base64: string): string {
-  return `data:image/png;base64,${base64}`;
+/** A PNG the core drew (Base64) as a Blob the page can show (the window's policy admits blob: images, not data:). */
+export function pngBlob(base64: string): Blob {
+  return new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], { type: "image/png" });
 }

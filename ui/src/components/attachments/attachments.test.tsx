@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { installFakeCore, type Handlers } from "../../testing/fake-core";
 import { Toasts } from "../Toasts";
@@ -78,9 +78,30 @@ async function renderAttachments(handlers: Handlers, shell?: object) {
   return { core, onChanged };
 }
 
+// jsdom has no object URLs: each made one names the Blob it shows, kept here until revoked.
+const blobs = new Map<string, Blob>();
+beforeEach(() => {
+  let made = 0;
+  URL.createObjectURL = (blob: Blob) => {
+    const url = `blob:test/${++made}`;
+    blobs.set(url, blob);
+    return url;
+  };
+  URL.revokeObjectURL = (url: string) => void blobs.delete(url);
+});
+
 afterEach(() => {
   delete (window as { kinfolioShell?: object }).kinfolioShell;
+  blobs.clear();
 });
+
+/** The type and Base64 of the Blob an image shows. */
+async function shownPicture(img: HTMLElement): Promise<[string, string]> {
+  const blob = blobs.get(img.getAttribute("src") ?? "");
+  if (!blob) return ["", ""];
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  return [blob.type, btoa(String.fromCharCode(...bytes))];
+}
 
 describe("a record's files", () => {
   it("attaches the chosen files with their bytes and types, says why one is refused, and reloads", async () => {
@@ -111,7 +132,7 @@ describe("a record's files", () => {
     expect(screen.getByRole("alert").textContent).toBe("“全片.png”超过 25 MB，无法添加为附件。");
     expect(onChanged).toHaveBeenCalledTimes(1);
     expect(screen.getByText("附件（1）")).toBeTruthy();
-    expect(screen.getByRole("img", { name: "“血脂报告.pdf”的预览" }).getAttribute("src")).toBe("data:image/png;base64,iVBORw0KGgo=");
+    expect(await shownPicture(screen.getByRole("img", { name: "“血脂报告.pdf”的预览" }))).toEqual(["image/png", "iVBORw0KGgo="]);
   });
 
   it("attaches files dropped on it", async () => {
@@ -150,13 +171,13 @@ describe("the viewer", () => {
     const { core } = await renderAttachments({
       list_attachments: () => [pdf],
       get_attachment_preview: () => image({ page_count: 3 }),
-      get_attachment_page: (args) => image({ page_count: 3, data: `page${args.page}` }),
+      get_attachment_page: (args) => image({ page_count: 3, data: btoa(`page${args.page}`) }),
     });
     fireEvent.click(screen.getByRole("button", { name: "查看“体检报告.pdf”" }));
     await act(async () => {});
     const viewer = screen.getByRole("dialog", { name: "查看附件“体检报告.pdf”" });
     const page = () => within(viewer).getByRole("img");
-    expect(page().getAttribute("src")).toBe("data:image/png;base64,page0");
+    expect(await shownPicture(page())).toEqual(["image/png", btoa("page0")]);
     expect(within(viewer).getByText("第 1 / 3 页")).toBeTruthy();
     expect(within(viewer).getByRole("button", { name: "上一页" })).toHaveProperty("disabled", true);
 
@@ -164,7 +185,8 @@ describe("the viewer", () => {
     await act(async () => {});
     fireEvent.click(within(viewer).getByRole("button", { name: "下一页" }));
     await act(async () => {});
-    expect(page().getAttribute("src")).toBe("data:image/png;base64,page2");
+    expect(await shownPicture(page())).toEqual(["image/png", btoa("page2")]);
+    expect(blobs.size).toBe(2); // the preview and this page: the earlier pages' URLs were revoked
     expect(within(viewer).getByText("第 3 / 3 页")).toBeTruthy();
     expect(within(viewer).getByRole("button", { name: "下一页" })).toHaveProperty("disabled", true);
     expect(core.callsOf("get_attachment_page").map((call) => call.args.page)).toEqual([0, 1, 2]);

@@ -1,0 +1,163 @@
+// A report attached in the real window: a PDF chosen in a record's file
+// input (handed over the way WebDriver hands files to a page, which fills
+// the same FileList the GTK chooser would) is stored by the core, its first
+// page shows as the record's preview, and the viewer shows it page by page
+// with zoom; Settings says the space it takes. In both themes, at the
+// window's smallest size (800×560) and a common one (1280×800).
+import assert from "node:assert/strict";
+import fs from "node:fs/promises";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By, until } from "selenium-webdriver";
+
+import { invoke, screenshot } from "../lib/page.js";
+import { samplePdf } from "../lib/pdf.js";
+import { localDate, medicalRecord, memberRecord, seed } from "../lib/records.js";
+import { startApp } from "../lib/session.js";
+import { clickButton, dialog, openPage, setUpPassword, shown, uiTimeoutMs } from "../lib/ui.js";
+import { waitFor } from "../lib/processes.js";
+
+const zhao = memberRecord({ id: "m-zhao", name: "赵建国", is_default: true });
+const checkup = medicalRecord({
+  id: "r-checkup",
+  member_id: zhao.id,
+  record_type: "checkup",
+  title: "年度体检",
+  date: localDate(20),
+  hospital: "市第一人民医院",
+});
+
+// The share of dark pixels in a box of an image shown on the page (fractions of its size),
+// read back through a canvas from the pixels the page was given.
+function darkShare(driver, image, box) {
+  return driver.executeScript(
+    `const [img, box] = arguments;
+     const canvas = document.createElement("canvas");
+     canvas.width = img.naturalWidth;
+     canvas.height = img.naturalHeight;
+     const context = canvas.getContext("2d");
+     context.drawImage(img, 0, 0);
+     const x = Math.floor(box.x * canvas.width), y = Math.floor(box.y * canvas.height);
+     const w = Math.max(1, Math.floor(box.w * canvas.width)), h = Math.max(1, Math.floor(box.h * canvas.height));
+     const data = context.getImageData(x, y, w, h).data;
+     let dark = 0;
+     for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] < 150) dark += 1;
+     return dark / (data.length / 4);`,
+    image,
+    box,
+  );
+}
+
+// Clicks the button whose accessible name is `label` (an icon button's aria-label).
+async function clickNamed(driver, label, scope = driver) {
+  const button = await driver.wait(
+    async () => (await scope.findElements(By.css(`button[aria-label=${JSON.stringify(label)}]`)))[0],
+    uiTimeoutMs,
+    `no button named ${label}`,
+  );
+  await button.click();
+}
+
+// An image once it has loaded.
+async function loadedImage(driver, scope, css) {
+  return waitFor(
+    async () => {
+      const [image] = await scope.findElements(By.css(css));
+      if (!image) return undefined;
+      const loaded = await driver.executeScript("return arguments[0].complete && arguments[0].naturalWidth > 0;", image);
+      return loaded ? image : undefined;
+    },
+    { timeoutMs: uiTimeoutMs, what: `image ${css} to load` },
+  );
+}
+
+function flow(theme, env) {
+  describe(`${theme} theme`, () => {
+    let app;
+    let driver;
+    let pdfFile;
+    before(async () => {
+      app = await startApp({ env });
+      driver = app.driver;
+      await setUpPassword(driver, "family-pass");
+      await seed(driver, { members: [zhao], records: [checkup] });
+      pdfFile = path.join(app.home, "体检报告.pdf");
+      await fs.writeFile(pdfFile, samplePdf(2));
+    });
+    after(() => app?.close());
+
+    test("a PDF chosen for a record is stored, its first page shows as the preview and in the viewer, page by page", async () => {
+      await driver.manage().window().setRect({ width: 1280, height: 800 });
+      await openPage(driver, "健康档案");
+      await clickNamed(driver, "展开“年度体检”");
+      const section = await driver.wait(until.elementLocated(By.css('section[aria-label="“年度体检”的附件"]')), uiTimeoutMs);
+      const input = await section.findElement(By.css('input[type="file"]'));
+      await driver.executeScript('arguments[0].style.display = "block"; arguments[0].scrollIntoView({ block: "center" });', input);
+      await input.sendKeys(pdfFile);
+      await driver.executeScript('arguments[0].style.display = "";', input);  // hidden again, as the page has it
+      await shown(driver, "附件（1）", "span");
+
+      // Stored whole, with the record's list naming it.
+      const [record] = (await invoke(driver, "get_records", { memberId: zhao.id, recordType: "" })).value;
+      const ids = JSON.parse(record.attachments);
+      assert.equal(ids.length, 1);
+      const stored = await invoke(driver, "get_attachment", { id: ids[0] });
+      assert.equal(stored.ok, true, JSON.stringify(stored));
+      assert.equal(stored.value.file_name, "体检报告.pdf");
+      assert.equal(stored.value.mime_type, "application/pdf");
+      assert.equal(Buffer.from(stored.value.data, "base64").equals(await fs.readFile(pdfFile)), true);
+
+      // The preview is the first page: dark on its left half, white at the right middle.
+      const preview = await loadedImage(driver, section, 'img[alt="“体检报告.pdf”的预览"]');
+      assert.ok((await darkShare(driver, preview, { x: 0.1, y: 0.3, w: 0.3, h: 0.4 })) > 0.95);
+      assert.ok((await darkShare(driver, preview, { x: 0.55, y: 0.4, w: 0.4, h: 0.2 })) < 0.05);
+      await screenshot(driver, `attachments-${theme}-1280-record`);
+
+      await clickNamed(driver, "查看“体检报告.pdf”");
+      const viewer = await dialog(driver, "查看附件“体检报告.pdf”");
+      await shown(driver, "第 1 / 2 页", "span");
+      const first = await loadedImage(driver, viewer, 'img[alt="第 1 页"]');
+      assert.ok((await darkShare(driver, first, { x: 0.1, y: 0.3, w: 0.3, h: 0.4 })) > 0.95);
+      assert.equal(await driver.executeScript("return arguments[0].naturalHeight;", first), 1600);
+      await screenshot(driver, `attachments-${theme}-1280-viewer`);
+
+      await clickNamed(driver, "下一页", viewer);
+      await shown(driver, "第 2 / 2 页", "span");
+      const second = await loadedImage(driver, viewer, 'img[alt="第 2 页"]');
+      // The page number stands in the top right: "2" draws more ink there than "1".
+      assert.ok((await darkShare(driver, second, { x: 0.55, y: 0.1, w: 0.35, h: 0.1 })) > 0.02);
+
+      await clickNamed(driver, "放大", viewer);
+      await clickNamed(driver, "放大", viewer);
+      const zoomed = await viewer.findElement(By.css('img[alt="第 2 页"]'));
+      const widths = await driver.executeScript(
+        "return [arguments[0].getBoundingClientRect().width, arguments[0].parentElement.clientWidth];",
+        zoomed,
+      );
+      assert.ok(widths[0] > widths[1] * 1.5, JSON.stringify(widths));
+      await screenshot(driver, `attachments-${theme}-1280-viewer-zoomed`);
+      await clickButton(driver, "关闭", viewer);
+    });
+
+    test("at 800×560 the record's files and the viewer fit; Settings says the space files take", async () => {
+      await driver.manage().window().setRect({ width: 800, height: 560 });
+      const section = await driver.findElement(By.css('section[aria-label="“年度体检”的附件"]'));
+      await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', section);
+      await screenshot(driver, `attachments-${theme}-800-record`);
+      await clickNamed(driver, "查看“体检报告.pdf”");
+      const viewer = await dialog(driver, "查看附件“体检报告.pdf”");
+      await loadedImage(driver, viewer, 'img[alt="第 1 页"]');
+      const rect = await driver.executeScript("const r = arguments[0].getBoundingClientRect(); return [r.bottom, window.innerHeight];", viewer);
+      assert.ok(rect[0] <= rect[1], JSON.stringify(rect));
+      await screenshot(driver, `attachments-${theme}-800-viewer`);
+      await clickButton(driver, "关闭", viewer);
+
+      await openPage(driver, "设置");
+      const size = (await fs.stat(pdfFile)).size;
+      await shown(driver, `附件占用空间：1 个文件，共 ${size < 1024 ? `${size} 字节` : `${Math.round(size / 1024)} KB`}`, "p");
+    });
+  });
+}
+
+flow("light", {});
+flow("dark", { GTK_THEME: "Adwaita:dark" });
