@@ -18,17 +18,22 @@ std::optional<std::string> strip_bridge_token(std::string_view message, std::str
 
 // One call of window.kinfolioShell.
 struct ShellAction {
-    enum class Kind { Print, SavePdf };
+    enum class Kind { Print, SavePdf, OpenAttachment };
     Kind kind = Kind::Print;
-    std::string pdf_name;  // SavePdf: the file name to save under (pdf_download_name)
+    std::string pdf_name;       // SavePdf: the file name to save under (pdf_download_name)
+    std::string attachment_id;  // OpenAttachment: the stored file's id
 };
+
+// The longest attachment id read (the core's ids are 32 hexadecimal digits).
+inline constexpr std::size_t kMaxAttachmentIdBytes = 128;
 
 inline constexpr std::string_view kActionRefused = "操作被拒绝";
 
-// Reads {"action": "print"} or {"action": "savePdf", "fileName": TEXT}.
-// Refused (kActionRefused): text that is not JSON, not an object, an action
-// that is not one of the two texts, a fileName that is missing, not a text
-// or holds a NUL character.
+// Reads {"action": "print"}, {"action": "savePdf", "fileName": TEXT} or
+// {"action": "openAttachment", "id": TEXT}. Refused (kActionRefused): text
+// that is not JSON, not an object, an action that is not one of the three
+// texts, a fileName or id that is missing, not a text or holds a NUL
+// character, an id that is empty or longer than kMaxAttachmentIdBytes.
 std::expected<ShellAction, std::string> read_shell_action(std::string_view text);
 
 // The name a page saved as PDF gets: `requested` made safe by

@@ -16,7 +16,7 @@ const std::string kHuge(4 * 1024 * 1024, 'x');
 TEST(PageRequestsTest, ShellActionsReadOnlyTheTwoFormsAndRefuseEverythingElse) {
     struct Case {
         std::string text;
-        std::string expected;  // "print", "savePdf:<name>", or the refusal text
+        std::string expected;  // "print", "savePdf:<name>", "open:<id>", or the refusal text
     };
     const std::string refused(kActionRefused);
     const std::vector<Case> cases = {
@@ -43,6 +43,15 @@ TEST(PageRequestsTest, ShellActionsReadOnlyTheTwoFormsAndRefuseEverythingElse) {
         {R"({"action":"savePdf","fileName":{"a":1}})", refused},
         {R"({"action":"savePdf","fileName":"a\u0000b"})", refused},
         {"{\"action\":\"savePdf\",\"fileName\":\"\xe5\xe5\"}", refused},  // not UTF-8
+        // An attached file to open: its id, which must be a short text.
+        {R"({"action":"openAttachment","id":"3f2a77c0"})", "open:3f2a77c0"},
+        {R"({"action":"openAttachment"})", refused},
+        {R"({"action":"openAttachment","id":""})", refused},
+        {R"({"action":"openAttachment","id":7})", refused},
+        {R"({"action":"openAttachment","id":"a\u0000b"})", refused},
+        {R"({"action":"openAttachment","id":")" + std::string(129, 'a') + R"("})", refused},
+        {R"({"action":"openAttachment","id":")" + std::string(128, 'a') + R"("})",
+         "open:" + std::string(128, 'a')},
         // Not an object, or not JSON.
         {"", refused},
         {"null", refused},
@@ -62,6 +71,8 @@ TEST(PageRequestsTest, ShellActionsReadOnlyTheTwoFormsAndRefuseEverythingElse) {
             seen = action.error();
         } else if (action->kind == ShellAction::Kind::Print) {
             seen = "print";
+        } else if (action->kind == ShellAction::Kind::OpenAttachment) {
+            seen = "open:" + action->attachment_id;
         } else {
             seen = "savePdf:" + action->pdf_name;
         }

@@ -20,6 +20,7 @@
 #include "shell/application.h"
 #include "shell/command_queue.h"
 #include "shell/gtk/ties_gtk.h"
+#include "shell/private_copies.h"
 
 namespace kinfolio::shell::gtk {
 
@@ -84,10 +85,20 @@ struct Shell {
     // Taken back before the members above go.
     Ties ties;
     LockHooks lock_hooks;
+    // The copies of attached files handed to another program, made on first
+    // use in the user's runtime directory; removed when the Shell goes.
+    std::unique_ptr<PrivateCopies> private_copies;
     // Runs the page's commands off the main thread. Last, so it is joined
     // before everything it uses is destroyed.
     std::unique_ptr<CommandQueue> command_queue;
 };
+
+// window.kinfolioShell.openAttachment(id): the stored file is read through
+// the command queue (get_attachment, so the lock applies), written as a
+// private copy and handed to the desktop's program for its type. The page's
+// Promise is resolved once the program was started, or rejected saying why.
+void open_attachment(Shell& shell, WebKitScriptMessageReply* reply, JSCContext* context,
+                     const std::string& id);
 
 // True while the view shows a page of the app's own origin.
 bool view_on_page_origin(const Shell& shell);

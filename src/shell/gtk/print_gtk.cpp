@@ -161,6 +161,10 @@ gboolean on_shell_action(WebKitUserContentManager*, JSCValue* message, WebKitScr
             webkit_script_message_reply_return_error_message(reply, action.error().c_str());
             return;
         }
+        if (action->kind == ShellAction::Kind::OpenAttachment) {
+            open_attachment(*shell, reply, jsc_value_get_context(message), action->attachment_id);
+            return;
+        }
         auto* job = new PrintJob{shell,
                                  webkit_script_message_reply_ref(reply),
                                  JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),

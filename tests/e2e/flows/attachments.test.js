@@ -161,3 +161,80 @@ function flow(theme, env) {
 
 flow("light", {});
 flow("dark", { GTK_THEME: "Adwaita:dark" });
+
+// "用其他应用打开" with a stand-in PDF viewer registered as the desktop's
+// program for PDFs: it records the path it was given and the modes of the
+// file and its folder; the copy is the stored bytes, owner-only, inside a
+// private folder of the runtime directory, and gone once the app has exited.
+describe("opening a file in another program", () => {
+  let app;
+  let driver;
+  let runtime;
+  let seen;
+  before(async () => {
+    runtime = await fs.mkdtemp(path.join((await import("node:os")).tmpdir(), "kinfolio-runtime-"));
+    await fs.chmod(runtime, 0o700);
+    seen = path.join(runtime, "..", `${path.basename(runtime)}-seen.txt`);
+    app = await startApp({
+      env: { XDG_RUNTIME_DIR: runtime },
+      seedHome: async (home) => {
+        const viewer = path.join(home, "fake-viewer");
+        await fs.writeFile(
+          viewer,
+          `#!/bin/sh\nprintf '%s\\n' "$1" "$(stat -c %a "$1")" "$(stat -c %a "$(dirname "$(dirname "$1")")")" > "${seen}.part"\nmv "${seen}.part" "${seen}"\n`,
+          { mode: 0o755 },
+        );
+        await fs.mkdir(path.join(home, ".local/share/applications"), { recursive: true });
+        await fs.writeFile(
+          path.join(home, ".local/share/applications/fake-viewer.desktop"),
+          `[Desktop Entry]\nType=Application\nName=Fake viewer\nExec=${viewer} %f\nMimeType=application/pdf;\n`,
+        );
+        await fs.mkdir(path.join(home, ".config"), { recursive: true });
+        await fs.writeFile(
+          path.join(home, ".config/mimeapps.list"),
+          "[Default Applications]\napplication/pdf=fake-viewer.desktop\n",
+        );
+      },
+    });
+    driver = app.driver;
+    await setUpPassword(driver, "family-pass");
+    await seed(driver, { members: [zhao], records: [checkup] });
+  });
+  after(async () => {
+    await app?.close();
+    await fs.rm(runtime, { recursive: true, force: true });
+    await fs.rm(seen, { force: true });
+  });
+
+  test("the copy is the stored file, 0600 in a 0700 folder of the runtime directory, and is removed at exit", async () => {
+    const pdf = samplePdf(1);
+    const [record] = (await invoke(driver, "get_records", { memberId: zhao.id, recordType: "" })).value;
+    const added = await invoke(driver, "add_attachment", {
+      recordId: record.id,
+      fileName: "化验单.pdf",
+      mimeType: "application/pdf",
+      data: pdf.toString("base64"),
+    });
+    assert.equal(added.ok, true, JSON.stringify(added));
+    await openPage(driver, "健康档案");
+    await clickNamed(driver, "展开“年度体检”");
+    await clickNamed(driver, "查看“化验单.pdf”");
+    const viewer = await dialog(driver, "查看附件“化验单.pdf”");
+    await clickButton(driver, "用其他应用打开", viewer);
+    const [copy, fileMode, folderMode] = (
+      await waitFor(() => fs.readFile(seen, "utf8").catch(() => undefined), { timeoutMs: uiTimeoutMs, what: "the viewer to run" })
+    )
+      .trim()
+      .split("\n");
+    assert.equal(path.basename(copy), "化验单.pdf");
+    assert.equal(path.dirname(path.dirname(path.dirname(copy))), runtime);
+    assert.equal(fileMode, "600");
+    assert.equal(folderMode, "700");
+    assert.equal((await fs.readFile(copy)).equals(pdf), true);
+    await app.close();
+    app = undefined;
+    await assert.rejects(fs.stat(copy));
+    // The private folder is gone too (dconf keeps its own folder there).
+    assert.deepEqual((await fs.readdir(runtime)).filter((name) => name !== "dconf"), []);
+  });
+});

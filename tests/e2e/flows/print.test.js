@@ -101,6 +101,6 @@ describe("saving the page as PDF", () => {
       frame.remove();
       const kept = (() => { try { window.kinfolioShell = null; } catch {} return window.kinfolioShell !== null; })();
       return { inFrame, kept, actions: Object.keys(window.kinfolioShell).sort() };`);
-    assert.deepEqual(seen, { inFrame: false, kept: true, actions: ["print", "savePdf"] });
+    assert.deepEqual(seen, { inFrame: false, kept: true, actions: ["openAttachment", "print", "savePdf"] });
   });
 });
