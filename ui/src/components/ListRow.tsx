@@ -15,11 +15,36 @@ export function List(props: { children?: ReactNode }) {
 /**
  * One card of a list: `children` left to right, then the edit (pencil) and
  * delete (bin) buttons at its right end; `below` (an opened row's details)
- * under them.
+ * under them. With `onFilesDropped`, files dragged from the desktop may be
+ * dropped anywhere on the card.
  */
-export function ListRow(props: { children?: ReactNode; below?: ReactNode; onEdit: () => void; onDelete: () => void }) {
+export function ListRow(props: {
+  children?: ReactNode;
+  below?: ReactNode;
+  onEdit: () => void;
+  onDelete: () => void;
+  onFilesDropped?: (files: File[]) => void;
+}) {
+  const { onFilesDropped } = props;
   return (
-    <div role="listitem" className={styles.row}>
+    <div
+      role="listitem"
+      className={styles.row}
+      onDragOver={
+        onFilesDropped &&
+        ((event) => {
+          if ([...event.dataTransfer.types].includes("Files")) event.preventDefault();
+        })
+      }
+      onDrop={
+        onFilesDropped &&
+        ((event) => {
+          if (event.dataTransfer.files.length === 0) return;
+          event.preventDefault();
+          onFilesDropped([...event.dataTransfer.files]);
+        })
+      }
+    >
       <div className={styles.main}>
         {props.children}
         <button type="button" aria-label="编辑" onClick={props.onEdit} className={`${buttons.icon} ${styles.edit}`}>

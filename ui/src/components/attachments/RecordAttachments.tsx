@@ -44,8 +44,15 @@ function Thumbnail(props: { attachment: Attachment }) {
  * opened in the viewer by its preview. `onChanged` is told after a file was
  * added or deleted (the record's list of ids changed).
  */
-export function RecordAttachments(props: { recordId: string; recordTitle: string; onChanged: () => void }) {
-  const { recordId, onChanged } = props;
+export function RecordAttachments(props: {
+  recordId: string;
+  recordTitle: string;
+  onChanged: () => void;
+  /** Files dropped on the record before this was shown: attached once, then `onDroppedTaken` is told. */
+  dropped?: File[];
+  onDroppedTaken?: () => void;
+}) {
+  const { recordId, onChanged, dropped, onDroppedTaken } = props;
   const [files, setFiles] = useState<Attachment[]>([]);
   const [problems, setProblems] = useState<string[]>([]);
   const [busy, setBusy] = useState(false);
@@ -64,6 +71,13 @@ export function RecordAttachments(props: { recordId: string; recordTitle: string
   useEffect(() => {
     void load();
   }, [load]);
+
+  useEffect(() => {
+    if (!dropped || dropped.length === 0) return;
+    onDroppedTaken?.();
+    void add(dropped);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the files are taken once, when they arrive
+  }, [dropped]);
 
   async function add(chosen: File[]) {
     if (chosen.length === 0) return;
@@ -120,6 +134,8 @@ export function RecordAttachments(props: { recordId: string; recordTitle: string
       onDragLeave={() => setDragging(false)}
       onDrop={(event) => {
         event.preventDefault();
+        // The record's card around this section takes drops too.
+        event.stopPropagation();
         setDragging(false);
         void add([...event.dataTransfer.files]);
       }}

@@ -202,3 +202,19 @@ describe("records page", () => {
     });
   });
 });
+
+describe("records page: files dropped on a record", () => {
+  it("a file dropped on a closed record's card opens it and is attached to that record once", async () => {
+    const core = await renderRecords([record(), record({ id: "r2", title: "牙科" })]);
+    core.handlers.list_attachments = () => [];
+    core.handlers.add_attachment = () => "f1";
+    const [, second] = screen.getAllByRole("listitem");
+    const scan = new File(["%PDF-1.7"], "牙片.pdf", { type: "application/pdf" });
+    fireEvent.drop(second, { dataTransfer: { files: [scan], types: ["Files"] } });
+    await act(async () => {});
+    expect(screen.getByRole("button", { name: "收起“牙科”" })).toBeTruthy();
+    expect(core.callsOf("add_attachment").map((call) => [call.args.recordId, call.args.fileName])).toEqual([["r2", "牙片.pdf"]]);
+    // The records are read again: the record's list of files changed.
+    expect(core.callsOf("get_records")).toHaveLength(2);
+  });
+});

@@ -39,7 +39,12 @@ export function blankRecord(memberId: string, filter: string): MedicalRecord {
 }
 
 /** A record's details as labelled lines (only the filled ones), then its files. */
-function RecordDetails(props: { record: MedicalRecord; onAttachmentsChanged: () => void }) {
+function RecordDetails(props: {
+  record: MedicalRecord;
+  onAttachmentsChanged: () => void;
+  dropped?: File[];
+  onDroppedTaken: () => void;
+}) {
   const lines = [
     ["医院", props.record.hospital],
     ["医生", props.record.doctor],
@@ -63,6 +68,8 @@ function RecordDetails(props: { record: MedicalRecord; onAttachmentsChanged: () 
         recordId={props.record.id}
         recordTitle={props.record.title}
         onChanged={props.onAttachmentsChanged}
+        dropped={props.dropped}
+        onDroppedTaken={props.onDroppedTaken}
       />
     </>
   );
@@ -74,6 +81,8 @@ export function RecordsPage() {
   const memberName = useCurrentMemberName();
   const [filter, setFilter] = useState("");
   const [expanded, setExpanded] = useState<string | null>(null);
+  // Files dropped on a record's card: it opens, and its files section attaches them.
+  const [dropped, setDropped] = useState<{ recordId: string; files: File[] } | null>(null);
   const [showProblems, setShowProblems] = useState(false);
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<MedicalRecord>("record");
   // A deletion is done at once and offers "撤销", which creates the same record again (same id and times).
@@ -152,9 +161,18 @@ export function RecordsPage() {
                 key={record.id}
                 onEdit={() => open(() => startEditing(record))}
                 onDelete={() => void list.remove(record)}
+                onFilesDropped={(files) => {
+                  setExpanded(record.id);
+                  setDropped({ recordId: record.id, files });
+                }}
                 below={
                   isOpen ? (
-                    <RecordDetails record={record} onAttachmentsChanged={() => void list.reload()} />
+                    <RecordDetails
+                      record={record}
+                      onAttachmentsChanged={() => void list.reload()}
+                      dropped={dropped?.recordId === record.id ? dropped.files : undefined}
+                      onDroppedTaken={() => setDropped(null)}
+                    />
                   ) : undefined
                 }
               >
