@@ -21,7 +21,8 @@ PrivateCopies::~PrivateCopies() {
     }
 }
 
-std::expected<std::string, std::string> PrivateCopies::write(std::string_view file_name, std::string_view bytes) {
+std::expected<std::string, std::string> PrivateCopies::write(std::string_view file_name,
+                                                             std::string_view bytes) {
     if (directory_.empty()) {
         if (parent_.empty()) {
             return std::unexpected(std::string("没有可存放临时副本的目录"));

@@ -43,9 +43,9 @@ struct OpenJob {
 
 // The bytes of a padded Base64 text, or nothing when it is not one.
 std::optional<std::string> decoded(const std::string& text) {
-    if (text.size() % 4 != 0 || text.find_first_not_of(
-                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") !=
-                                    std::string::npos) {
+    if (text.size() % 4 != 0 ||
+        text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") !=
+            std::string::npos) {
         return std::nullopt;
     }
     gsize size = 0;
@@ -109,7 +109,8 @@ void release(gpointer data) {
 
 }  // namespace
 
-void open_attachment(Shell& shell, WebKitScriptMessageReply* reply, JSCContext* context, const std::string& id) {
+void open_attachment(Shell& shell, WebKitScriptMessageReply* reply, JSCContext* context,
+                     const std::string& id) {
     auto* job = new OpenJob(&shell, reply, context);
     const std::string request = nlohmann::json{{"cmd", "get_attachment"}, {"args", {{"id", id}}}}.dump();
     shell.command_queue->submit(request, [job](CommandAnswer answer) mutable {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,24 @@ TEST(PreviewRendererTest, ImagesAreScaledDownNeverUpAndKeepTheirColours) {
         EXPECT_TRUE(reddish(png.at(png.width / 8, png.height / 2))) << c.name;
         EXPECT_TRUE(bluish(png.at(png.width * 7 / 8, png.height / 2))) << c.name;
     }
+}
+
+// A phone's HEIC photo is drawn through gdk-pixbuf's libheif loader
+// (heif-gdk-pixbuf, which scripts/setup installs), and refused like any
+// damaged file when cut short.
+TEST(PreviewRendererTest, AHeicPhotoIsDrawnWithItsColours) {
+    std::ifstream file(std::string(KINFOLIO_PREVIEW_FILES) + "/photo-96x64.heic", std::ios::binary);
+    const std::string heic{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_GT(heic.size(), 100U);
+    const auto picture = render(heic, "image/heic", 0);
+    ASSERT_TRUE(picture.has_value()) << picture.error().display();
+    const DecodedPng png = decode_png(picture->png);
+    EXPECT_EQ(png.width, 96);
+    EXPECT_EQ(png.height, 64);
+    ASSERT_GT(png.width, 0);
+    EXPECT_TRUE(reddish(png.at(12, 32)));
+    EXPECT_TRUE(bluish(png.at(84, 32)));
+    EXPECT_FALSE(render(heic.substr(0, heic.size() / 2), "image/heic", 0).has_value());
 }
 
 TEST(PreviewRendererTest, DamagedMismatchedAndOversizedFilesAreRefusedWithoutACrash) {
