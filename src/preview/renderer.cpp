@@ -132,7 +132,7 @@ Result<Picture> render_image(std::string_view bytes, const Limits& limits) {
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &state);
     // Fed in pieces, so that a header declaring too many pixels stops the
     // decoding before its pixels are allocated.
-    constexpr std::size_t kPiece = 64 * 1024;
+    constexpr std::size_t kPiece = std::size_t{64} * 1024;
     bool written = true;
     for (std::size_t offset = 0; offset < bytes.size() && written && !state.too_large; offset += kPiece) {
         const std::string_view piece = bytes.substr(offset, kPiece);

@@ -45,7 +45,7 @@ std::expected<std::string, std::string> PrivateCopies::write(std::string_view fi
     if (name.starts_with('.')) {
         name.insert(0, "_");
     }
-    const std::string path = folder + "/" + name;
+    std::string path = folder + "/" + name;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return std::unexpected("无法写入临时副本: " + std::string(std::strerror(errno)));
