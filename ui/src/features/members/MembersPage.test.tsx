@@ -18,7 +18,7 @@ function coreWithMembers(initial: FamilyMember[]) {
     },
     delete_member: (args) => {
       members = members.filter((m) => m.id !== args.id);
-      return null;
+      return 1;
     },
     create_member: (args) => {
       members.push(args.member as FamilyMember);

@@ -41,7 +41,7 @@ async function renderRecords(initial: MedicalRecord[]) {
     update_record: () => null,
     delete_record: (args) => {
       list = list.filter((r) => r.id !== args.id);
-      return null;
+      return 1;
     },
   });
   usePageStore.setState({ currentMemberId: "m1" });

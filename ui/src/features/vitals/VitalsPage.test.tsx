@@ -39,7 +39,7 @@ async function renderVitals(list: VitalSign[]) {
         stored.findIndex((v) => v.id === args.id),
         1,
       );
-      return null;
+      return 1;
     },
   });
   usePageStore.setState({ currentMemberId: "m1" });
