@@ -119,6 +119,7 @@ describe("the data pages' list", () => {
     expect(result.current.items.map((r) => r.id)).toEqual(["1", "2"]);
     expect(store.calls).toEqual(["read a", "update", "read a", "delete", "create", "read a"]);
   });
+
   it("with putBack, 撤销 hands it what the deletion answered instead of creating the row", async () => {
     const store = rowStore([{ id: "1", text: "a1" }]);
     const putBacks: [number, Row][] = [];

@@ -70,10 +70,10 @@ export function DeletedItemsCard() {
   return (
     <SettingsCard icon={Undo2} title="最近删除">
       <p className={settingsStyles.explain}>
-        删除的成员、体征记录和健康档案在这里保留 {DAYS_KEPT} 天，可原样恢复；之后自动永久删除。备份不包含这里的内容。
+        {`删除的成员、体征记录和健康档案在这里保留 ${DAYS_KEPT} 天，可原样恢复；之后自动永久删除。备份不包含这里的内容。`}
       </p>
       {listFailure && <p className={styles.failure}>{listFailure}</p>}
-      {items !== null && items.length === 0 && <p className={styles.empty}>最近 {DAYS_KEPT} 天内没有删除的内容</p>}
+      {items !== null && items.length === 0 && <p className={styles.empty}>{`最近 ${DAYS_KEPT} 天内没有删除的内容`}</p>}
       {items !== null && items.length > 0 && (
         <ul className={styles.items} aria-label="最近删除">
           {items.map((item) => {
