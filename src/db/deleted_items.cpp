@@ -53,7 +53,6 @@ std::string stored_again_sql() {
 // every row it takes (?1 = the id, ?2 = the item's number) and the deletes
 // (?1 = the id; children before their member).
 struct Deletion {
-    std::string_view kind;
     std::string item;
     std::vector<std::string> copies;
     std::vector<std::string> deletes;
@@ -61,7 +60,6 @@ struct Deletion {
 
 const Deletion& member_deletion() {
     static const Deletion deletion{
-        "member",
         "INSERT INTO deleted_items (kind, item_id, member_id, member_name, deleted_at) "
         "SELECT 'member', id, id, name, ?2 FROM family_members WHERE id=?1",
         {keep_rows_sql<FamilyMember>("WHERE id=?1"), keep_rows_sql<VitalSign>("WHERE member_id=?1"),
@@ -72,10 +70,22 @@ const Deletion& member_deletion() {
     return deletion;
 }
 
+// The word of rules::kDeletedKinds for a deleted row of `Record`'s table.
 template <typename Record>
-const Deletion& child_deletion(std::string_view kind) {
+constexpr std::string_view kind_of();
+template <>
+constexpr std::string_view kind_of<VitalSign>() {
+    return rules::kDeletedKindWords[1];
+}
+template <>
+constexpr std::string_view kind_of<MedicalRecord>() {
+    return rules::kDeletedKindWords[2];
+}
+
+template <typename Record>
+const Deletion& child_deletion() {
+    static constexpr std::string_view kind = kind_of<Record>();
     static const Deletion deletion{
-        kind,
         "INSERT INTO deleted_items (kind, item_id, member_id, member_name, deleted_at) SELECT '" +
             std::string(kind) +
             "', row.id, row.member_id, "
@@ -190,7 +200,7 @@ Result<int64_t> Database::delete_member(const std::string& id) {
 Result<int64_t> Database::delete_vital(const std::string& id) {
     int64_t number = 0;
     KF_TRY(write([&](sqlite::Connection& connection) -> Result<void> {
-        KF_TRY_ASSIGN(number, delete_keeping(connection, child_deletion<VitalSign>("vital"), id, clock_()));
+        KF_TRY_ASSIGN(number, delete_keeping(connection, child_deletion<VitalSign>(), id, clock_()));
         return {};
     }));
     return number;
@@ -199,8 +209,7 @@ Result<int64_t> Database::delete_vital(const std::string& id) {
 Result<int64_t> Database::delete_record(const std::string& id) {
     int64_t number = 0;
     KF_TRY(write([&](sqlite::Connection& connection) -> Result<void> {
-        KF_TRY_ASSIGN(number,
-                      delete_keeping(connection, child_deletion<MedicalRecord>("record"), id, clock_()));
+        KF_TRY_ASSIGN(number, delete_keeping(connection, child_deletion<MedicalRecord>(), id, clock_()));
         return {};
     }));
     return number;
