@@ -35,7 +35,7 @@ function blankMember(): FamilyMember {
 type DoomedRows = { memberId: string; vitals: number; records: number } | { memberId: string; failed: true };
 
 /** The sentence of the delete question on what goes with the member `memberId`. */
-export function doomedRowsText(rows: DoomedRows | null, memberId: string): string {
+function doomedRowsText(rows: DoomedRows | null, memberId: string): string {
   if (rows === null || rows.memberId !== memberId) return "正在统计将同时删除的记录…";
   if ("failed" in rows) return "未能统计将同时删除的记录数。";
   return `将同时删除 ${rows.vitals} 条体征记录和 ${rows.records} 条健康档案。`;
