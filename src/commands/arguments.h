@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,21 @@ struct TextView {
             return std::unexpected("应为文本，收到的是" + std::string(json_type_name(value)));
         }
         return std::string_view(value.get_ref<const std::string&>());
+    }
+};
+
+// A whole number from 1 up (the number of a deleted item).
+struct Number {
+    using Value = int64_t;
+    std::string_view key;
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        if (!value.is_number()) {
+            return std::unexpected("应为正整数，收到的是" + std::string(json_type_name(value)));
+        }
+        if (!value.is_number_integer() || value.get<int64_t>() < 1) {
+            return std::unexpected(std::string("应为正整数"));
+        }
+        return value.get<int64_t>();
     }
 };
 

@@ -7,6 +7,7 @@
 #include "commands/arguments.h"
 #include "commands/backup_commands.h"
 #include "commands/command_table.h"
+#include "commands/deleted_item_commands.h"
 #include "commands/master_password_commands.h"
 #include "commands/replies.h"
 #include "commands/restore_commands.h"
@@ -18,6 +19,7 @@ namespace {
 
 using arguments::Member;
 using arguments::Mode;
+using arguments::Number;
 using arguments::Optional;
 using arguments::Record;
 using arguments::Secret;
@@ -146,6 +148,13 @@ const CommandEntry kCommands[] = {
         "read_safety_copy", kUnlocked,
         [](AppState& state, std::string file_name) { return read_safety_copy(state, file_name); },
         Text{"fileName"}),
+    make_command("list_deleted_items", kUnlocked, [](AppState& state) { return list_deleted_items(state); }),
+    make_command(
+        "restore_deleted_item", kUnlocked,
+        [](AppState& state, int64_t id) { return state.database->restore_deleted_item(id); }, Number{"id"}),
+    make_command(
+        "discard_deleted_item", kUnlocked,
+        [](AppState& state, int64_t id) { return state.database->discard_deleted_item(id); }, Number{"id"}),
 };
 // NOLINTEND(performance-unnecessary-value-param)
 

@@ -8,6 +8,7 @@
 #include "backup/reports.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
+#include "db/deleted_items.h"
 #include "errors/app_error.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
@@ -112,6 +113,7 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<RestoreCounts>(out);
     write_interface<RestoreSummary>(out);
     write_interface<commands::SafetyCopyListing>(out);
+    write_interface<DeletedItem>(out);
     write_error_texts(out);
     write_commands(out, commands);
     return out;

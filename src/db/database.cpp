@@ -295,10 +295,17 @@ Result<void> Database::copy_to(const std::string& path) const {
 }
 
 Result<void> Database::wipe_all() {
-    // Children before their members.
-    static constexpr std::array<const char*, 5> kDeletes = {
-        "DELETE FROM vital_signs", "DELETE FROM medical_records", "DELETE FROM family_members",
-        "DELETE FROM settings",    "DELETE FROM master_key",
+    // Children before their members; the deleted items go too.
+    static constexpr std::array<const char*, 9> kDeletes = {
+        "DELETE FROM vital_signs",
+        "DELETE FROM medical_records",
+        "DELETE FROM family_members",
+        "DELETE FROM settings",
+        "DELETE FROM master_key",
+        "DELETE FROM deleted_vital_signs",
+        "DELETE FROM deleted_medical_records",
+        "DELETE FROM deleted_family_members",
+        "DELETE FROM deleted_items",
     };
     return write([&](sqlite::Connection& connection) -> Result<void> {
         auto deleted = sqlite::in_write_transaction(

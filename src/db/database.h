@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db/deleted_items.h"
 #include "db/family_writes.h"
 #include "db/sqlite_connection.h"
 #include "errors/app_error.h"
@@ -120,23 +121,26 @@ public:
     Result<void> create_member(const FamilyMember& member);
     Result<std::vector<FamilyMember>> get_all_members() const;
     Result<void> update_member(const FamilyMember& member);
-    // Deletes the member's vital signs, its records and the member, in one
-    // transaction: all of it or nothing.
-    Result<void> delete_member(const std::string& id);
+    // Deletes the member's vital signs, its records and the member, and
+    // keeps them all as one deleted item, in one transaction: all of it or
+    // nothing. Every delete answers the number of its deleted item, or 0
+    // when no row had that id (nothing is kept then). Each also purges the
+    // deleted items that have expired.
+    Result<int64_t> delete_member(const std::string& id);
 
     // Vital signs. Listed newest first: by date, then by time of day on the
     // same date (a reading without a time after the timed ones of its day).
     Result<void> create_vital(const VitalSign& vital);
     Result<std::vector<VitalSign>> get_vitals_by_member(const std::string& member_id) const;
     Result<void> update_vital(const VitalSign& vital);
-    Result<void> delete_vital(const std::string& id);
+    Result<int64_t> delete_vital(const std::string& id);
 
     // Medical records, newest first by date. An empty `record_type` lists every type.
     Result<void> create_record(const MedicalRecord& record);
     Result<std::vector<MedicalRecord>> get_records_by_member(const std::string& member_id,
                                                              const std::string& record_type) const;
     Result<void> update_record(const MedicalRecord& record);
-    Result<void> delete_record(const std::string& id);
+    Result<int64_t> delete_record(const std::string& id);
 
     // Summary and settings.
     // Storage when a count, the latest measurement's query or a setting
@@ -146,6 +150,24 @@ public:
     // field's default.
     Result<AppSettings> get_settings() const;
     Result<void> save_settings(const AppSettings& settings);
+
+    // Deleted items ("最近删除"), kept kDaysDeletedItemsAreKept days after
+    // their deletion by the store's clock. Never part of a backup.
+    // Those not yet expired, the latest deletion first.
+    Result<std::vector<DeletedItem>> list_deleted_items() const;
+    // Puts the rows of deleted item `id` back as they were (same ids, every
+    // column as stored) and forgets the item, in one transaction. Refused
+    // (NotPutBack, nothing changed) when the item is not kept (any more),
+    // when one of its ids is stored again, or when the member of a
+    // measurement or record is not there. A member who was the default
+    // comes back as the default only when no other member is now.
+    Result<void> restore_deleted_item(int64_t id);
+    // Forgets deleted item `id` and its rows for good (none kept: nothing to do).
+    Result<void> discard_deleted_item(int64_t id);
+    // Forgets every deleted item that has expired.
+    Result<void> purge_expired_deleted_items();
+    // The store's clock (the system clock until a test sets another).
+    void use_clock(StoreClock clock) { clock_ = std::move(clock); }
 
     // Every row, inside one read transaction, in the backup's order (see
     // FamilyRows). Fails (Storage, saying how many rows of which kind could
@@ -171,7 +193,7 @@ public:
     // the caller removes it).
     Result<void> copy_to(const std::string& path) const;
 
-    // Empties all five tables in one transaction (all or nothing), with
+    // Empties all five tables and the deleted items in one transaction (all or nothing), with
     // deleted content overwritten, then checkpoints the WAL into the file and
     // truncates it: once this returns success, nothing of the wiped data is
     // left in kinfolio.db, -wal or -shm. A failed checkpoint is a failure
@@ -197,6 +219,7 @@ private:
     // Touched only while mutex_ is held; closed when the Database is destroyed.
     mutable sqlite::Connection connection_;
     bool read_only_;
+    StoreClock clock_ = std::chrono::system_clock::now;
 };
 
 }  // namespace kinfolio

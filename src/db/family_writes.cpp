@@ -72,10 +72,14 @@ Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
 }
 
 Result<void> FamilyWrites::empty_tables() {
-    static constexpr std::array<const char*, 3> kDeletes = {
+    static constexpr std::array<const char*, 7> kDeletes = {
         "DELETE FROM vital_signs",
         "DELETE FROM medical_records",
         "DELETE FROM family_members",
+        "DELETE FROM deleted_vital_signs",
+        "DELETE FROM deleted_medical_records",
+        "DELETE FROM deleted_family_members",
+        "DELETE FROM deleted_items",
     };
     return sqlite::execute_each(*connection_, kDeletes);
 }

@@ -35,7 +35,10 @@ public:
     Result<StoredStamps> stored_stamps() { return read_stored_stamps(*connection_); }
 
     // Deletes every vital sign, medical record and member (children first:
-    // the foreign keys do not cascade).
+    // the foreign keys do not cascade), and every deleted item: after a
+    // replace the family is the backup's, and what was deleted from the
+    // family it replaced is not put back into it (the safety copy taken
+    // before the replace holds it).
     Result<void> empty_tables();
 
     // Inserts a row with every field.

@@ -60,19 +60,6 @@ Result<void> Database::update_member(const FamilyMember& member) {
     return write([&](sqlite::Connection& connection) { return update(connection, member); });
 }
 
-Result<void> Database::delete_member(const std::string& id) {
-    // Child rows first: the foreign keys are enforced and do not cascade.
-    static constexpr std::array<const char*, 3> kDeletes = {
-        "DELETE FROM vital_signs WHERE member_id=?1",
-        "DELETE FROM medical_records WHERE member_id=?1",
-        "DELETE FROM family_members WHERE id=?1",
-    };
-    return write([&](sqlite::Connection& connection) {
-        return sqlite::in_write_transaction(connection,
-                                            [&] { return sqlite::execute_each(connection, kDeletes, id); });
-    });
-}
-
 // Vital signs.
 
 Result<void> Database::create_vital(const VitalSign& vital) {
@@ -87,12 +74,6 @@ Result<std::vector<VitalSign>> Database::get_vitals_by_member(const std::string&
 Result<void> Database::update_vital(const VitalSign& vital) {
     // member_id and created_at never change after creation.
     return write([&](sqlite::Connection& connection) { return update(connection, vital); });
-}
-
-Result<void> Database::delete_vital(const std::string& id) {
-    return write([&](sqlite::Connection& connection) {
-        return sqlite::execute(connection, "DELETE FROM vital_signs WHERE id=?1", id);
-    });
 }
 
 // Medical records.
@@ -114,12 +95,6 @@ Result<std::vector<MedicalRecord>> Database::get_records_by_member(const std::st
 Result<void> Database::update_record(const MedicalRecord& record) {
     // member_id and created_at never change; updated_at comes from the caller.
     return write([&](sqlite::Connection& connection) { return update(connection, record); });
-}
-
-Result<void> Database::delete_record(const std::string& id) {
-    return write([&](sqlite::Connection& connection) {
-        return sqlite::execute(connection, "DELETE FROM medical_records WHERE id=?1", id);
-    });
 }
 
 // The backup.

@@ -109,11 +109,35 @@ inline constexpr const char* kVersion4 =
     "ALTER TABLE vital_signs ADD COLUMN updated_at TEXT NOT NULL DEFAULT '';"
     "UPDATE vital_signs SET updated_at = created_at;";
 
+// Version 5: what was deleted, kept for a while so that it can be put back
+// as it was ("最近删除"). One row of deleted_items per deletion (a member,
+// a measurement or a record, numbered without reuse); the rows it took with
+// it are kept whole in a table of the same columns as the one they came
+// from, with the number of their deletion first. These copy their columns
+// from the family tables as they stand at this step: a later step that adds
+// a column to a family table adds it to its deleted_ table too. No foreign
+// keys: a kept row's member may be gone, and the family tables never point
+// here.
+inline constexpr const char* kVersion5 =
+    "CREATE TABLE deleted_items ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "kind TEXT NOT NULL, "
+    "item_id TEXT NOT NULL, "
+    "member_id TEXT NOT NULL, "
+    "member_name TEXT NOT NULL, "
+    "deleted_at TEXT NOT NULL);"
+    "CREATE INDEX idx_deleted_items_time ON deleted_items(deleted_at);"
+    "CREATE TABLE deleted_family_members AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM family_members "
+    "WHERE 0;"
+    "CREATE TABLE deleted_vital_signs AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM vital_signs WHERE 0;"
+    "CREATE TABLE deleted_medical_records AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM medical_records "
+    "WHERE 0;"
+    "CREATE INDEX idx_deleted_members_entry ON deleted_family_members(entry_id);"
+    "CREATE INDEX idx_deleted_vitals_entry ON deleted_vital_signs(entry_id);"
+    "CREATE INDEX idx_deleted_records_entry ON deleted_medical_records(entry_id);";
+
 inline constexpr Migration kMigrations[] = {
-    {1, kVersion1},
-    {2, kVersion2},
-    {3, kVersion3},
-    {4, kVersion4},
+    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5},
 };
 
 // The version this build writes; a file above it is refused.

@@ -30,6 +30,7 @@ public:
         BackupPasswordNeeded,  // an encrypted backup given without its password
         BackupPasswordWrong,   // an encrypted backup that the password given does not open
         SafetyCopyFailed,      // the copy taken before a wipe or restore could not be written; payload: why
+        NotPutBack,            // a deleted item that cannot be put back as it was; payload: why
         Internal,              // a failure the code did not foresee (an exception); payload: its message
     };
 
@@ -62,11 +63,12 @@ public:
     static AppError safety_copy_failed(std::string detail) {
         return {Kind::SafetyCopyFailed, std::move(detail)};
     }
+    static AppError not_put_back(std::string detail) { return {Kind::NotPutBack, std::move(detail)}; }
     static AppError internal(std::string detail) { return {Kind::Internal, std::move(detail)}; }
 
     Kind kind() const { return kind_; }
     // The detail: of Crypto, Storage, Argument (the reason), BadRequest,
-    // Encoding, InvalidData, BadBackup and Internal; empty for the others.
+    // Encoding, InvalidData, BadBackup, NotPutBack and Internal; empty for the others.
     const std::string& payload() const { return payload_; }
     // The command named by Argument and UnknownCommand; empty otherwise.
     const std::string& command() const { return command_; }

@@ -65,9 +65,13 @@ inline constexpr ValueList kRestoreModes{"RestoreMode", kRestoreModeWords, "åº”ä
 inline constexpr std::array<std::string_view, 2> kSafetyCopyReasonWords = {"wipe", "restore"};
 inline constexpr ValueList kSafetyCopyReasons{"SafetyCopyReason", kSafetyCopyReasonWords};
 
+// What a deleted item kept for putting back is (the core writes them).
+inline constexpr std::array<std::string_view, 3> kDeletedKindWords = {"member", "vital", "record"};
+inline constexpr ValueList kDeletedKinds{"DeletedKind", kDeletedKindWords};
+
 // Every list, for the page's contract.
-inline constexpr std::array<const ValueList*, 8> kValueLists = {
-    &kGenders,    &kRelationships, &kRecordTypes,  &kMeasurementContexts,
-    &kBloodTypes, &kRhFactors,     &kRestoreModes, &kSafetyCopyReasons};
+inline constexpr std::array<const ValueList*, 9> kValueLists = {
+    &kGenders,   &kRelationships, &kRecordTypes,       &kMeasurementContexts, &kBloodTypes,
+    &kRhFactors, &kRestoreModes,  &kSafetyCopyReasons, &kDeletedKinds};
 
 }  // namespace kinfolio::rules

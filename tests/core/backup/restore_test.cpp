@@ -130,6 +130,25 @@ TEST_F(RestoreTest, ReplaceLeavesExactlyTheBackupAndKeepsSettingsAndThePassword)
     EXPECT_EQ(ok("unlock", {{"password", "secret"}}), nullptr);
 }
 
+// Deleted items never travel in a backup. A merge keeps them; a replace,
+// after which the family is the backup's, forgets them (the safety copy
+// taken before it still holds them).
+TEST_F(RestoreTest, DeletedItemsStayOutOfBackupsAndAReplaceForgetsThem) {
+    set_up_password();
+    create_family();
+    ok("delete_vital", {{"id", "v-b"}});
+    ok("delete_member", {{"id", "a"}});
+    const std::string backup = exported();
+    for (const char* id : {"v-b", "v-full", "r-a", "安娜"}) {
+        EXPECT_FALSE(backup.contains(id)) << id;
+    }
+    restore(backup, "merge");
+    EXPECT_EQ(ok("list_deleted_items").size(), 2u);
+    restore(backup, "replace");
+    EXPECT_EQ(ok("list_deleted_items"), json::array());
+    EXPECT_EQ(exported(), backup);
+}
+
 // Replace erases what is here, so the core itself asks for the master
 // password: missing, empty or wrong, nothing is done (not even a safety
 // copy), and a wrong one is answered as unlock answers it. Merge needs none.

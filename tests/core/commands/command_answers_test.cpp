@@ -12,6 +12,7 @@
 #include "commands/command_table.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
+#include "db/deleted_items.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
 
@@ -35,6 +36,7 @@ public:
         add<RestoreCounts>();
         add<RestoreSummary>();
         add<commands::SafetyCopyListing>();
+        add<DeletedItem>();
         for (const rules::ValueList* list : rules::kValueLists) {
             words_[std::string(list->name)] = {list->values.begin(), list->values.end()};
         }
@@ -161,7 +163,13 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
 
     check("delete_record", {{"id", "r1"}});
     check("delete_vital", {{"id", "v1"}});
+    check("list_deleted_items");
+    const json deleted = ok("list_deleted_items");
+    ASSERT_EQ(deleted.size(), 2u);
+    check("restore_deleted_item", {{"id", deleted[0]["id"]}});
+    check("discard_deleted_item", {{"id", deleted[1]["id"]}});
     check("delete_member", {{"id", "m1"}});
+    check("list_deleted_items");
     check("wipe_all_data");
 
     for (const commands::CommandEntry& entry : commands::command_table()) {

@@ -46,6 +46,9 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"wipe_all_data", json::object()},
         {"list_safety_copies", json::object()},
         {"read_safety_copy", {{"fileName", "kinfolio-2026-12-16_143005-before-wipe.db"}}},
+        {"list_deleted_items", json::object()},
+        {"restore_deleted_item", {{"id", 1}}},
+        {"discard_deleted_item", {{"id", 1}}},
         {"change_master_password", {{"oldPassword", "secret"}, {"newPassword", "other"}}},
         {"preview_backup", {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}}},
         {"restore_backup",
@@ -158,6 +161,11 @@ TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
         {"restore_backup",
          {{"backup", "{}"}, {"mode", "overwrite"}},
          R"(命令 restore_backup 的参数 mode 有误: 应为 "replace" 或 "merge")"},
+        {"restore_deleted_item",
+         {{"id", "3"}},
+         "命令 restore_deleted_item 的参数 id 有误: 应为正整数，收到的是文本"},
+        {"restore_deleted_item", {{"id", 1.5}}, "命令 restore_deleted_item 的参数 id 有误: 应为正整数"},
+        {"discard_deleted_item", {{"id", 0}}, "命令 discard_deleted_item 的参数 id 有误: 应为正整数"},
         // Arguments that are not an object have no keys.
         {"delete_record", json::array({"r1"}), "命令 delete_record 的参数 id 有误: 缺少此参数"},
     };
@@ -226,7 +234,8 @@ TEST_F(CommandTest, DataCommandsRoundTripThroughTheDispatcher) {
               "数据库错误: UNIQUE constraint failed: family_members.id");
     EXPECT_EQ(error("create_vital", {{"vital", vital_json("v9", "nobody", "2024-01-01")}}),
               "数据库错误: FOREIGN KEY constraint failed");
-    EXPECT_EQ(ok("delete_vital", {{"id", "no-such-id"}}), nullptr);
+    // Deleting an id not stored keeps nothing: no deleted item, numbered 0.
+    EXPECT_EQ(ok("delete_vital", {{"id", "no-such-id"}}), 0);
 
     ok("delete_member", {{"id", "a"}});
     EXPECT_EQ(ok("get_vitals", {{"memberId", "a"}}), json::array());

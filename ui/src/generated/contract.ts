@@ -29,6 +29,9 @@ export type RestoreMode = (typeof restoreModeValues)[number];
 export const safetyCopyReasonValues = ["wipe", "restore"] as const;
 export type SafetyCopyReason = (typeof safetyCopyReasonValues)[number];
 
+export const deletedKindValues = ["member", "vital", "record"] as const;
+export type DeletedKind = (typeof deletedKindValues)[number];
+
 export interface FamilyMember {
   id: string;
   name: string;
@@ -139,6 +142,20 @@ export interface SafetyCopy {
   reason: SafetyCopyReason;
 }
 
+export interface DeletedItem {
+  id: number;
+  kind: DeletedKind;
+  item_id: string;
+  member_id: string;
+  member_name: string;
+  deleted_at: string;
+  days_left: number;
+  vital_count: number;
+  record_count: number;
+  vital: VitalSign | null;
+  record: MedicalRecord | null;
+}
+
 /** The fixed texts of the core's errors that the page recognises. */
 export const errorTexts = {
   locked: "应用已锁定",
@@ -162,15 +179,15 @@ export interface Commands {
   create_member: { args: { member: FamilyMember }; result: null };
   get_all_members: { args: NoArgs; result: FamilyMember[] };
   update_member: { args: { member: FamilyMember }; result: null };
-  delete_member: { args: { id: string }; result: null };
+  delete_member: { args: { id: string }; result: number };
   create_vital: { args: { vital: VitalSign }; result: null };
   get_vitals: { args: { memberId: string }; result: VitalSign[] };
   update_vital: { args: { vital: VitalSign }; result: null };
-  delete_vital: { args: { id: string }; result: null };
+  delete_vital: { args: { id: string }; result: number };
   create_record: { args: { record: MedicalRecord }; result: null };
   get_records: { args: { memberId: string; recordType: string }; result: MedicalRecord[] };
   update_record: { args: { record: MedicalRecord }; result: null };
-  delete_record: { args: { id: string }; result: null };
+  delete_record: { args: { id: string }; result: number };
   get_summary: { args: { memberId: string }; result: HealthSummary };
   get_settings: { args: NoArgs; result: AppSettings };
   save_settings: { args: { settings: AppSettings }; result: null };
@@ -181,4 +198,7 @@ export interface Commands {
   restore_backup: { args: { backup: string; mode: RestoreMode; password?: string; masterPassword?: string }; result: RestoreResult };
   list_safety_copies: { args: NoArgs; result: SafetyCopy[] };
   read_safety_copy: { args: { fileName: string }; result: string };
+  list_deleted_items: { args: NoArgs; result: DeletedItem[] };
+  restore_deleted_item: { args: { id: number }; result: null };
+  discard_deleted_item: { args: { id: number }; result: null };
 }

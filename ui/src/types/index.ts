@@ -3,6 +3,8 @@
 export type {
   AppSettings,
   BloodType,
+  DeletedItem,
+  DeletedKind,
   FamilyMember,
   Gender,
   HealthSummary,

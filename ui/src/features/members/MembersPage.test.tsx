@@ -18,7 +18,7 @@ function coreWithMembers(initial: FamilyMember[]) {
     },
     delete_member: (args) => {
       members = members.filter((m) => m.id !== args.id);
-      return null;
+      return 1;
     },
     create_member: (args) => {
       members.push(args.member as FamilyMember);
@@ -226,6 +226,26 @@ describe("members: add and delete", () => {
     expect(core.callsOf("delete_member")).toEqual([{ cmd: "delete_member", args: { id: deleted } }]);
     expect(usePageStore.getState().currentMemberId).toBe(after);
     expect(screen.queryByText(name)).toBeNull();
+  });
+
+  it.each([
+    // what get_summary answers, what the question says
+    [{ total_vitals: 712, total_records: 5 }, "将同时删除 712 条体征记录和 5 条健康档案。"],
+    [{ total_vitals: 0, total_records: 0 }, "将同时删除 0 条体征记录和 0 条健康档案。"],
+    [null, "未能统计将同时删除的记录数。"],
+  ])("the delete question counts what goes with her from the core: %j", async (counts, sentence) => {
+    const core = coreWithMembers([member({ id: "a", name: "外婆", is_default: true }), member({ id: "b", name: "乙" })]);
+    core.handlers.get_summary = () => {
+      if (counts === null) throw new Error("数据库错误: disk I/O error");
+      return { member_count: 2, allergies_count: 0, medications_count: 0, latest_vitals: null, ...counts };
+    };
+    await renderPage();
+    fireEvent.click(within(rowOf("外婆")).getByRole("button", { name: "删除" }));
+    const ask = screen.getByRole("alertdialog", { name: "删除成员" });
+    expect(ask.textContent).toContain("正在统计将同时删除的记录…");
+    await act(async () => {});
+    expect(core.callsOf("get_summary")).toEqual([{ cmd: "get_summary", args: { memberId: "a" } }]);
+    expect(ask.textContent).toContain(`删除成员 外婆 及其全部记录？${sentence}删除后 30 天内可在“设置 › 最近删除”中恢复。`);
   });
 
   it("the delete question has 取消 focused, Escape cancels, and deleting the only member leaves none current", async () => {

@@ -3,6 +3,7 @@ import { Star } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { newId, nowIso } from "../../lib/values";
+import { DAYS_KEPT } from "../../lib/deletedItems";
 import { chooseCurrentMember, loadFamily } from "../../lib/family";
 import type { FamilyMember } from "../../types";
 import { PageFrame } from "../../components/PageFrame";
@@ -30,6 +31,16 @@ function blankMember(): FamilyMember {
   };
 }
 
+/** How many rows go with a deleted member, or that they could not be counted. */
+type DoomedRows = { memberId: string; vitals: number; records: number } | { memberId: string; failed: true };
+
+/** The sentence of the delete question on what goes with the member `memberId`. */
+function doomedRowsText(rows: DoomedRows | null, memberId: string): string {
+  if (rows === null || rows.memberId !== memberId) return "正在统计将同时删除的记录…";
+  if ("failed" in rows) return "未能统计将同时删除的记录数。";
+  return `将同时删除 ${rows.vitals} 条体征记录和 ${rows.records} 条健康档案。`;
+}
+
 /** Lists the family members; adds, edits and deletes them and chooses the default one. */
 export function MembersPage() {
   const setCurrentMemberId = usePageStore((s) => s.setCurrentMemberId);
@@ -38,6 +49,8 @@ export function MembersPage() {
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<FamilyMember>("member");
   const [showProblems, setShowProblems] = useState(false);
   const [doomed, setDoomed] = useState<FamilyMember | null>(null);
+  // What goes with the member asked about, as the core counts it; null while it is being read.
+  const [doomedRows, setDoomedRows] = useState<DoomedRows | null>(null);
 
   // The family lives in the store, which loadFamily fills: the page lists it from there.
   const list = useDataList<FamilyMember, "family">({
@@ -67,6 +80,16 @@ export function MembersPage() {
     if (!(await list.save(member, draft.adding))) return;
     if (draft.adding && member.is_default) setCurrentMemberId(member.id);
     close();
+  }
+
+  /** Asks before deleting `member`, saying how many of her rows go with her (counted by the core). */
+  function ask(member: FamilyMember) {
+    setDoomed(member);
+    setDoomedRows(null);
+    runCommand("get_summary", { memberId: member.id })
+      .then((summary) => ({ memberId: member.id, vitals: summary.total_vitals, records: summary.total_records }))
+      .catch(() => ({ memberId: member.id, failed: true as const }))
+      .then(setDoomedRows);
   }
 
   async function remove(member: FamilyMember) {
@@ -118,7 +141,7 @@ export function MembersPage() {
       ) : (
         <List>
           {members.map((member) => (
-            <ListRow key={member.id} onEdit={() => open(() => startEditing(member))} onDelete={() => setDoomed(member)}>
+            <ListRow key={member.id} onEdit={() => open(() => startEditing(member))} onDelete={() => ask(member)}>
               <div className={styles.avatar} aria-hidden>
                 {avatarOf(member.gender)}
               </div>
@@ -152,7 +175,7 @@ export function MembersPage() {
       {doomed && (
         <ConfirmDialog
           title="删除成员"
-          message={`删除成员 ${doomed.name} 及其全部记录？此操作不可撤销。`}
+          message={`删除成员 ${doomed.name} 及其全部记录？${doomedRowsText(doomedRows, doomed.id)}删除后 ${DAYS_KEPT} 天内可在“设置 › 最近删除”中恢复。`}
           confirmLabel="删除"
           onConfirm={() => remove(doomed)}
           onCancel={() => setDoomed(null)}

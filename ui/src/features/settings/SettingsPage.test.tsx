@@ -270,7 +270,9 @@ describe("settings: backup and wipe", () => {
     fireEvent.click(screen.getByRole("button", { name: "清除所有数据" }));
     fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "取消" }));
     expect(screen.queryByRole("alertdialog")).toBeNull();
-    expect(core.calls.filter((c) => c.cmd !== "get_settings" && c.cmd !== "list_safety_copies")).toEqual([]);
+    // Only the page's own reads when it opened.
+    const reads = ["get_settings", "list_safety_copies", "list_deleted_items"];
+    expect(core.calls.filter((c) => !reads.includes(c.cmd))).toEqual([]);
   });
 
   it("a failed wipe shows the failure and does not reload", async () => {

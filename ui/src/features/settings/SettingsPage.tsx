@@ -12,6 +12,7 @@ import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import { BackupExportCard } from "./BackupExportCard";
 import { RestoreCards } from "./RestoreCards";
+import { DeletedItemsCard } from "./DeletedItemsCard";
 import buttons from "../../components/buttons.module.css";
 import fields from "../../components/fields.module.css";
 import { SettingsCard } from "./SettingsCard";
@@ -30,7 +31,7 @@ export function minutesFromText(text: string): number | null {
 
 /**
  * Auto-lock minutes, the master password, the backup download, restoring a
- * backup or a safety copy, and the wipe of all data.
+ * backup or a safety copy, the recently deleted items, and the wipe of all data.
  */
 export function SettingsPage() {
   const [settings, setSettings] = useState<AppSettings>({ auto_lock_minutes: 5, default_member_id: "" });
@@ -166,6 +167,7 @@ export function SettingsPage() {
         </SettingsCard>
         <BackupExportCard />
         <RestoreCards />
+        <DeletedItemsCard />
         <section className={styles.dangerCard} aria-label="清除数据">
           <button type="button" onClick={() => setAskingWipe(true)} className={`${buttons.danger} ${styles.wipe}`}>
             <Trash2 size={16} aria-hidden />
