@@ -108,6 +108,7 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<AppSettings>(out);
     write_interface<HealthSummary>(out);
     write_interface<MemberPreview>(out);
+    write_interface<ReplaceLoss>(out);
     write_interface<BackupPreview>(out);
     write_interface<RestoreCounts>(out);
     write_interface<RestoreSummary>(out);

@@ -106,6 +106,16 @@ export interface BackupMemberPreview {
   records_not_here: number;
 }
 
+export interface BackupReplaceLoss {
+  id: string;
+  name: string;
+  in_backup: boolean;
+  vital_count: number;
+  record_count: number;
+  vitals_removed: number;
+  records_removed: number;
+}
+
 export interface BackupPreview {
   format_version: number;
   encrypted: boolean;
@@ -115,6 +125,7 @@ export interface BackupPreview {
   existing_ids: number;
   members: BackupMemberPreview[];
   problems: string[];
+  replace_removes: BackupReplaceLoss[];
 }
 
 export interface RestoreCounts {

@@ -7,7 +7,7 @@ import { Dialog } from "../../components/Dialog";
 import buttons from "../../components/buttons.module.css";
 import dialogStyles from "../../components/Dialog.module.css";
 import fields from "../../components/fields.module.css";
-import { backupFileSizeProblem, isEncryptedBackup, modeNames, safetyCopyReasons } from "./backupTexts";
+import { backupFileSizeProblem, isEncryptedBackup, modeNames, replaceLossText, safetyCopyReasons } from "./backupTexts";
 import { PasswordField } from "./PasswordField";
 import styles from "./RestoreDialog.module.css";
 
@@ -321,6 +321,7 @@ function PreviewBody(props: {
           </label>
         ))}
       </fieldset>
+      {props.mode === "replace" && <ReplaceLosses preview={preview} />}
       {props.mode === "replace" && (
         <PasswordField
           label="主密码"
@@ -332,5 +333,25 @@ function PreviewBody(props: {
       )}
       <p className={styles.note}>恢复前会自动为本机当前的数据保存一份安全副本，可在“安全副本”中找回。</p>
     </form>
+  );
+}
+
+/** What a replace deletes here, member by member (only those who lose something). */
+function ReplaceLosses(props: { preview: BackupPreview }) {
+  const lines = props.preview.replace_removes
+    .map((loss) => ({ id: loss.id, text: replaceLossText(loss) }))
+    .filter((line): line is { id: string; text: string } => line.text !== null);
+  if (lines.length === 0) {
+    return <p className={styles.existing}>替换不会删除本机的任何成员、体征或档案；两边都有的内容以备份为准。</p>;
+  }
+  return (
+    <div className={styles.losses}>
+      <p className={styles.lossesTitle}>替换将删除本机的以下数据（删除前会保存安全副本）：</p>
+      <ul aria-label="替换将删除的本机数据">
+        {lines.map((line) => (
+          <li key={line.id}>{line.text}</li>
+        ))}
+      </ul>
+    </div>
   );
 }
