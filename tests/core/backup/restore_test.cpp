@@ -296,7 +296,9 @@ TEST_F(RestoreTest, ABadBackupChangesNothingAndSaysWhatAndWhere) {
             if (!c.error.empty()) {
                 EXPECT_EQ(restored, "备份文件有误: " + c.error);
             } else {
-                EXPECT_TRUE(restored.starts_with("备份文件有误: 不是有效的 JSON（第 ")) << restored;
+                EXPECT_TRUE(
+                    restored.starts_with("备份文件有误: 文件不完整，可能未复制完。不是有效的 JSON（第 "))
+                    << restored;
             }
         }
         EXPECT_EQ(exported(), before);

@@ -158,6 +158,12 @@ export const errorTexts = {
   alreadySet: "主密码已设置",
   backupPasswordNeeded: "此备份已加密，请输入备份密码",
   backupPasswordWrong: "备份密码错误或文件已被改动",
+  backupIncomplete: "备份文件有误: 文件不完整，可能未复制完。",
+  backupIsPdf: "备份文件有误: 所选文件是 PDF 文档，不是 Mendora 的备份。",
+  backupIsPicture: "备份文件有误: 所选文件是图片，不是 Mendora 的备份。",
+  backupIsArchive: "备份文件有误: 所选文件是压缩包或 Office 文档，不是 Mendora 的备份。",
+  backupIsDatabase: "备份文件有误: 所选文件是数据库文件（例如安全副本），不是 Mendora 的备份：安全副本请在“安全副本”中恢复。",
+  backupNotJson: "备份文件有误: 所选文件不是 Mendora 的备份。",
 } as const;
 
 /** What a command without arguments takes. */

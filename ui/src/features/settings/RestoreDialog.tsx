@@ -7,7 +7,7 @@ import { Dialog } from "../../components/Dialog";
 import buttons from "../../components/buttons.module.css";
 import dialogStyles from "../../components/Dialog.module.css";
 import fields from "../../components/fields.module.css";
-import { backupFileSizeProblem, isEncryptedBackup, modeNames, replaceLossText, safetyCopyReasons } from "./backupTexts";
+import { backupFileSizeProblem, isEncryptedBackup, modeNames, replaceLossText, safetyCopyReasons, splitReadFailure } from "./backupTexts";
 import { PasswordField } from "./PasswordField";
 import styles from "./RestoreDialog.module.css";
 
@@ -175,11 +175,7 @@ export function RestoreDialog(props: {
             {stage.text}
           </p>
         )}
-        {stage.kind === "failed" && (
-          <p role="alert" className={styles.failure}>
-            {stage.text}
-          </p>
-        )}
+        {stage.kind === "failed" && <ReadFailure text={stage.text} />}
         {stage.kind === "password" && (
           <form
             noValidate
@@ -352,6 +348,17 @@ function ReplaceLosses(props: { preview: BackupPreview }) {
           <li key={line.id}>{line.text}</li>
         ))}
       </ul>
+    </div>
+  );
+}
+
+/** Why the backup could not be read: the plain sentence first, the technical detail smaller below it. */
+function ReadFailure(props: { text: string }) {
+  const { plain, detail } = splitReadFailure(props.text);
+  return (
+    <div role="alert" className={styles.failure}>
+      <p className={detail === "" ? undefined : styles.failurePlain}>{plain}</p>
+      {detail !== "" && <p className={styles.failureDetail}>详细信息：{detail}</p>}
     </div>
   );
 }

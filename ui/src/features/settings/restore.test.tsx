@@ -4,6 +4,7 @@ import { SettingsPage } from "./SettingsPage";
 import { Toasts } from "../../components/Toasts";
 import { deferred, installFakeCore, member, type Handlers } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
+import { errorTexts } from "../../generated/contract";
 import type { BackupPreview, RestoreResult, SafetyCopy } from "../../types/backup";
 
 const PLAIN = '{"format_version": 2, "members": [], "medical_records": [], "vital_signs": []}';
@@ -253,6 +254,24 @@ describe("settings: restoring a backup file", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(core.callsOf("restore_backup")).toEqual([]);
     expect(usePageStore.getState().currentMemberId).toBe("old");
+  });
+
+  it.each([
+    // the core's text: its plain sentence (from the contract), and the detail after it
+    [`${errorTexts.backupIncomplete}不是有效的 JSON（第 120 行第 3 列）`, errorTexts.backupIncomplete, "不是有效的 JSON（第 120 行第 3 列）"],
+    [`${errorTexts.backupIsPdf}文件格式：PDF；不是有效的 JSON（第 1 行第 1 列）`, errorTexts.backupIsPdf, "文件格式：PDF；不是有效的 JSON（第 1 行第 1 列）"],
+    [`${errorTexts.backupIsPicture}文件格式：PNG；不是有效的 JSON（第 1 行第 1 列）`, errorTexts.backupIsPicture, "文件格式：PNG；不是有效的 JSON（第 1 行第 1 列）"],
+  ])("a wrong file says its plain sentence first and the detail apart, smaller (%#)", async (coreText, plain, detail) => {
+    await renderSettings({
+      preview_backup: () => {
+        throw new Error(coreText);
+      },
+    });
+    const dialog = await chooseFile("%PDF-1.7", "体检报告.pdf");
+    const [first, second] = Array.from(within(dialog).getByRole("alert").children);
+    expect(first.textContent).toBe(plain);
+    expect(second.textContent).toBe(`详细信息：${detail}`);
+    expect(first.className).not.toBe(second.className);
   });
 
   it("a file too large to be a backup is refused unread", async () => {
