@@ -8,6 +8,7 @@ import { EmergencyCard } from "./EmergencyCard";
 import { SummarySheet } from "./SummarySheet";
 import { pdfFileName, shellActions } from "../../lib/shellActions";
 import { useFileOutcome } from "../../lib/useFileOutcome";
+import { OpenFolderButton } from "../OpenFolderButton";
 import type { Profile } from "./reportData";
 import styles from "./Report.module.css";
 
@@ -62,7 +63,7 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
   const [loaded, setLoaded] = useState<Loaded | null | "failed">(null);
   const [days, setDays] = useState(30);
   const [wallet, setWallet] = useState(false);
-  const { message, expect, fail } = useFileOutcome();
+  const { message, savedPath, expect, fail } = useFileOutcome();
   const [printMessage, setPrintMessage] = useState("");
   const closeButton = useRef<HTMLButtonElement>(null);
   const today = todayLocal();
@@ -157,6 +158,7 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
             {printMessage || message}
           </span>
         )}
+        {!printMessage && <OpenFolderButton path={savedPath} />}
       </div>
       <div className={styles.scroller}>
         {loaded === null && <p className={styles.paper}>正在载入…</p>}

@@ -1,0 +1,137 @@
+// Where saved files go, in the real window: 导出 and 保存为 PDF ask where to
+// save. The save dialog cannot be driven under WebDriver, so the test
+// executable's stand-in answers it (the file named by
+// KINFOLIO_TEST_SAVE_CHOICE: a folder, a file, or "cancel"), written before
+// each save as the user's choice. After a save "打开文件夹" asks the desktop's
+// file manager (here a stand-in on the private session bus) to show the file.
+// One app serves the file; each step starts where the last ended.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import fs from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { By, until } from "selenium-webdriver";
+
+import { invoke, screenshot } from "../lib/page.js";
+import { buildDir } from "../lib/paths.js";
+import { killGroup, waitFor } from "../lib/processes.js";
+import { memberRecord, seed } from "../lib/records.js";
+import { startApp } from "../lib/session.js";
+import { clickButton, dialog, expectNoToast, localToday, openPage, setUpPassword, uiTimeoutMs } from "../lib/ui.js";
+
+const fileManagerStub = path.join(buildDir, "tests/shell/kinfolio-test-file-manager");
+
+describe("where saved files go", () => {
+  let folder;
+  let usb;
+  let choice;
+  let shownLog;
+  let fileManager;
+  let app;
+  let driver;
+  before(async () => {
+    folder = await fs.mkdtemp(path.join(os.tmpdir(), "kinfolio-save-"));
+    usb = path.join(folder, "media", "U盘");
+    await fs.mkdir(usb, { recursive: true });
+    choice = path.join(folder, "save-choice");
+    shownLog = path.join(folder, "shown-items");
+    fileManager = spawn(fileManagerStub, [shownLog], { detached: true, stdio: ["ignore", "pipe", "inherit"] });
+    let out = "";
+    fileManager.stdout.on("data", (chunk) => (out += chunk));
+    await waitFor(async () => out.includes("ready"), { what: "the stand-in file manager" });
+    app = await startApp({ env: { KINFOLIO_TEST_SAVE_CHOICE: choice } });
+    driver = app.driver;
+  });
+  after(async () => {
+    await app?.close();
+    if (fileManager) killGroup(fileManager);
+    await fs.rm(folder, { recursive: true, force: true });
+  });
+
+  // The user's answer to the next save dialog.
+  const answer = (text) => fs.writeFile(choice, text);
+  // The card's or toolbar's status line once it says `start`…
+  const statusStarting = (start) =>
+    waitFor(
+      async () => {
+        for (const line of await driver.findElements(By.css("[role=status]"))) {
+          const text = await line.getText();
+          if (text.startsWith(start)) return text;
+        }
+        return undefined;
+      },
+      { timeoutMs: uiTimeoutMs, what: `a status line starting ${start}` },
+    );
+  const openFolderButtons = () => driver.findElements(By.xpath('//button[normalize-space(.)="打开文件夹"]'));
+  const plainExport = async () => {
+    const encrypt = await driver.findElement(By.xpath('//label[normalize-space(.)="加密备份"]/input'));
+    if (await encrypt.isSelected()) await encrypt.click();
+    await clickButton(driver, "导出数据备份");
+  };
+
+  test("导出 saves into the folder chosen (a USB stick), says where, and 打开文件夹 shows that file", async () => {
+    await setUpPassword(driver, "family-pass");
+    await seed(driver, { members: [memberRecord({ id: "m-wang", name: "王芳", is_default: true })] });
+    await openPage(driver, "设置");
+    await answer(`${usb}/`);
+    await plainExport();
+    const saved = path.join(usb, `health_backup_${localToday()}.json`);
+    assert.equal(await statusStarting("已保存到"), `已保存到 ${saved}`);
+    assert.equal(await fs.readFile(saved, "utf8"), (await invoke(driver, "export_data")).value);
+    // Nothing went to the download folder.
+    assert.deepEqual((await fs.readdir(app.home)).filter((name) => name.startsWith("health_backup")), []);
+
+    const [button] = await openFolderButtons();
+    await button.click();
+    const shown = await waitFor(async () => (await fs.readFile(shownLog, "utf8").catch(() => "")) || undefined, {
+      timeoutMs: uiTimeoutMs,
+      what: "the file manager to be asked",
+    });
+    assert.equal(shown, `${pathToFileURL(saved).href}\n`);
+    await screenshot(driver, "settings-saved-open-folder");
+    await expectNoToast(driver);
+  });
+
+  test("a file chosen over an existing one replaces it: the dialog asked first", async () => {
+    const chosen = path.join(usb, "我的备份.json");
+    await fs.writeFile(chosen, "an older backup");
+    await answer(chosen);
+    await plainExport();
+    assert.equal(await statusStarting("已保存到"), `已保存到 ${chosen}`);
+    assert.equal(await fs.readFile(chosen, "utf8"), (await invoke(driver, "export_data")).value);
+  });
+
+  test("a cancelled dialog saves nothing and says it was cancelled, not that something failed", async () => {
+    const before = (await fs.readdir(usb)).sort();
+    await answer("cancel");
+    await plainExport();
+    assert.equal(await statusStarting("已取消"), "已取消保存，未保存任何文件。");
+    assert.deepEqual((await fs.readdir(usb)).sort(), before);
+    assert.equal((await openFolderButtons()).length, 0);
+    await expectNoToast(driver);
+    await screenshot(driver, "settings-save-cancelled");
+  });
+
+  test("保存为 PDF goes where chosen too, and a cancelled dialog saves no PDF", async () => {
+    await openPage(driver, "家庭成员");
+    await clickButton(driver, "生成就诊摘要");
+    await dialog(driver, "就诊摘要");
+    await driver.wait(until.elementLocated(By.xpath('//h1[normalize-space(.)="就诊摘要 · 王芳"]')), uiTimeoutMs);
+    await answer(`${usb}/`);
+    await clickButton(driver, "保存为 PDF");
+    const pdf = path.join(usb, `就诊摘要-王芳-${localToday()}.pdf`);
+    assert.equal(await statusStarting("已保存到"), `已保存到 ${pdf}`);
+    assert.equal((await fs.readFile(pdf)).subarray(0, 5).toString(), "%PDF-");
+    assert.equal((await openFolderButtons()).length, 1);
+    await screenshot(driver, "report-saved-open-folder");
+
+    const before = (await fs.readdir(usb)).sort();
+    await answer("cancel");
+    await clickButton(driver, "保存为 PDF");
+    assert.equal(await statusStarting("已取消"), "已取消保存，未保存任何文件。");
+    assert.deepEqual((await fs.readdir(usb)).sort(), before);
+    await expectNoToast(driver);
+  });
+});
