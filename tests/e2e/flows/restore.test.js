@@ -369,6 +369,15 @@ for (const theme of ["light", "dark"]) {
       assert.equal(exported.ok, true, JSON.stringify(exported));
       const file = path.join(app.home, "family_encrypted.json");
       await fs.writeFile(file, exported.value);
+      const pdf = path.join(app.home, "体检报告.pdf");
+      await fs.writeFile(pdf, "%PDF-1.7\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
+      // Here after the backup: a grandfather with a year of readings, whom a replace would delete.
+      await seed(driver, {
+        members: [memberRecord({ id: "m-grandpa", name: "张爷爷" })],
+        vitals: Array.from({ length: 12 }, (_, index) =>
+          vitalRecord({ id: `v-grandpa-${index}`, member_id: "m-grandpa", date: localDate(index * 30), systolic: 140 + index, diastolic: 88 }),
+        ),
+      });
 
       for (const [width, height] of [
         [1280, 800],
@@ -409,7 +418,19 @@ for (const theme of ["light", "dark"]) {
         );
         await buttonsInView("the replace step");
         await screenshot(driver, name("replace"));
+        await driver.executeScript(
+          'arguments[0].scrollIntoView({ block: "nearest" });',
+          await restore.findElement(By.css('ul[aria-label="替换将删除的本机数据"]')),
+        );
+        await screenshot(driver, name("replace-losses"));
         await clickButton(driver, "取消", restore);
+        await dialogClosed(driver);
+
+        const refused = await chooseBackupFile(driver, pdf);
+        await shown(driver, "备份文件有误: 所选文件是 PDF 文档，不是 Mendora 的备份。", "p");
+        await buttonsInView("the refusal");
+        await screenshot(driver, name("wrong-file"));
+        await clickButton(driver, "关闭", refused);
         await dialogClosed(driver);
       }
       await expectNoToast(driver);

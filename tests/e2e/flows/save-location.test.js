@@ -12,7 +12,7 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { By, until } from "selenium-webdriver";
+import { By, Key, until } from "selenium-webdriver";
 
 import { invoke, screenshot } from "../lib/page.js";
 import { buildDir } from "../lib/paths.js";
@@ -135,3 +135,97 @@ describe("where saved files go", () => {
     await expectNoToast(driver);
   });
 });
+
+// The screens these steps changed, in both themes at a large window and at
+// the smallest one (<theme>-<width>-*.png): the sidebar's 锁定 and the
+// settings page after a save with 打开文件夹, the wipe card, the lock
+// screen after 锁定, the same-name question and the report's toolbar after
+// a saved PDF. Every button must stay inside the window.
+for (const theme of ["light", "dark"]) {
+  describe(`saved files and locking now, ${theme} theme`, () => {
+    let folder;
+    let app;
+    let driver;
+    before(async () => {
+      folder = await fs.mkdtemp(path.join(os.tmpdir(), "kinfolio-save-"));
+      await fs.writeFile(path.join(folder, "choice"), `${folder}/`);
+      app = await startApp({
+        env: { KINFOLIO_TEST_SAVE_CHOICE: path.join(folder, "choice"), ...(theme === "dark" ? { GTK_THEME: "Adwaita:dark" } : {}) },
+      });
+      driver = app.driver;
+    });
+    after(async () => {
+      await app?.close();
+      await fs.rm(folder, { recursive: true, force: true });
+    });
+
+    // Fails when a visible button is outside the window.
+    async function buttonsInView(what) {
+      const outside = await driver.executeScript(`
+        return [...document.querySelectorAll("button")]
+          .filter((b) => b.offsetParent !== null)
+          .filter((b) => { const r = b.getBoundingClientRect(); return r.left < 0 || r.right > innerWidth; })
+          .map((b) => b.textContent);`);
+      assert.deepEqual(outside, [], `${what}: buttons outside the window`);
+    }
+
+    test("the changed screens fit at 1280×800 and 800×560", async () => {
+      await setUpPassword(driver, "family-pass");
+      await seed(driver, { members: [memberRecord({ id: "m-wang", name: "王芳", is_default: true })] });
+      for (const [width, height] of [
+        [1280, 800],
+        [800, 560],
+      ]) {
+        const name = (step) => `${theme}-${width}-${step}`;
+        await driver.manage().window().setRect({ width, height });
+
+        await openPage(driver, "设置");
+        const encrypt = await driver.findElement(By.xpath('//label[normalize-space(.)="加密备份"]/input'));
+        if (await encrypt.isSelected()) await encrypt.click();
+        await clickButton(driver, "导出数据备份");
+        await waitFor(async () => (await driver.findElements(By.xpath('//button[normalize-space(.)="打开文件夹"]'))).length === 1, {
+          timeoutMs: uiTimeoutMs,
+          what: "打开文件夹",
+        });
+        const lock = await driver.findElement(By.xpath('//nav//button[starts-with(normalize-space(.), "锁定")]'));
+        const box = await lock.getRect();
+        assert.ok(box.y + box.height <= height, `锁定 inside the window: ${JSON.stringify(box)}`);
+        await buttonsInView("settings");
+        await screenshot(driver, name("settings-saved"));
+        await driver.executeScript('document.querySelector("[aria-label=清除数据]").scrollIntoView({ block: "end" });');
+        await screenshot(driver, name("settings-wipe-card"));
+
+        await openPage(driver, "家庭成员");
+        await clickButton(driver, "添加成员");
+        const editor = await dialog(driver, "添加成员");
+        await editor.findElement(By.css('input[placeholder="姓名"]')).sendKeys("王芳");
+        await clickButton(driver, "保存", editor);
+        const ask = await driver.wait(until.elementLocated(By.css('[role=alertdialog][aria-label="同名成员"]')), uiTimeoutMs);
+        assert.match(await ask.getText(), /已有同名成员“王芳”，仍要添加？/);
+        await buttonsInView("the same-name question");
+        await screenshot(driver, name("members-same-name"));
+        await clickButton(driver, "取消", ask);
+        await clickButton(driver, "取消", editor);
+
+        await clickButton(driver, "生成就诊摘要");
+        const report = await dialog(driver, "就诊摘要");
+        await driver.wait(until.elementLocated(By.xpath('//h1[normalize-space(.)="就诊摘要 · 王芳"]')), uiTimeoutMs);
+        await clickButton(driver, "保存为 PDF");
+        await waitFor(async () => (await report.findElements(By.xpath('.//button[normalize-space(.)="打开文件夹"]'))).length === 1, {
+          timeoutMs: uiTimeoutMs,
+          what: "打开文件夹 in the report",
+        });
+        await buttonsInView("the report's toolbar");
+        await screenshot(driver, name("report-saved"));
+        await clickButton(driver, "返回", report);
+
+        await clickButton(driver, "锁定");
+        await driver.wait(until.elementLocated(By.xpath('//span[text()="输入密码解锁"]')), uiTimeoutMs);
+        await screenshot(driver, name("lock-locked-now"));
+        await (await driver.switchTo().activeElement()).sendKeys("family-pass", Key.ENTER);
+        await driver.wait(until.elementLocated(By.xpath('//h2[text()="家庭成员"]')), uiTimeoutMs);
+      }
+      await expectNoToast(driver);
+    });
+  });
+}
