@@ -191,6 +191,10 @@ for (const theme of ["light", "dark"]) {
         const box = await lock.getRect();
         assert.ok(box.y + box.height <= height, `锁定 inside the window: ${JSON.stringify(box)}`);
         await buttonsInView("settings");
+        await driver.executeScript(
+          'arguments[0].scrollIntoView({ block: "center" });',
+          await driver.findElement(By.xpath('//button[normalize-space(.)="打开文件夹"]')),
+        );
         await screenshot(driver, name("settings-saved"));
         await driver.executeScript('document.querySelector("[aria-label=清除数据]").scrollIntoView({ block: "end" });');
         await screenshot(driver, name("settings-wipe-card"));

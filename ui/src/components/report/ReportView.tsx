@@ -154,11 +154,11 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
           保存为 PDF
         </button>
         {(message || printMessage) && (
-          <span className={styles.status} role="status">
-            {printMessage || message}
+          <span className={styles.status}>
+            <span role="status">{printMessage || message}</span>
+            {!printMessage && <OpenFolderButton path={savedPath} />}
           </span>
         )}
-        {!printMessage && <OpenFolderButton path={savedPath} />}
       </div>
       <div className={styles.scroller}>
         {loaded === null && <p className={styles.paper}>正在载入…</p>}
