@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 namespace kinfolio {
 
@@ -57,7 +60,42 @@ bool may_begin_json(char c) {
            c == 'n';
 }
 
+// Reads JSON without keeping anything; notes where and why it stopped.
+struct StopFinder {
+    using Json = nlohmann::json;
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(Json::number_integer_t) { return true; }
+    bool number_unsigned(Json::number_unsigned_t) { return true; }
+    bool number_float(Json::number_float_t, const std::string&) { return true; }
+    bool string(std::string&) { return true; }
+    bool binary(Json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_array() { return true; }
+    bool key(std::string&) { return true; }
+    template <typename Exception>
+    bool parse_error(std::size_t position, const std::string&, const Exception& exception) {
+        stopped_at = position;
+        at_end = std::string_view(exception.what()).find("end of input") != std::string_view::npos;
+        return false;
+    }
+
+    std::size_t stopped_at = 0;
+    bool at_end = false;
+};
+
 }  // namespace
+
+bool json_cut_short(std::string_view text) {
+    StopFinder finder;
+    if (nlohmann::json::sax_parse(text, &finder)) {
+        return false;
+    }
+    // A character or a text left open is read past the end.
+    return finder.at_end || finder.stopped_at > text.size();
+}
 
 std::optional<WrongFile> recognise_wrong_file(std::string_view text) {
     for (const Signature& signature : kSignatures) {

@@ -34,4 +34,8 @@ struct WrongFile {
 // format. Nothing for a text that may be JSON.
 std::optional<WrongFile> recognise_wrong_file(std::string_view text);
 
+// Whether `text`, which is not valid JSON, stops being JSON because it
+// ends: it was cut short (copied in part), not changed.
+bool json_cut_short(std::string_view text);
+
 }  // namespace kinfolio
