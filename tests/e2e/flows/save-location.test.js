@@ -17,7 +17,7 @@ import { By, Key, until } from "selenium-webdriver";
 import { invoke, screenshot } from "../lib/page.js";
 import { buildDir } from "../lib/paths.js";
 import { killGroup, waitFor } from "../lib/processes.js";
-import { memberRecord, seed } from "../lib/records.js";
+import { localDate, memberRecord, seed, vitalRecord } from "../lib/records.js";
 import { startApp } from "../lib/session.js";
 import { clickButton, dialog, expectNoToast, localToday, openPage, setUpPassword, uiTimeoutMs } from "../lib/ui.js";
 
@@ -171,7 +171,12 @@ for (const theme of ["light", "dark"]) {
 
     test("the changed screens fit at 1280×800 and 800×560", async () => {
       await setUpPassword(driver, "family-pass");
-      await seed(driver, { members: [memberRecord({ id: "m-wang", name: "王芳", is_default: true })] });
+      await seed(driver, {
+        members: [memberRecord({ id: "m-wang", name: "王芳", is_default: true })],
+        vitals: [0, 3, 6].map((days) =>
+          vitalRecord({ id: `v-${days}`, member_id: "m-wang", date: localDate(days), systolic: 126 + days, diastolic: 80 }),
+        ),
+      });
       for (const [width, height] of [
         [1280, 800],
         [800, 560],
@@ -198,6 +203,14 @@ for (const theme of ["light", "dark"]) {
         await screenshot(driver, name("settings-saved"));
         await driver.executeScript('document.querySelector("[aria-label=清除数据]").scrollIntoView({ block: "end" });');
         await screenshot(driver, name("settings-wipe-card"));
+
+        await openPage(driver, "体征记录");
+        const csv = await driver.wait(until.elementLocated(By.xpath('//button[starts-with(normalize-space(.), "导出 CSV")]')), uiTimeoutMs);
+        await csv.click();
+        const csvFolder = await driver.wait(until.elementLocated(By.xpath('//button[normalize-space(.)="打开文件夹"]')), uiTimeoutMs);
+        await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', csvFolder);
+        await buttonsInView("the measurements after a CSV export");
+        await screenshot(driver, name("vitals-csv-saved"));
 
         await openPage(driver, "家庭成员");
         await clickButton(driver, "添加成员");
