@@ -134,7 +134,7 @@ bool was_saved(const Shell& shell, const std::filesystem::path& path);
 
 // Shows `file` selected in the desktop's file manager (FileManager1's
 // ShowItems on the session bus), else opens its folder with the default
-// application; `done` gets "" or why neither worked.
+// application; `done` gets "" or why neither worked (the folder and the cause).
 void show_in_folder(const std::filesystem::path& file, std::function<void(const std::string&)> done);
 
 // The XDG download folder, else the home folder.

@@ -24,12 +24,14 @@ std::string uri_of(const std::filesystem::path& path) {
     return text;
 }
 
-// Opens the file's folder with the default application: "" or why not.
+// Opens the file's folder with the default application: "" or why not
+// (the folder, and the cause when GLib gives one).
 std::string open_folder(const std::filesystem::path& file) {
     const std::string folder = uri_of(file.parent_path());
     GError* error = nullptr;
     if (folder.empty() || !g_app_info_launch_default_for_uri(folder.c_str(), nullptr, &error)) {
-        std::string reason = "无法打开文件夹 " + file.parent_path().string();
+        // The page puts "无法打开文件夹：" before it.
+        std::string reason = file.parent_path().string();
         if (error)
             reason += "（" + std::string(error->message) + "）";
         g_clear_error(&error);
