@@ -136,6 +136,58 @@ describe("where saved files go", () => {
   });
 });
 
+// Without a file manager on the bus, 打开文件夹 opens the folder with the
+// default application for folders: here a script the fresh HOME names as
+// the handler of inode/directory, which notes what it was asked to open.
+describe("打开文件夹 without a file manager on the bus", () => {
+  let folder;
+  let opened;
+  let app;
+  before(async () => {
+    folder = await fs.mkdtemp(path.join(os.tmpdir(), "kinfolio-save-"));
+    opened = path.join(folder, "opened");
+    const opener = path.join(folder, "open-folder");
+    await fs.writeFile(opener, `#!/bin/sh\necho "$1" >> "${opened}"\n`, { mode: 0o755 });
+    await fs.mkdir(path.join(folder, "usb"));
+    await fs.writeFile(path.join(folder, "choice"), `${path.join(folder, "usb")}/`);
+    app = await startApp({
+      env: { KINFOLIO_TEST_SAVE_CHOICE: path.join(folder, "choice") },
+      seedHome: async (home) => {
+        const applications = path.join(home, ".local/share/applications");
+        await fs.mkdir(applications, { recursive: true });
+        await fs.writeFile(
+          path.join(applications, "kinfolio-test-folder.desktop"),
+          `[Desktop Entry]\nType=Application\nName=Folder opener\nExec=${opener} %u\nMimeType=inode/directory;\nNoDisplay=true\n`,
+        );
+        await fs.mkdir(path.join(home, ".config"), { recursive: true });
+        await fs.writeFile(path.join(home, ".config/mimeapps.list"), "[Default Applications]\ninode/directory=kinfolio-test-folder.desktop\n");
+      },
+    });
+  });
+  after(async () => {
+    await app?.close();
+    await fs.rm(folder, { recursive: true, force: true });
+  });
+
+  test("the saved file's folder is opened", async () => {
+    const driver = app.driver;
+    await setUpPassword(driver, "family-pass");
+    await openPage(driver, "设置");
+    const encrypt = await driver.findElement(By.xpath('//label[normalize-space(.)="加密备份"]/input'));
+    if (await encrypt.isSelected()) await encrypt.click();
+    await clickButton(driver, "导出数据备份");
+    const button = await driver.wait(until.elementLocated(By.xpath('//button[normalize-space(.)="打开文件夹"]')), uiTimeoutMs);
+    await button.click();
+    const asked = await waitFor(async () => (await fs.readFile(opened, "utf8").catch(() => "")) || undefined, {
+      timeoutMs: uiTimeoutMs,
+      what: "the folder to be opened",
+    });
+    // GLib hands a local folder to the handler as its path.
+    assert.equal(asked, `${path.join(folder, "usb")}\n`);
+    assert.equal((await driver.findElements(By.css("[role=alert]"))).length, 0);
+  });
+});
+
 // The screens these steps changed, in both themes at a large window and at
 // the smallest one (<theme>-<width>-*.png): the sidebar's 锁定 and the
 // settings page after a save with 打开文件夹, the wipe card, the lock
