@@ -114,7 +114,7 @@ describe("where saved files go", () => {
     await screenshot(driver, "settings-save-cancelled");
   });
 
-  test("保存为 PDF goes where chosen too, and a cancelled dialog saves no PDF", async () => {
+  test("保存为 PDF goes where chosen too (over an older PDF when chosen), and a cancelled dialog saves no PDF", async () => {
     await openPage(driver, "家庭成员");
     await clickButton(driver, "生成就诊摘要");
     await dialog(driver, "就诊摘要");
@@ -126,6 +126,14 @@ describe("where saved files go", () => {
     assert.equal((await fs.readFile(pdf)).subarray(0, 5).toString(), "%PDF-");
     assert.equal((await openFolderButtons()).length, 1);
     await screenshot(driver, "report-saved-open-folder");
+
+    // A PDF chosen over an older one replaces it.
+    const older = path.join(usb, "上次的摘要.pdf");
+    await fs.writeFile(older, "an older summary");
+    await answer(older);
+    await clickButton(driver, "保存为 PDF");
+    assert.equal(await statusStarting(`已保存到 ${older}`), `已保存到 ${older}`);
+    assert.equal((await fs.readFile(older)).subarray(0, 5).toString(), "%PDF-");
 
     const before = (await fs.readdir(usb)).sort();
     await answer("cancel");
