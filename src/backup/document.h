@@ -52,7 +52,9 @@ struct BackupDocument {
 // (models/records_json.h). Fails with AppError::BadBackup, whose text says in
 // Chinese what is wrong and where ("vital_signs 第 12 条: 缺少字段“date”"),
 // when the text
-//   - is larger than kBackupSizeLimit, empty or not JSON (with its line and column),
+//   - is larger than kBackupSizeLimit, empty or not JSON (with its line and
+//     column; a text that ends before its JSON does, or a file of another
+//     kind, is first said in plain words: backup/wrong_files.h),
 //   - is not an object holding the arrays "members", "vital_signs" and
 //     "medical_records" (each once), with an optional positive integer
 //     "format_version" no newer than kBackupFormatVersion,

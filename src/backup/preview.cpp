@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kinfolio {
 
@@ -30,9 +31,51 @@ int64_t count_stored(const std::vector<Record>& rows,
     return count;
 }
 
+template <typename Record>
+std::unordered_set<std::string_view> ids_of(const std::vector<Record>& rows) {
+    std::unordered_set<std::string_view> ids;
+    ids.reserve(rows.size());
+    for (const Record& row : rows) {
+        ids.insert(row.id);
+    }
+    return ids;
+}
+
+// Per member stored here: its rows here, and those whose ids the backup lacks.
+std::vector<ReplaceLoss> replace_losses(const FamilyRows& rows, const StoredOwners& here) {
+    const auto members_kept = ids_of(rows.members);
+    const auto vitals_kept = ids_of(rows.vital_signs);
+    const auto records_kept = ids_of(rows.medical_records);
+    std::vector<ReplaceLoss> losses;
+    losses.reserve(here.members.size());
+    std::unordered_map<std::string_view, std::size_t> position_of;
+    for (const StoredOwners::Member& member : here.members) {
+        position_of.emplace(member.id, losses.size());
+        losses.push_back(
+            {.id = member.id, .name = member.name, .in_backup = members_kept.contains(member.id)});
+    }
+    const auto tally = [&](const std::vector<StoredOwners::Row>& owned,
+                           const std::unordered_set<std::string_view>& kept, int64_t ReplaceLoss::*count,
+                           int64_t ReplaceLoss::*removed) {
+        for (const StoredOwners::Row& row : owned) {
+            const auto position = position_of.find(row.member_id);
+            if (position == position_of.end()) {
+                continue;  // the foreign keys make every row's member a stored one
+            }
+            ReplaceLoss& loss = losses[position->second];
+            ++(loss.*count);
+            loss.*removed += kept.contains(row.id) ? 0 : 1;
+        }
+    };
+    tally(here.vital_signs, vitals_kept, &ReplaceLoss::vital_count, &ReplaceLoss::vitals_removed);
+    tally(here.medical_records, records_kept, &ReplaceLoss::record_count, &ReplaceLoss::records_removed);
+    return losses;
+}
+
 }  // namespace
 
-BackupPreview preview_of(const BackupDocument& document, const StoredStamps& stored, bool encrypted) {
+BackupPreview preview_of(const BackupDocument& document, const StoredView& here, bool encrypted) {
+    const StoredStamps& stored = here.stamps;
     const FamilyRows& rows = document.rows;
     BackupPreview preview;
     preview.format_version = document.format_version;
@@ -77,6 +120,7 @@ BackupPreview preview_of(const BackupDocument& document, const StoredStamps& sto
     if (defaults > 1) {
         preview.problems.push_back("备份中有 " + std::to_string(defaults) + " 位成员都标为默认成员");
     }
+    preview.replace_removes = replace_losses(rows, here.owners);
     return preview;
 }
 

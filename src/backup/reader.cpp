@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backup/document.h"
+#include "backup/wrong_files.h"
 #include "models/records_json.h"
 
 namespace kinfolio {
@@ -34,10 +35,14 @@ std::string at_row(Section section, std::size_t index, std::string_view reason) 
     return std::string(key_of(section)) + " 第 " + std::to_string(index + 1) + " 条: " + std::string(reason);
 }
 
-// "第 L 行第 C 列": the place of byte `offset` (from 0) of `text`; the column
-// counts characters, not bytes.
+// "第 L 行第 C 列": the place of byte `offset` (from 0) of `text`: of the
+// character it belongs to; the column counts characters, not bytes.
 std::string place_of(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
+    // The character holding the byte, when it is inside one.
+    while (offset > 0 && offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) {
+        --offset;
+    }
     std::size_t line = 1;
     std::size_t column = 1;
     for (std::size_t index = 0; index < offset; ++index) {
@@ -95,10 +100,14 @@ public:
     }
 
     template <typename Exception>
-    bool parse_error(std::size_t position, const std::string&, const Exception&) {
+    bool parse_error(std::size_t position, const std::string&, const Exception& exception) {
         syntax_error_at_ = position;
+        ended_early_ = std::string_view(exception.what()).find("end of input") != std::string_view::npos;
         return false;
     }
+
+    // Whether the text stopped being JSON because it ended.
+    bool ended_early() const { return ended_early_; }
 
     // The byte count read when the text stopped being JSON, if it did.
     std::optional<std::size_t> syntax_error_at() const { return syntax_error_at_; }
@@ -290,6 +299,7 @@ private:
     std::optional<std::string> version_problem_;
     std::optional<int64_t> version_;
     std::optional<std::size_t> syntax_error_at_;
+    bool ended_early_ = false;
     std::size_t depth_ = 0;  // containers open
     bool root_is_object_ = false;
     bool version_seen_ = false;
@@ -360,7 +370,18 @@ Result<BackupDocument> read_backup_document(std::string_view text) {
     if (!Json::sax_parse(text, &reader)) {
         // The position counts the bytes read, the offending one included.
         const std::size_t read = reader.syntax_error_at().value_or(text.size());
-        return bad("不是有效的 JSON（" + place_of(text, read == 0 ? 0 : read - 1) + "）");
+        const std::string detail = "不是有效的 JSON（" + place_of(text, read == 0 ? 0 : read - 1) + "）";
+        if (const std::optional<WrongFile> wrong = recognise_wrong_file(text)) {
+            const std::string format =
+                wrong->format.empty() ? "" : "文件格式：" + std::string(wrong->format) + "；";
+            return bad(std::string(wrong->sentence) + format + detail);
+        }
+        // A reader that stopped on a character cut short or a text left open
+        // read past the end.
+        if (reader.ended_early() || read > text.size()) {
+            return bad(std::string(wrong_file_texts::kIncomplete) + detail);
+        }
+        return bad(detail);
     }
     if (const std::optional<int64_t> version = reader.version(); version && *version > kBackupFormatVersion) {
         return bad("备份的格式版本为 " + std::to_string(*version) + "，比本版本应用支持的 " +

@@ -34,9 +34,29 @@ struct MemberPreview {
     bool operator==(const MemberPreview&) const = default;
 };
 
+// One member stored here as a replace would leave it. `in_backup` says
+// whether the backup holds a member with this id (when it does not, the
+// member goes too); `vital_count` and `record_count` count the member's
+// measurements and records here; `vitals_removed` and `records_removed` the
+// ones among them whose ids the backup does not hold: a replace deletes them
+// (the others are overwritten with the backup's rows).
+struct ReplaceLoss {
+    std::string id;
+    std::string name;
+    bool in_backup = false;
+    int64_t vital_count = 0;
+    int64_t record_count = 0;
+    int64_t vitals_removed = 0;
+    int64_t records_removed = 0;
+
+    bool operator==(const ReplaceLoss&) const = default;
+};
+
 // What a backup holds and how it meets the data here. `existing_ids` counts
 // the backup's ids (of any table) already stored in the same table here;
-// `problems` are findings that do not stop a restore, in Chinese.
+// `problems` are findings that do not stop a restore, in Chinese;
+// `replace_removes` has every member stored here (in the members list's
+// order) with what a replace would delete of it.
 struct BackupPreview {
     int64_t format_version = 0;
     bool encrypted = false;
@@ -46,6 +66,7 @@ struct BackupPreview {
     int64_t existing_ids = 0;
     std::vector<MemberPreview> members;
     std::vector<std::string> problems;
+    std::vector<ReplaceLoss> replace_removes;
 
     bool operator==(const BackupPreview&) const = default;
 };
@@ -75,6 +96,17 @@ struct Description<MemberPreview> {
 };
 
 template <>
+struct Description<ReplaceLoss> {
+    static constexpr std::string_view name = "BackupReplaceLoss";
+    static constexpr auto fields = std::make_tuple(
+        field("id", &ReplaceLoss::id), field("name", &ReplaceLoss::name),
+        field("in_backup", &ReplaceLoss::in_backup), field("vital_count", &ReplaceLoss::vital_count),
+        field("record_count", &ReplaceLoss::record_count),
+        field("vitals_removed", &ReplaceLoss::vitals_removed),
+        field("records_removed", &ReplaceLoss::records_removed));
+};
+
+template <>
 struct Description<BackupPreview> {
     static constexpr std::string_view name = "BackupPreview";
     static constexpr auto fields = std::make_tuple(
@@ -83,7 +115,8 @@ struct Description<BackupPreview> {
         field("vital_count", &BackupPreview::vital_count),
         field("record_count", &BackupPreview::record_count),
         field("existing_ids", &BackupPreview::existing_ids), field("members", &BackupPreview::members),
-        field("problems", &BackupPreview::problems));
+        field("problems", &BackupPreview::problems),
+        field("replace_removes", &BackupPreview::replace_removes));
 };
 
 template <>

@@ -28,8 +28,8 @@ Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_te
                                      std::optional<std::string_view> password) {
     bool encrypted = false;
     KF_TRY_ASSIGN(const BackupDocument document, read_document(backup_text, password, &encrypted));
-    KF_TRY_ASSIGN(const StoredStamps stored, state.database->stored_stamps());
-    return preview_of(document, stored, encrypted);
+    KF_TRY_ASSIGN(const StoredView here, state.database->stored_view());
+    return preview_of(document, here, encrypted);
 }
 
 Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_text, RestoreMode mode,

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backup/reports.h"
+#include "backup/wrong_files.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
 #include "db/deleted_items.h"
@@ -69,6 +70,13 @@ void write_error_texts(std::string& out) {
         {"alreadySet", AppError::already_set()},
         {"backupPasswordNeeded", AppError::backup_password_needed()},
         {"backupPasswordWrong", AppError::backup_password_wrong()},
+        // The plain first sentences of a refused file; the detail follows them.
+        {"backupIncomplete", AppError::bad_backup(std::string(wrong_file_texts::kIncomplete))},
+        {"backupIsPdf", AppError::bad_backup(std::string(wrong_file_texts::kPdf))},
+        {"backupIsPicture", AppError::bad_backup(std::string(wrong_file_texts::kPicture))},
+        {"backupIsArchive", AppError::bad_backup(std::string(wrong_file_texts::kArchive))},
+        {"backupIsDatabase", AppError::bad_backup(std::string(wrong_file_texts::kDatabase))},
+        {"backupNotJson", AppError::bad_backup(std::string(wrong_file_texts::kNotJson))},
     };
     out += "\n/** The fixed texts of the core's errors that the page recognises. */\n";
     out += "export const errorTexts = {\n";
@@ -109,6 +117,7 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<AppSettings>(out);
     write_interface<HealthSummary>(out);
     write_interface<MemberPreview>(out);
+    write_interface<ReplaceLoss>(out);
     write_interface<BackupPreview>(out);
     write_interface<RestoreCounts>(out);
     write_interface<RestoreSummary>(out);

@@ -179,6 +179,9 @@ public:
     // snapshot.
     Result<StoredStamps> stored_stamps() const;
 
+    // The stamps and owners of every stored row (StoredView), in one snapshot.
+    Result<StoredView> stored_view() const;
+
     // Runs `writes` over the family tables in one write transaction: all of
     // it or nothing. Then, in the same transaction, clears the setting
     // `default_member_id` when it names no stored member. Settings and the

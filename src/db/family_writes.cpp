@@ -32,6 +32,29 @@ Result<std::unordered_map<std::string, std::string>> stamps_of(sqlite::Connectio
     return stamps;
 }
 
+// Every stored measurement's or record's id with its member's id.
+template <typename Record>
+Result<std::vector<StoredOwners::Row>> owners_of(sqlite::Connection& connection) {
+    const std::string sql = "SELECT id, member_id FROM " + std::string(Description<Record>::table);
+    return sqlite::list<StoredOwners::Row>(
+        connection, sql, [](const sqlite::Statement& row, StoredOwners::Row& out) {
+            return row.read_text(0, out.id) && row.read_text(1, out.member_id);
+        });
+}
+
+Result<StoredOwners> read_stored_owners(sqlite::Connection& connection) {
+    StoredOwners owners;
+    KF_TRY_ASSIGN(owners.members,
+                  (sqlite::list<StoredOwners::Member>(
+                      connection, "SELECT id, name FROM family_members ORDER BY is_default DESC, created_at",
+                      [](const sqlite::Statement& row, StoredOwners::Member& out) {
+                          return row.read_text(0, out.id) && row.read_text(1, out.name);
+                      })));
+    KF_TRY_ASSIGN(owners.vital_signs, owners_of<VitalSign>(connection));
+    KF_TRY_ASSIGN(owners.medical_records, owners_of<MedicalRecord>(connection));
+    return owners;
+}
+
 // "UPDATE <table> SET <every column but id>=?n WHERE id=?1": a stored row
 // overwritten with another row of the same id (bound like an insert).
 template <typename Record>
@@ -152,6 +175,18 @@ Result<StoredStamps> Database::stored_stamps() const {
         return fail(AppError::storage(std::move(transaction.error())));
     }
     return read_stored_stamps(connection_);
+}
+
+Result<StoredView> Database::stored_view() const {
+    std::lock_guard lock(mutex_);
+    auto transaction = sqlite::Transaction::begin(connection_, sqlite::Transaction::Mode::Read);
+    if (!transaction) {
+        return fail(AppError::storage(std::move(transaction.error())));
+    }
+    StoredView view;
+    KF_TRY_ASSIGN(view.stamps, read_stored_stamps(connection_));
+    KF_TRY_ASSIGN(view.owners, read_stored_owners(connection_));
+    return view;
 }
 
 Result<void> Database::write_family_rows(const std::function<Result<void>(FamilyWrites&)>& writes) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "db/sqlite_connection.h"
 #include "db/sqlite_statement.h"
@@ -22,6 +23,29 @@ struct StoredStamps {
 
 // Reads StoredStamps; the caller holds the Database mutex and a transaction.
 Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection);
+
+// Who owns what here: every stored member's id and name (in the order the
+// members list shows them), and every stored measurement's and record's id
+// with its member's id.
+struct StoredOwners {
+    struct Member {
+        std::string id;
+        std::string name;
+    };
+    struct Row {
+        std::string id;
+        std::string member_id;
+    };
+    std::vector<Member> members;
+    std::vector<Row> vital_signs;
+    std::vector<Row> medical_records;
+};
+
+// The stamps and the owners of the rows stored here, read in one snapshot.
+struct StoredView {
+    StoredStamps stamps;
+    StoredOwners owners;
+};
 
 // The statements that rewrite the family tables from whole rows (a restore),
 // on a connection inside a write transaction the caller holds (see

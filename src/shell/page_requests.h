@@ -18,17 +18,19 @@ std::optional<std::string> strip_bridge_token(std::string_view message, std::str
 
 // One call of window.kinfolioShell.
 struct ShellAction {
-    enum class Kind { Print, SavePdf };
+    enum class Kind { Print, SavePdf, ShowFile };
     Kind kind = Kind::Print;
     std::string pdf_name;  // SavePdf: the file name to save under (pdf_download_name)
+    std::string path;      // ShowFile: the saved file to show in its folder
 };
 
 inline constexpr std::string_view kActionRefused = "操作被拒绝";
 
-// Reads {"action": "print"} or {"action": "savePdf", "fileName": TEXT}.
-// Refused (kActionRefused): text that is not JSON, not an object, an action
-// that is not one of the two texts, a fileName that is missing, not a text
-// or holds a NUL character.
+// Reads {"action": "print"}, {"action": "savePdf", "fileName": TEXT} or
+// {"action": "showFile", "path": TEXT}. Refused (kActionRefused): text that
+// is not JSON, not an object, an action that is not one of the three texts,
+// a fileName or path that is missing, not a text or holds a NUL character,
+// a path that is not absolute.
 std::expected<ShellAction, std::string> read_shell_action(std::string_view text);
 
 // The name a page saved as PDF gets: `requested` made safe by

@@ -72,10 +72,11 @@ inline constexpr std::string_view kLinkScript = R"JS(((token) => {
 
 // The shell's actions for the page: a non-writable, non-configurable
 // window.kinfolioShell with print() (the system print dialog for the page as
-// it stands, under its print styles) and savePdf(fileName) (the same page
-// printed by WebKit to a PDF file in the download folder, no dialog). Both
-// return Promises resolved with undefined, or rejected with an Error whose
-// message is the failure text.
+// it stands, under its print styles), savePdf(fileName) (the same page
+// printed by WebKit to a PDF file where the user chooses in the save
+// dialog) and showFile(path) (a file saved in this run shown in its
+// folder). Each returns a Promise resolved with undefined, or rejected with
+// an Error whose message is the failure text.
 inline constexpr std::string_view kShellActionsScript = R"JS(((token) => {
   const handler = window.webkit.messageHandlers.kinfolio_shell;
   const send = (request) => {
@@ -88,6 +89,7 @@ inline constexpr std::string_view kShellActionsScript = R"JS(((token) => {
   const actions = Object.freeze({
     print: () => send({ action: "print" }),
     savePdf: (fileName) => send({ action: "savePdf", fileName: String(fileName) }),
+    showFile: (path) => send({ action: "showFile", path: String(path) }),
   });
   Object.defineProperty(window, "kinfolioShell", {
     value: actions,

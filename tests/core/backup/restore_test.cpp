@@ -315,7 +315,9 @@ TEST_F(RestoreTest, ABadBackupChangesNothingAndSaysWhatAndWhere) {
             if (!c.error.empty()) {
                 EXPECT_EQ(restored, "备份文件有误: " + c.error);
             } else {
-                EXPECT_TRUE(restored.starts_with("备份文件有误: 不是有效的 JSON（第 ")) << restored;
+                EXPECT_TRUE(
+                    restored.starts_with("备份文件有误: 文件不完整，可能未复制完。不是有效的 JSON（第 "))
+                    << restored;
             }
         }
         EXPECT_EQ(exported(), before);
@@ -512,6 +514,22 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"vitals_not_here", 0},
            {"records_not_here", 0}}}},
         {"problems", {"备份中有 2 位成员都标为默认成员"}},
+        // Every row here is in the backup: a replace deletes nothing of them.
+        {"replace_removes",
+         {{{"id", "b"},
+           {"name", "Bob \"B\""},
+           {"in_backup", true},
+           {"vital_count", 1},
+           {"record_count", 0},
+           {"vitals_removed", 0},
+           {"records_removed", 0}},
+          {{"id", "a"},
+           {"name", "安娜"},
+           {"in_backup", true},
+           {"vital_count", 2},
+           {"record_count", 1},
+           {"vitals_removed", 0},
+           {"records_removed", 0}}}},
     };
     EXPECT_EQ(preview, expected);
 
@@ -519,6 +537,60 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
         ok("preview_backup", {{"backup", R"({"members": [], "vital_signs": [], "medical_records": []})"}});
     EXPECT_EQ(empty["problems"], json({"备份中没有任何成员：以“替换”方式恢复会清空现有的全部成员和记录"}));
     EXPECT_EQ(empty["existing_ids"], 0);
+}
+
+// Per member here, the preview counts what a replace deletes: a member the
+// backup lacks loses everything; a member in both loses the rows whose ids
+// the backup lacks. The replace then removes exactly those counts.
+TEST_F(RestoreTest, PreviewCountsWhatAReplaceDeletesOfEachMemberHere) {
+    set_up_password();
+    ok("create_member", {{"member", member_json("both", "奶奶", true, "2024-01-01T00:00:00.000Z")}});
+    ok("create_member", {{"member", member_json("only-here", "爷爷", false, "2024-02-01T00:00:00.000Z")}});
+    ok("create_member", {{"member", member_json("empty", "小宝", false, "2024-03-01T00:00:00.000Z")}});
+    for (const char* id : {"kept", "lost-1", "lost-2"}) {
+        ok("create_vital", {{"vital", vital_json(id, "both", "2024-05-01")}});
+    }
+    ok("create_record", {{"record", record_json("r-lost", "both", "allergy", "2024-05-02")}});
+    for (const char* id : {"g-1", "g-2", "g-3", "g-4"}) {
+        ok("create_vital", {{"vital", vital_json(id, "only-here", "2024-06-01")}});
+    }
+    ok("create_record", {{"record", record_json("g-r", "only-here", "vaccine", "2024-06-02")}});
+
+    json kept = vital_json("kept", "both", "2024-05-01");
+    const json backup = {{"members",
+                          {member_json("both", "奶奶", true, "2024-01-01T00:00:00.000Z"),
+                           member_json("empty", "小宝", false, "2024-03-01T00:00:00.000Z"),
+                           member_json("new", "新成员", false, "2024-04-01T00:00:00.000Z")}},
+                         {"vital_signs", {kept, vital_json("fresh", "new", "2024-07-01")}},
+                         {"medical_records", json::array()}};
+
+    const json removes = ok("preview_backup", {{"backup", backup.dump()}})["replace_removes"];
+    const auto loss = [](const char* id, const char* name, bool in_backup, int vitals, int records,
+                         int vitals_removed, int records_removed) {
+        return json{{"id", id},
+                    {"name", name},
+                    {"in_backup", in_backup},
+                    {"vital_count", vitals},
+                    {"record_count", records},
+                    {"vitals_removed", vitals_removed},
+                    {"records_removed", records_removed}};
+    };
+    EXPECT_EQ(removes,
+              json({loss("both", "奶奶", true, 3, 1, 2, 1), loss("only-here", "爷爷", false, 4, 1, 4, 1),
+                    loss("empty", "小宝", true, 0, 0, 0, 0)}));
+
+    int64_t vitals_removed = 0;
+    int64_t records_removed = 0;
+    int64_t members_removed = 0;
+    for (const json& member : removes) {
+        vitals_removed += member["vitals_removed"].get<int64_t>();
+        records_removed += member["records_removed"].get<int64_t>();
+        members_removed += member["in_backup"].get<bool>() ? 0 : 1;
+    }
+    const json result = restore(backup.dump(), "replace");
+    EXPECT_EQ(result["vital_signs"]["removed"], vitals_removed);
+    EXPECT_EQ(result["medical_records"]["removed"], records_removed);
+    EXPECT_EQ(result["members"]["removed"], members_removed);
 }
 
 }  // namespace

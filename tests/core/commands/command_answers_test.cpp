@@ -32,6 +32,7 @@ public:
         add<AppSettings>();
         add<HealthSummary>();
         add<MemberPreview>();
+        add<ReplaceLoss>();
         add<BackupPreview>();
         add<RestoreCounts>();
         add<RestoreSummary>();

@@ -109,6 +109,16 @@ export interface BackupMemberPreview {
   records_not_here: number;
 }
 
+export interface BackupReplaceLoss {
+  id: string;
+  name: string;
+  in_backup: boolean;
+  vital_count: number;
+  record_count: number;
+  vitals_removed: number;
+  records_removed: number;
+}
+
 export interface BackupPreview {
   format_version: number;
   encrypted: boolean;
@@ -118,6 +128,7 @@ export interface BackupPreview {
   existing_ids: number;
   members: BackupMemberPreview[];
   problems: string[];
+  replace_removes: BackupReplaceLoss[];
 }
 
 export interface RestoreCounts {
@@ -164,6 +175,12 @@ export const errorTexts = {
   alreadySet: "主密码已设置",
   backupPasswordNeeded: "此备份已加密，请输入备份密码",
   backupPasswordWrong: "备份密码错误或文件已被改动",
+  backupIncomplete: "备份文件有误: 文件不完整，可能未复制完。",
+  backupIsPdf: "备份文件有误: 所选文件是 PDF 文档，不是 Mendora 的备份。",
+  backupIsPicture: "备份文件有误: 所选文件是图片，不是 Mendora 的备份。",
+  backupIsArchive: "备份文件有误: 所选文件是压缩包或 Office 文档，不是 Mendora 的备份。",
+  backupIsDatabase: "备份文件有误: 所选文件是数据库文件（例如安全副本），不是 Mendora 的备份：安全副本请在“安全副本”中恢复。",
+  backupNotJson: "备份文件有误: 所选文件不是 Mendora 的备份。",
 } as const;
 
 /** What a command without arguments takes. */

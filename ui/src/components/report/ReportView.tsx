@@ -8,6 +8,7 @@ import { EmergencyCard } from "./EmergencyCard";
 import { SummarySheet } from "./SummarySheet";
 import { pdfFileName, shellActions } from "../../lib/shellActions";
 import { useFileOutcome } from "../../lib/useFileOutcome";
+import { OpenFolderButton } from "../OpenFolderButton";
 import type { Profile } from "./reportData";
 import styles from "./Report.module.css";
 
@@ -62,7 +63,7 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
   const [loaded, setLoaded] = useState<Loaded | null | "failed">(null);
   const [days, setDays] = useState(30);
   const [wallet, setWallet] = useState(false);
-  const { message, expect, fail } = useFileOutcome();
+  const { message, savedPath, expect, fail } = useFileOutcome();
   const [printMessage, setPrintMessage] = useState("");
   // Counts the prints done: WebKit's print path leaves the charts on screen blank, so each print has them drawn again.
   const [prints, setPrints] = useState(0);
@@ -160,8 +161,9 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
           保存为 PDF
         </button>
         {(message || printMessage) && (
-          <span className={styles.status} role="status">
-            {printMessage || message}
+          <span className={styles.status}>
+            <span role="status">{printMessage || message}</span>
+            {!printMessage && <OpenFolderButton path={savedPath} />}
           </span>
         )}
       </div>

@@ -41,6 +41,22 @@ function doomedRowsText(rows: DoomedRows | null, memberId: string): string {
   return `将同时删除 ${rows.vitals} 条体征记录和 ${rows.records} 条健康档案。`;
 }
 
+/** A name as two members' names are compared: without surrounding space, full-width letters and digits as half-width. */
+function comparableName(name: string): string {
+  return name.trim().normalize("NFKC");
+}
+
+/**
+ * Another member whose name is the draft's, when the draft's name is new
+ * (an added member, or an edited one whose name changed); else undefined.
+ */
+function sameNameMember(draft: FamilyMember, members: readonly FamilyMember[]): FamilyMember | undefined {
+  const name = comparableName(draft.name);
+  const stored = members.find((m) => m.id === draft.id);
+  if (stored && comparableName(stored.name) === name) return undefined;
+  return members.find((m) => m.id !== draft.id && comparableName(m.name) === name);
+}
+
 /** Lists the family members; adds, edits and deletes them and chooses the default one. */
 export function MembersPage() {
   const setCurrentMemberId = usePageStore((s) => s.setCurrentMemberId);
@@ -51,6 +67,10 @@ export function MembersPage() {
   const [doomed, setDoomed] = useState<FamilyMember | null>(null);
   // What goes with the member asked about, as the core counts it; null while it is being read.
   const [doomedRows, setDoomedRows] = useState<DoomedRows | null>(null);
+  // The name of another member the draft's name repeats, while the page asks whether that is meant.
+  const [askingSameName, setAskingSameName] = useState<string | null>(null);
+  // The name the user has said to keep although another member has it: asked once.
+  const [sameNameAccepted, setSameNameAccepted] = useState<string | null>(null);
 
   // The family lives in the store, which loadFamily fills: the page lists it from there.
   const list = useDataList<FamilyMember, "family">({
@@ -64,13 +84,20 @@ export function MembersPage() {
 
   function open(start: () => void) {
     setShowProblems(false);
+    setSameNameAccepted(null);
     start();
   }
 
-  async function save() {
+  /** Saves the draft; `accepted` is a repeated name the user has said to keep. */
+  async function save(accepted = sameNameAccepted) {
     if (!draft) return;
     if (Object.keys(memberProblems(draft.value)).length > 0) {
       setShowProblems(true);
+      return;
+    }
+    const twin = sameNameMember(draft.value, members);
+    if (twin && comparableName(draft.value.name) !== accepted) {
+      setAskingSameName(twin.name);
       return;
     }
     const now = nowIso();
@@ -170,6 +197,20 @@ export function MembersPage() {
           onChange={change}
           onCancel={close}
           onSave={() => void save()}
+        />
+      )}
+      {draft && askingSameName !== null && (
+        <ConfirmDialog
+          title="同名成员"
+          message={`已有同名成员“${askingSameName}”，仍要${draft.adding ? "添加" : "保存"}？`}
+          confirmLabel={draft.adding ? "仍要添加" : "仍要保存"}
+          onConfirm={() => {
+            const accepted = comparableName(draft.value.name);
+            setAskingSameName(null);
+            setSameNameAccepted(accepted);
+            return save(accepted);
+          }}
+          onCancel={() => setAskingSameName(null)}
         />
       )}
       {doomed && (

@@ -263,6 +263,15 @@ describe("settings: backup and wipe", () => {
     expect(reloadPage).toHaveBeenCalledTimes(1);
   });
 
+  it("the card and the question say the same about the safety copy taken before the wipe", async () => {
+    const { ask } = await openWipe({ unlock: () => null });
+    const card = screen.getByRole("region", { name: "清除数据" });
+    for (const text of [card.textContent ?? "", ask.textContent ?? ""]) {
+      expect(text).toContain("安全副本");
+      expect(text).not.toMatch(/不可恢复|无法恢复/);
+    }
+  });
+
   it("Escape and 取消 close the question without a call", async () => {
     const { core, password } = await openWipe({ unlock: () => null });
     fireEvent.keyDown(password, { key: "Escape" });

@@ -173,7 +173,9 @@ export function SettingsPage() {
             <Trash2 size={16} aria-hidden />
             清除所有数据
           </button>
-          <p className={styles.warning}>此操作将删除所有健康记录和设置，不可恢复。</p>
+          <p className={styles.warning}>
+            此操作将删除全家的所有健康记录和设置。清除前会自动保存一份安全副本（保留最近 10 份），可在“安全副本”中恢复。
+          </p>
         </section>
       </div>
       {changingPassword && <ChangePasswordDialog onClose={() => setChangingPassword(false)} />}

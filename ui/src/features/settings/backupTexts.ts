@@ -1,8 +1,9 @@
 // Names and sentences around backups: the file names a backup is saved
 // under, how an encrypted one is told apart, and the lines that describe
 // safety copies and what a restore did.
+import { errorTexts } from "../../generated/contract";
 import { todayLocal } from "../../lib/dates";
-import type { RestoreCounts, RestoreMode, RestoreResult, SafetyCopy } from "../../types/backup";
+import type { BackupReplaceLoss, RestoreCounts, RestoreMode, RestoreResult, SafetyCopy } from "../../types/backup";
 
 /** The `format` of the envelope the core wraps an encrypted backup in. */
 export const ENCRYPTED_FORMAT = "kinfolio-encrypted-backup";
@@ -95,4 +96,39 @@ export function restoreResultText(result: RestoreResult): string {
     `已恢复（${modeNames[result.mode]}）。成员：${countsText(result.members)}；` +
     `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}。${copy}`
   );
+}
+
+/**
+ * What a replace deletes of one member here, or null when it deletes nothing
+ * of them: "张爷爷（备份中没有此成员，成员也将被删除）：本机 712 条体征记录、5 条健康档案将被删除".
+ */
+export function replaceLossText(loss: BackupReplaceLoss): string | null {
+  const rows = [
+    loss.vitals_removed > 0 ? `${loss.vitals_removed} 条体征记录` : "",
+    loss.records_removed > 0 ? `${loss.records_removed} 条健康档案` : "",
+  ].filter((part) => part !== "");
+  if (loss.in_backup && rows.length === 0) return null;
+  const who = loss.in_backup ? loss.name : `${loss.name}（备份中没有此成员，成员也将被删除）`;
+  return rows.length === 0 ? who : `${who}：本机 ${rows.join("、")}将被删除`;
+}
+
+/** The core's plain first sentences for a file that is not a whole backup. */
+const PLAIN_FILE_SENTENCES: string[] = [
+  errorTexts.backupIncomplete,
+  errorTexts.backupIsPdf,
+  errorTexts.backupIsPicture,
+  errorTexts.backupIsArchive,
+  errorTexts.backupIsDatabase,
+  errorTexts.backupNotJson,
+];
+
+/**
+ * Splits why a file could not be read into its plain sentence and the
+ * technical detail after it (where the text stopped being JSON); a text
+ * without such a sentence is all plain.
+ */
+export function splitReadFailure(text: string): { plain: string; detail: string } {
+  const sentence = PLAIN_FILE_SENTENCES.find((start) => text.startsWith(start));
+  if (sentence === undefined) return { plain: text, detail: "" };
+  return { plain: sentence, detail: text.slice(sentence.length) };
 }
