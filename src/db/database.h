@@ -25,6 +25,9 @@ struct OpenError {
     // or folder, an I/O error while preparing it for writing): opening it
     // with Access::ReadOnly may still let the data be seen and exported.
     bool read_only_may_work = false;
+    // Another process held the file or changed its journal files during the
+    // call; the same open may succeed a moment later.
+    bool contended = false;
 
     // "message: cause", or whichever of the two is present.
     std::string describe() const;
