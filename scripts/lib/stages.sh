@@ -18,8 +18,8 @@
 #                                  ended (its process group) and marked
 
 stage_lines=()
-declare -A stage_background_dir=()
-declare -A stage_background_pid=()
+declare -gA stage_background_dir=()
+declare -gA stage_background_pid=()
 
 stage_line() {
   local name="$1" seconds="$2" status="$3" mark="${4:-}"
