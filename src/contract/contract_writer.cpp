@@ -97,7 +97,11 @@ void write_commands(std::string& out, std::span<const commands::CommandEntry> co
             args += (args.empty() ? "{ " : "; ") + std::string(argument.key) +
                     (argument.may_be_left_out ? "?" : "") + ": " + argument.type();
         }
-        args = args.empty() ? "NoArgs" : args + " }";
+        if (args.empty()) {
+            args = "NoArgs";
+        } else {
+            args += " }";
+        }
         out += "  " + std::string(command.name) + ": { args: " + args + "; result: " + command.answer() +
                " };\n";
     }
