@@ -10,12 +10,16 @@
 #include "crypto/secret_bytes.h"
 #include "db/database.h"
 #include "db/safety_copies.h"
+#include "models/calendar.h"
 
 namespace kinfolio {
 
 // Derives the key-encryption key from a master password and its salt.
 using KeyDerivation =
     std::function<Result<crypto::SecretBytes>(std::string_view password, std::span<const uint8_t> salt)>;
+
+// Today's local date, as the due list sees it.
+using Today = std::function<calendar::Date()>;
 
 // The one state every command shares: the Database, the LockState and
 // where the safety copies of that database go. Created once by the start-up
@@ -30,8 +34,11 @@ struct AppState {
     // (crypto::derive_key). A test puts one here that waits, to hold a
     // command part-way through.
     KeyDerivation derive_key = default_key_derivation();
+    // The local date from the system clock; a test puts a fixed day here.
+    Today today = local_today;
 
     static KeyDerivation default_key_derivation();
+    static calendar::Date local_today();
 };
 
 // The lock check the dispatcher runs before every command the table marks

@@ -88,6 +88,17 @@ struct Secret {
     }
 };
 
+struct Flag {
+    using Value = bool;
+    std::string_view key;
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        if (!value.is_boolean()) {
+            return std::unexpected("应为 true 或 false，收到的是" + std::string(json_type_name(value)));
+        }
+        return value.get<bool>();
+    }
+};
+
 // An argument that may be left out or given as null: the value is then
 // empty. Anything else is read by `Kind`.
 template <typename Kind>
@@ -146,5 +157,6 @@ using Member = RecordOf<FamilyMember, member_from_json>;
 using Vital = RecordOf<VitalSign, vital_from_json>;
 using Record = RecordOf<MedicalRecord, record_from_json>;
 using Settings = RecordOf<AppSettings, settings_from_json>;
+using Recurring = RecordOf<RecurringItem, recurring_item_from_json>;
 
 }  // namespace kinfolio::commands::arguments

@@ -8,6 +8,7 @@
 #include "commands/backup_commands.h"
 #include "commands/command_table.h"
 #include "commands/deleted_item_commands.h"
+#include "commands/due_commands.h"
 #include "commands/master_password_commands.h"
 #include "commands/replies.h"
 #include "commands/restore_commands.h"
@@ -17,11 +18,13 @@
 namespace kinfolio::commands {
 namespace {
 
+using arguments::Flag;
 using arguments::Member;
 using arguments::Mode;
 using arguments::Number;
 using arguments::Optional;
 using arguments::Record;
+using arguments::Recurring;
 using arguments::Secret;
 using arguments::Settings;
 using arguments::Text;
@@ -116,6 +119,33 @@ const CommandEntry kCommands[] = {
         "get_summary", kUnlocked,
         [](AppState& state, std::string member_id) { return state.database->get_summary(member_id); },
         Text{"memberId"}),
+    make_command(
+        "get_due_items", kUnlocked,
+        [](AppState& state, std::string member_id) { return get_due_items(state, member_id); },
+        Text{"memberId"}),
+    make_command(
+        "get_recurring_items", kUnlocked,
+        [](AppState& state, std::string member_id) { return state.database->get_recurring_items(member_id); },
+        Text{"memberId"}),
+    make_command(
+        "create_recurring_item", kUnlocked,
+        [](AppState& state, RecurringItem item) { return create_recurring_item(state, item); },
+        Recurring{"item"}),
+    make_command(
+        "update_recurring_item", kUnlocked,
+        [](AppState& state, RecurringItem item) { return update_recurring_item(state, item); },
+        Recurring{"item"}),
+    make_command(
+        "delete_recurring_item", kUnlocked,
+        [](AppState& state, std::string id) { return state.database->delete_recurring_item(id); },
+        Text{"id"}),
+    make_command(
+        "set_schedule_override", kUnlocked,
+        [](AppState& state, std::string member_id, std::string item_key, bool not_applicable,
+           std::string due_date, std::string updated_at) {
+            return set_schedule_override(state, member_id, item_key, not_applicable, due_date, updated_at);
+        },
+        Text{"memberId"}, Text{"itemKey"}, Flag{"notApplicable"}, Text{"dueDate"}, Text{"updatedAt"}),
     make_command("get_settings", kUnlocked, [](AppState& state) { return state.database->get_settings(); }),
     make_command(
         "save_settings", kUnlocked,

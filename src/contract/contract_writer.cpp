@@ -11,6 +11,7 @@
 #include "commands/wire_types.h"
 #include "db/deleted_items.h"
 #include "errors/app_error.h"
+#include "models/due_records.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
 
@@ -115,11 +116,17 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     for (const rules::ValueList* list : rules::kValueLists) {
         write_value_list(out, *list);
     }
+    for (const rules::ValueList* list : rules::kDueValueLists) {
+        write_value_list(out, *list);
+    }
     write_interface<FamilyMember>(out);
     write_interface<VitalSign>(out);
     write_interface<MedicalRecord>(out);
     write_interface<AppSettings>(out);
     write_interface<HealthSummary>(out);
+    write_interface<RecurringItem>(out);
+    write_interface<ScheduleOverride>(out);
+    write_interface<DueItem>(out);
     write_interface<MemberPreview>(out);
     write_interface<ReplaceLoss>(out);
     write_interface<BackupPreview>(out);

@@ -11,6 +11,7 @@
 #include "db/family_writes.h"
 #include "db/sqlite_connection.h"
 #include "errors/app_error.h"
+#include "models/due_records.h"
 #include "models/family_rows.h"
 #include "models/records.h"
 
@@ -124,9 +125,10 @@ public:
     Result<void> create_member(const FamilyMember& member);
     Result<std::vector<FamilyMember>> get_all_members() const;
     Result<void> update_member(const FamilyMember& member);
-    // Deletes the member's vital signs, its records and the member, and
-    // keeps them all as one deleted item, in one transaction: all of it or
-    // nothing. Every delete answers the number of its deleted item, or 0
+    // Deletes the member's vital signs, its records, its recurring items and
+    // schedule changes and the member, and keeps them all as one deleted
+    // item, in one transaction: all of it or nothing. Putting it back brings
+    // them all back. Every delete answers the number of its deleted item, or 0
     // when no row had that id (nothing is kept then). Each also purges the
     // deleted items that have expired.
     Result<int64_t> delete_member(const std::string& id);
@@ -144,6 +146,16 @@ public:
                                                              const std::string& record_type) const;
     Result<void> update_record(const MedicalRecord& record);
     Result<int64_t> delete_record(const std::string& id);
+
+    // What is due (db/due_stores.cpp). Recurring items of a member, oldest
+    // first; the schedule changes of a member, by item key. Saving a change
+    // that is neither "not applicable" nor a date removes the stored one.
+    Result<void> create_recurring_item(const RecurringItem& item);
+    Result<void> update_recurring_item(const RecurringItem& item);
+    Result<void> delete_recurring_item(const std::string& id);
+    Result<std::vector<RecurringItem>> get_recurring_items(const std::string& member_id) const;
+    Result<void> save_schedule_override(const ScheduleOverride& change);
+    Result<std::vector<ScheduleOverride>> get_schedule_overrides(const std::string& member_id) const;
 
     // Summary and settings.
     // Storage when a count, the latest measurement's query or a setting
@@ -199,7 +211,7 @@ public:
     // the caller removes it).
     Result<void> copy_to(const std::string& path) const;
 
-    // Empties all five tables and the deleted items in one transaction (all or nothing), with
+    // Empties every table, the deleted items among them, in one transaction (all or nothing), with
     // deleted content overwritten, then checkpoints the WAL into the file and
     // truncates it: once this returns success, nothing of the wiped data is
     // left in kinfolio.db, -wal or -shm. A failed checkpoint is a failure

@@ -136,8 +136,43 @@ inline constexpr const char* kVersion5 =
     "CREATE INDEX idx_deleted_vitals_entry ON deleted_vital_signs(entry_id);"
     "CREATE INDEX idx_deleted_records_entry ON deleted_medical_records(entry_id);";
 
+// Version 7: what is due. Recurring items a member does again and again
+// (年度体检 every 12 months), and the family's changes to the vaccination
+// schedule for a member (a dose not applicable, or due on another date).
+inline constexpr const char* kVersion7 =
+    "CREATE TABLE recurring_items ("
+    "id TEXT PRIMARY KEY, "
+    "member_id TEXT NOT NULL, "
+    "title TEXT NOT NULL, "
+    "every_months INTEGER NOT NULL DEFAULT 12, "
+    "in_month INTEGER NOT NULL DEFAULT 0, "
+    "start_date TEXT NOT NULL, "
+    "created_at TEXT NOT NULL, "
+    "updated_at TEXT NOT NULL, "
+    "FOREIGN KEY (member_id) REFERENCES family_members(id));"
+    "CREATE INDEX idx_recurring_member ON recurring_items(member_id);"
+
+    "CREATE TABLE schedule_overrides ("
+    "id TEXT PRIMARY KEY, "
+    "member_id TEXT NOT NULL, "
+    "item_key TEXT NOT NULL, "
+    "not_applicable INTEGER NOT NULL DEFAULT 0, "
+    "due_date TEXT NOT NULL DEFAULT '', "
+    "updated_at TEXT NOT NULL, "
+    "FOREIGN KEY (member_id) REFERENCES family_members(id));"
+    "CREATE INDEX idx_overrides_member ON schedule_overrides(member_id);"
+
+    // A deleted member's recurring items and schedule changes are kept with
+    // it (see version 5).
+    "CREATE TABLE deleted_recurring_items AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM recurring_items "
+    "WHERE 0;"
+    "CREATE TABLE deleted_schedule_overrides AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM "
+    "schedule_overrides WHERE 0;"
+    "CREATE INDEX idx_deleted_recurring_entry ON deleted_recurring_items(entry_id);"
+    "CREATE INDEX idx_deleted_overrides_entry ON deleted_schedule_overrides(entry_id);";
+
 inline constexpr Migration kMigrations[] = {
-    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5},
+    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5}, {7, kVersion7},
 };
 
 // The version this build writes; a file above it is refused.

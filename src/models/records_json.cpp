@@ -167,4 +167,12 @@ std::expected<AppSettings, std::string> settings_from_json(const Json& value) {
     return read_record<AppSettings>(value);
 }
 
+std::expected<RecurringItem, std::string> recurring_item_from_json(const Json& value) {
+    return read_record<RecurringItem>(value);
+}
+
+std::expected<ScheduleOverride, std::string> schedule_override_from_json(const Json& value) {
+    return read_record<ScheduleOverride>(value);
+}
+
 }  // namespace kinfolio

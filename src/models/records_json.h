@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "models/due_records.h"
 #include "models/records.h"
 
 namespace kinfolio {
@@ -26,5 +27,7 @@ std::expected<FamilyMember, std::string> member_from_json(const nlohmann::json& 
 std::expected<VitalSign, std::string> vital_from_json(const nlohmann::json& value);
 std::expected<MedicalRecord, std::string> record_from_json(const nlohmann::json& value);
 std::expected<AppSettings, std::string> settings_from_json(const nlohmann::json& value);
+std::expected<RecurringItem, std::string> recurring_item_from_json(const nlohmann::json& value);
+std::expected<ScheduleOverride, std::string> schedule_override_from_json(const nlohmann::json& value);
 
 }  // namespace kinfolio

@@ -13,6 +13,7 @@
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
 #include "db/deleted_items.h"
+#include "models/due_records.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
 
@@ -38,7 +39,12 @@ public:
         add<RestoreSummary>();
         add<commands::SafetyCopyListing>();
         add<DeletedItem>();
+        add<RecurringItem>();
+        add<DueItem>();
         for (const rules::ValueList* list : rules::kValueLists) {
+            words_[std::string(list->name)] = {list->values.begin(), list->values.end()};
+        }
+        for (const rules::ValueList* list : rules::kDueValueLists) {
             words_[std::string(list->name)] = {list->values.begin(), list->values.end()};
         }
     }
@@ -149,6 +155,24 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     check("update_record", {{"record", record}});
     check("get_records", {{"memberId", "m1"}, {"recordType", ""}});
     check("get_summary", {{"memberId", "m1"}});
+    const json recurring = {{"id", "c1"},
+                            {"member_id", "m1"},
+                            {"title", "牙科检查"},
+                            {"every_months", 6},
+                            {"in_month", 0},
+                            {"start_date", "2024-02-01"},
+                            {"created_at", "2024-01-01T00:00:00.000Z"},
+                            {"updated_at", "2024-01-01T00:00:00.000Z"}};
+    check("create_recurring_item", {{"item", recurring}});
+    check("update_recurring_item", {{"item", recurring}});
+    check("get_recurring_items", {{"memberId", "m1"}});
+    check("set_schedule_override", {{"memberId", "m1"},
+                                    {"itemKey", "schedule:乙肝:1"},
+                                    {"notApplicable", true},
+                                    {"dueDate", ""},
+                                    {"updatedAt", "2024-01-02T00:00:00.000Z"}});
+    check("get_due_items", {{"memberId", ""}});
+    check("delete_recurring_item", {{"id", "c1"}});
     check("save_settings", {{"settings", {{"auto_lock_minutes", 9}, {"default_member_id", "m1"}}}});
     check("get_settings");
     check("export_encrypted_backup", {{"password", "backup"}});

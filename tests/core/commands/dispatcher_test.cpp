@@ -25,6 +25,14 @@ const std::set<std::string, std::less<>> kServedWhileLocked = {"check_has_master
 // Arguments that decode, for every command the lock guards.
 std::map<std::string, json, std::less<>> decodable_arguments() {
     const json member = member_json("m1", "Ann", true, "2024-01-01T00:00:00.000Z");
+    const json recurring = {{"id", "c1"},
+                            {"member_id", "m1"},
+                            {"title", "年度体检"},
+                            {"every_months", 12},
+                            {"in_month", 0},
+                            {"start_date", "2024-06-01"},
+                            {"created_at", "2024-01-01T00:00:00.000Z"},
+                            {"updated_at", "2024-01-01T00:00:00.000Z"}};
     return {
         {"create_member", {{"member", member}}},
         {"get_all_members", json::object()},
@@ -39,6 +47,17 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"update_record", {{"record", record_json("r1", "m1", "allergy", "2024-01-01")}}},
         {"delete_record", {{"id", "r1"}}},
         {"get_summary", {{"memberId", "m1"}}},
+        {"get_due_items", {{"memberId", ""}}},
+        {"get_recurring_items", {{"memberId", "m1"}}},
+        {"create_recurring_item", {{"item", recurring}}},
+        {"update_recurring_item", {{"item", recurring}}},
+        {"delete_recurring_item", {{"id", "c1"}}},
+        {"set_schedule_override",
+         {{"memberId", "m1"},
+          {"itemKey", "schedule:卡介苗:1"},
+          {"notApplicable", true},
+          {"dueDate", ""},
+          {"updatedAt", "2024-01-02T00:00:00.000Z"}}},
         {"get_settings", json::object()},
         {"save_settings", {{"settings", {{"auto_lock_minutes", 9}, {"default_member_id", "m1"}}}}},
         {"export_data", json::object()},

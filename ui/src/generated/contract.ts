@@ -32,6 +32,12 @@ export type SafetyCopyReason = (typeof safetyCopyReasonValues)[number];
 export const deletedKindValues = ["member", "vital", "record"] as const;
 export type DeletedKind = (typeof deletedKindValues)[number];
 
+export const dueStateValues = ["done", "due_soon", "overdue", "later"] as const;
+export type DueState = (typeof dueStateValues)[number];
+
+export const dueSourceValues = ["schedule", "recurring"] as const;
+export type DueSource = (typeof dueSourceValues)[number];
+
 export interface FamilyMember {
   id: string;
   name: string;
@@ -95,6 +101,39 @@ export interface HealthSummary {
   allergies_count: number;
   medications_count: number;
   latest_vitals: VitalSign | null;
+}
+
+export interface RecurringItem {
+  id: string;
+  member_id: string;
+  title: string;
+  every_months: number;
+  in_month: number;
+  start_date: string;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface ScheduleOverride {
+  id: string;
+  member_id: string;
+  item_key: string;
+  not_applicable: boolean;
+  due_date: string;
+  updated_at: string;
+}
+
+export interface DueItem {
+  member_id: string;
+  key: string;
+  title: string;
+  due_date: string;
+  state: DueState;
+  source: DueSource;
+  done_date: string;
+  not_applicable: boolean;
+  rescheduled: boolean;
+  recurring_id: string;
 }
 
 export interface BackupMemberPreview {
@@ -206,6 +245,12 @@ export interface Commands {
   update_record: { args: { record: MedicalRecord }; result: null };
   delete_record: { args: { id: string }; result: number };
   get_summary: { args: { memberId: string }; result: HealthSummary };
+  get_due_items: { args: { memberId: string }; result: DueItem[] };
+  get_recurring_items: { args: { memberId: string }; result: RecurringItem[] };
+  create_recurring_item: { args: { item: RecurringItem }; result: null };
+  update_recurring_item: { args: { item: RecurringItem }; result: null };
+  delete_recurring_item: { args: { id: string }; result: null };
+  set_schedule_override: { args: { memberId: string; itemKey: string; notApplicable: boolean; dueDate: string; updatedAt: string }; result: null };
   get_settings: { args: NoArgs; result: AppSettings };
   save_settings: { args: { settings: AppSettings }; result: null };
   export_data: { args: NoArgs; result: string };
