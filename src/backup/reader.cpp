@@ -117,7 +117,7 @@ public:
 
     // The first array missing from the document, if any.
     std::optional<Section> missing_section() const {
-        for (std::size_t index = 0; index < seen_.size(); ++index) {
+        for (std::size_t index = 0; index < kRequiredBackupSections; ++index) {
             if (!seen_[index]) {
                 return static_cast<Section>(index);
             }
@@ -280,6 +280,12 @@ private:
             case Section::MedicalRecords:
                 append(rows_.medical_records, record_from_json(value), index);
                 break;
+            case Section::RecurringItems:
+                append(rows_.recurring_items, recurring_item_from_json(value), index);
+                break;
+            case Section::ScheduleOverrides:
+                append(rows_.schedule_overrides, schedule_override_from_json(value), index);
+                break;
         }
     }
 
@@ -303,7 +309,7 @@ private:
     std::size_t depth_ = 0;  // containers open
     bool root_is_object_ = false;
     bool version_seen_ = false;
-    std::array<bool, 3> seen_{};
+    std::array<bool, kBackupSectionKeys.size()> seen_{};
     Key key_ = Key::None;  // the document's key whose value is being read
     Section section_ = Section::Members;
     bool in_rows_ = false;       // inside one of the three arrays
@@ -349,7 +355,13 @@ std::optional<std::string> check_references(const FamilyRows& rows) {
     if (auto problem = check_rows(Section::VitalSigns, rows.vital_signs, &members)) {
         return problem;
     }
-    return check_rows(Section::MedicalRecords, rows.medical_records, &members);
+    if (auto problem = check_rows(Section::MedicalRecords, rows.medical_records, &members)) {
+        return problem;
+    }
+    if (auto problem = check_rows(Section::RecurringItems, rows.recurring_items, &members)) {
+        return problem;
+    }
+    return check_rows(Section::ScheduleOverrides, rows.schedule_overrides, &members);
 }
 
 std::unexpected<AppError> bad(std::string detail) {

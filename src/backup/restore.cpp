@@ -64,11 +64,15 @@ Result<RestoreOutcome> replace_rows(FamilyWrites& tables, const FamilyRows& rows
         .members = count_replaced(stored.members, rows.members),
         .vital_signs = count_replaced(stored.vital_signs, rows.vital_signs),
         .medical_records = count_replaced(stored.medical_records, rows.medical_records),
+        .recurring_items = count_replaced(stored.recurring_items, rows.recurring_items),
+        .schedule_overrides = count_replaced(stored.schedule_overrides, rows.schedule_overrides),
     };
     KF_TRY(tables.empty_tables());
     KF_TRY(insert_all(tables, rows.members));
     KF_TRY(insert_all(tables, rows.vital_signs));
     KF_TRY(insert_all(tables, rows.medical_records));
+    KF_TRY(insert_all(tables, rows.recurring_items));
+    KF_TRY(insert_all(tables, rows.schedule_overrides));
     return outcome;
 }
 
@@ -81,6 +85,10 @@ Result<RestoreOutcome> merge_rows(FamilyWrites& tables, const FamilyRows& rows, 
     KF_TRY_ASSIGN(outcome.vital_signs, merge_table(tables, stored.vital_signs, rows.vital_signs, latest));
     KF_TRY_ASSIGN(outcome.medical_records,
                   merge_table(tables, stored.medical_records, rows.medical_records, latest));
+    KF_TRY_ASSIGN(outcome.recurring_items,
+                  merge_table(tables, stored.recurring_items, rows.recurring_items, latest));
+    KF_TRY_ASSIGN(outcome.schedule_overrides,
+                  merge_table(tables, stored.schedule_overrides, rows.schedule_overrides, latest));
     if (default_here) {
         KF_TRY(tables.keep_only_default(*default_here));
     }

@@ -27,7 +27,9 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     const std::size_t size =
         json_text::estimated_size(std::span<const MedicalRecord>(rows.medical_records), Layout::Backup) +
         json_text::estimated_size(std::span<const FamilyMember>(rows.members), Layout::Backup) +
-        json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup);
+        json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup) +
+        json_text::estimated_size(std::span<const RecurringItem>(rows.recurring_items), Layout::Backup) +
+        json_text::estimated_size(std::span<const ScheduleOverride>(rows.schedule_overrides), Layout::Backup);
     text.reserve(text.size() + size + (mode == Mode::InsideString ? size / 8 : 0) + 64);
     // Tens of megabytes written once: backing them with huge pages saves a
     // first-touch fault per 4 KiB page, which on virtual machines costs more
@@ -44,6 +46,10 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     write_section(out, backup_key(BackupSection::MedicalRecords), rows.medical_records);
     out.put_syntax(',');
     write_section(out, backup_key(BackupSection::Members), rows.members);
+    out.put_syntax(',');
+    write_section(out, backup_key(BackupSection::RecurringItems), rows.recurring_items);
+    out.put_syntax(',');
+    write_section(out, backup_key(BackupSection::ScheduleOverrides), rows.schedule_overrides);
     out.put_syntax(',');
     write_section(out, backup_key(BackupSection::VitalSigns), rows.vital_signs);
     out.put_line_break(0);

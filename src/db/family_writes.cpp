@@ -83,6 +83,12 @@ constexpr std::size_t slot_of(const VitalSign&) {
 constexpr std::size_t slot_of(const MedicalRecord&) {
     return 2;
 }
+constexpr std::size_t slot_of(const RecurringItem&) {
+    return 3;
+}
+constexpr std::size_t slot_of(const ScheduleOverride&) {
+    return 4;
+}
 
 }  // namespace
 
@@ -91,16 +97,22 @@ Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
     KF_TRY_ASSIGN(stamps.members, stamps_of<FamilyMember>(connection));
     KF_TRY_ASSIGN(stamps.vital_signs, stamps_of<VitalSign>(connection));
     KF_TRY_ASSIGN(stamps.medical_records, stamps_of<MedicalRecord>(connection));
+    KF_TRY_ASSIGN(stamps.recurring_items, stamps_of<RecurringItem>(connection));
+    KF_TRY_ASSIGN(stamps.schedule_overrides, stamps_of<ScheduleOverride>(connection));
     return stamps;
 }
 
 Result<void> FamilyWrites::empty_tables() {
-    static constexpr std::array<const char*, 7> kDeletes = {
+    static constexpr std::array<const char*, 11> kDeletes = {
         "DELETE FROM vital_signs",
         "DELETE FROM medical_records",
+        "DELETE FROM recurring_items",
+        "DELETE FROM schedule_overrides",
         "DELETE FROM family_members",
         "DELETE FROM deleted_vital_signs",
         "DELETE FROM deleted_medical_records",
+        "DELETE FROM deleted_recurring_items",
+        "DELETE FROM deleted_schedule_overrides",
         "DELETE FROM deleted_family_members",
         "DELETE FROM deleted_items",
     };
@@ -137,6 +149,14 @@ Result<void> FamilyWrites::insert(const MedicalRecord& row) {
     return run(inserts_[slot_of(row)], record_sql::insert<MedicalRecord>(), row);
 }
 
+Result<void> FamilyWrites::insert(const RecurringItem& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<RecurringItem>(), row);
+}
+
+Result<void> FamilyWrites::insert(const ScheduleOverride& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<ScheduleOverride>(), row);
+}
+
 Result<void> FamilyWrites::overwrite(const FamilyMember& row) {
     return run(overwrites_[slot_of(row)], overwrite_sql<FamilyMember>(), row);
 }
@@ -147,6 +167,14 @@ Result<void> FamilyWrites::overwrite(const VitalSign& row) {
 
 Result<void> FamilyWrites::overwrite(const MedicalRecord& row) {
     return run(overwrites_[slot_of(row)], overwrite_sql<MedicalRecord>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const RecurringItem& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<RecurringItem>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const ScheduleOverride& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<ScheduleOverride>(), row);
 }
 
 Result<std::optional<std::string>> FamilyWrites::default_member() {

@@ -9,6 +9,7 @@
 #include "db/sqlite_connection.h"
 #include "db/sqlite_statement.h"
 #include "errors/app_error.h"
+#include "models/due_records.h"
 #include "models/records.h"
 
 namespace kinfolio {
@@ -19,6 +20,8 @@ struct StoredStamps {
     std::unordered_map<std::string, std::string> members;
     std::unordered_map<std::string, std::string> vital_signs;
     std::unordered_map<std::string, std::string> medical_records;
+    std::unordered_map<std::string, std::string> recurring_items;
+    std::unordered_map<std::string, std::string> schedule_overrides;
 };
 
 // Reads StoredStamps; the caller holds the Database mutex and a transaction.
@@ -58,23 +61,27 @@ public:
 
     Result<StoredStamps> stored_stamps() { return read_stored_stamps(*connection_); }
 
-    // Deletes every vital sign, medical record and member (children first:
-    // the foreign keys do not cascade), and every deleted item: after a
-    // replace the family is the backup's, and what was deleted from the
-    // family it replaced is not put back into it (the safety copy taken
-    // before the replace holds it).
+    // Deletes every vital sign, medical record, recurring item, schedule
+    // change and member (children first: the foreign keys do not cascade),
+    // and every deleted item: after a replace the family is the backup's,
+    // and what was deleted from the family it replaced is not put back into
+    // it (the safety copy taken before the replace holds it).
     Result<void> empty_tables();
 
     // Inserts a row with every field.
     Result<void> insert(const FamilyMember& row);
     Result<void> insert(const VitalSign& row);
     Result<void> insert(const MedicalRecord& row);
+    Result<void> insert(const RecurringItem& row);
+    Result<void> insert(const ScheduleOverride& row);
 
     // Writes every column but the id (owner and creation time included) over
     // the stored row with the same id.
     Result<void> overwrite(const FamilyMember& row);
     Result<void> overwrite(const VitalSign& row);
     Result<void> overwrite(const MedicalRecord& row);
+    Result<void> overwrite(const RecurringItem& row);
+    Result<void> overwrite(const ScheduleOverride& row);
 
     // The default member (the first in creation order), or none when no
     // member is the default. A failed read is Storage, never "none".
@@ -89,9 +96,10 @@ private:
     Result<void> run(std::optional<sqlite::Statement>& slot, const std::string& sql, const Record& row);
 
     sqlite::Connection* connection_;
-    // Per table (members, vital signs, medical records): insert, overwrite.
-    std::array<std::optional<sqlite::Statement>, 3> inserts_;
-    std::array<std::optional<sqlite::Statement>, 3> overwrites_;
+    // Per table (members, vital signs, medical records, recurring items,
+    // schedule changes): insert, overwrite.
+    std::array<std::optional<sqlite::Statement>, 5> inserts_;
+    std::array<std::optional<sqlite::Statement>, 5> overwrites_;
 };
 
 }  // namespace kinfolio

@@ -43,6 +43,21 @@ Result<void> expect_every_row(int64_t read, std::optional<int64_t> stored, const
                                   std::to_string(read) + " 条），未生成备份"));
 }
 
+// Appends member `member_id`'s recurring items and schedule changes to `rows`.
+Result<void> append_due_rows(sqlite::Connection& connection, const std::string& member_id, FamilyRows& rows) {
+    static const std::string recurring_sql =
+        record_sql::select<RecurringItem>("WHERE member_id=?1 ORDER BY created_at, id");
+    static const std::string overrides_sql =
+        record_sql::select<ScheduleOverride>("WHERE member_id=?1 ORDER BY id");
+    KF_TRY_ASSIGN(auto recurring, list<RecurringItem>(connection, recurring_sql, member_id));
+    KF_TRY_ASSIGN(auto overrides, list<ScheduleOverride>(connection, overrides_sql, member_id));
+    rows.recurring_items.insert(rows.recurring_items.end(), std::make_move_iterator(recurring.begin()),
+                                std::make_move_iterator(recurring.end()));
+    rows.schedule_overrides.insert(rows.schedule_overrides.end(), std::make_move_iterator(overrides.begin()),
+                                   std::make_move_iterator(overrides.end()));
+    return {};
+}
+
 }  // namespace
 
 // Members.
@@ -113,6 +128,8 @@ Result<FamilyRows> Database::read_backup() const {
     const auto stored_members = stored(Description<FamilyMember>::table);
     const auto stored_vitals = stored(Description<VitalSign>::table);
     const auto stored_records = stored(Description<MedicalRecord>::table);
+    const auto stored_recurring = stored(Description<RecurringItem>::table);
+    const auto stored_overrides = stored(Description<ScheduleOverride>::table);
     FamilyRows rows;
     rows.vital_signs.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_vitals.value_or(0), 0)));
     rows.medical_records.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_records.value_or(0), 0)));
@@ -134,6 +151,7 @@ Result<FamilyRows> Database::read_backup() const {
         }
         rows.medical_records.insert(rows.medical_records.end(), std::make_move_iterator(records->begin()),
                                     std::make_move_iterator(records->end()));
+        KF_TRY(append_due_rows(connection_, member.id, rows));
     }
     // A row left out of a list (unreadable, or not reached through a member)
     // shows as a difference from the number of rows stored.
@@ -145,6 +163,8 @@ Result<FamilyRows> Database::read_backup() const {
         {rows.members.size(), stored_members, "家庭成员"},
         {rows.vital_signs.size(), stored_vitals, "体征记录"},
         {rows.medical_records.size(), stored_records, "病历记录"},
+        {rows.recurring_items.size(), stored_recurring, "定期事项"},
+        {rows.schedule_overrides.size(), stored_overrides, "接种计划调整"},
     };
     for (const auto& kind : kinds) {
         if (auto all = expect_every_row(static_cast<int64_t>(kind.read), kind.stored, kind.what); !all) {

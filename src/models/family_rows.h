@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "models/due_records.h"
 #include "models/records.h"
 
 namespace kinfolio {
@@ -14,6 +15,10 @@ struct FamilyRows {
     std::vector<FamilyMember> members;
     std::vector<VitalSign> vital_signs;
     std::vector<MedicalRecord> medical_records;
+    // What is due: each member's recurring items and schedule changes,
+    // grouped in member order.
+    std::vector<RecurringItem> recurring_items;
+    std::vector<ScheduleOverride> schedule_overrides;
 };
 
 }  // namespace kinfolio

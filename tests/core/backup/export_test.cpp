@@ -11,13 +11,15 @@ namespace {
 
 using nlohmann::json;
 
-TEST_F(CommandTest, ExportOfAnEmptyDatabaseIsSixLines) {
+TEST_F(CommandTest, ExportOfAnEmptyDatabaseIsEightLines) {
     set_up_password();
     EXPECT_EQ(ok("export_data").get<std::string>(),
               "{\n"
-              "  \"format_version\": 3,\n"
+              "  \"format_version\": 4,\n"
               "  \"medical_records\": [],\n"
               "  \"members\": [],\n"
+              "  \"recurring_items\": [],\n"
+              "  \"schedule_overrides\": [],\n"
               "  \"vital_signs\": []\n"
               "}");
 }
@@ -39,7 +41,7 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
     ok("create_record", {{"record", record}});
 
     const std::string expected = R"({
-  "format_version": 3,
+  "format_version": 4,
   "medical_records": [
     {
       "attachments": "[]",
@@ -89,6 +91,8 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
       "updated_at": "2024-01-01T00:00:00.000Z"
     }
   ],
+  "recurring_items": [],
+  "schedule_overrides": [],
   "vital_signs": [
     {
       "blood_sugar": null,

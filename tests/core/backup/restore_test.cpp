@@ -86,7 +86,9 @@ TEST_F(RestoreTest, ExportWipeRestoreExportGivesTheSameBytes) {
     EXPECT_EQ(summary, json({{"mode", "replace"},
                              {"members", counts(2, 0, 0, 0)},
                              {"vital_signs", counts(4, 0, 0, 0)},
-                             {"medical_records", counts(2, 0, 0, 0)}}));
+                             {"medical_records", counts(2, 0, 0, 0)},
+                             {"recurring_items", counts(0, 0, 0, 0)},
+                             {"schedule_overrides", counts(0, 0, 0, 0)}}));
     EXPECT_EQ(exported(), backup);
 }
 
@@ -483,6 +485,8 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
         {"member_count", 3},
         {"vital_count", 4},
         {"record_count", 2},
+        {"recurring_item_count", 0},
+        {"schedule_override_count", 0},
         // a, b, three measurements, r-a (v-twin-1 and r-b were deleted here, "new" never stored).
         {"existing_ids", 6},
         {"members",

@@ -206,5 +206,14 @@ TEST_F(DueCommandsTest, ADeletedMemberPutBackHasItsItemsAndChangesAgain) {
     EXPECT_TRUE(ok("get_recurring_items", {{"memberId", "c"}}).empty());
 }
 
+TEST_F(DueCommandsTest, AMemberIsNotPutBackOverItsItemsRestoredMeanwhile) {
+    ok("create_recurring_item", {{"item", recurring_json("k1", "c", "牙科检查", 6, "2025-03-01")}});
+    const std::string backup = ok("export_data").get<std::string>();
+    const json number = ok("delete_member", {{"id", "c"}});
+    ok("restore_backup", {{"backup", backup}, {"mode", "merge"}});
+    EXPECT_NE(error("restore_deleted_item", {{"id", number}}).find("已在本机"), std::string::npos);
+    EXPECT_EQ(ok("get_recurring_items", {{"memberId", "c"}}).size(), 1u);
+}
+
 }  // namespace
 }  // namespace kinfolio::testing

@@ -155,7 +155,7 @@ describe("restoring backups and safety copies", () => {
     const plainText = await fs.readFile(plainFile, "utf8");
     exportedBefore = (await invoke(driver, "export_data")).value;
     assert.equal(plainText, exportedBefore);
-    assert.equal(JSON.parse(plainText).format_version, 3);
+    assert.equal(JSON.parse(plainText).format_version, 4);
 
     await encrypt.click();
     await clickButton(driver, "导出数据备份");

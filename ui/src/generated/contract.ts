@@ -164,6 +164,8 @@ export interface BackupPreview {
   member_count: number;
   vital_count: number;
   record_count: number;
+  recurring_item_count: number;
+  schedule_override_count: number;
   existing_ids: number;
   members: BackupMemberPreview[];
   problems: string[];
@@ -183,6 +185,8 @@ export interface RestoreResult {
   members: RestoreCounts;
   vital_signs: RestoreCounts;
   medical_records: RestoreCounts;
+  recurring_items: RestoreCounts;
+  schedule_overrides: RestoreCounts;
 }
 
 export interface SafetyCopy {

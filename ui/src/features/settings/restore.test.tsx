@@ -16,6 +16,8 @@ const PREVIEW: BackupPreview = {
   member_count: 2,
   vital_count: 12,
   record_count: 3,
+  recurring_item_count: 0,
+  schedule_override_count: 0,
   existing_ids: 4,
   members: [
     { id: "m1", name: "王芳", vital_count: 12, record_count: 1, first_date: "2024-01-05", last_date: "2026-12-01", exists: true, vitals_not_here: 3, records_not_here: 0 },
@@ -37,6 +39,8 @@ const RESULT: RestoreResult = {
   members: { added: 2, updated: 0, kept: 1, removed: 0 },
   vital_signs: { added: 12, updated: 0, kept: 0, removed: 0 },
   medical_records: { added: 3, updated: 0, kept: 0, removed: 0 },
+  recurring_items: { added: 0, updated: 0, kept: 0, removed: 0 },
+  schedule_overrides: { added: 0, updated: 0, kept: 0, removed: 0 },
 };
 
 const COPIES: SafetyCopy[] = [
