@@ -15,9 +15,6 @@ namespace kinfolio::due {
 inline constexpr std::string_view kScheduleEdition =
     "国家免疫规划儿童免疫程序（2021年版），含2025年1月1日起施行的百白破程序调整";
 
-// The page's line under the schedule.
-inline constexpr std::string_view kScheduleNotice = "参考国家免疫规划程序，以接种单位通知为准";
-
 // The schedule is listed for members younger than this many months (the
 // last doses fall due at 6 years and stay due until the 7th birthday).
 inline constexpr int kScheduleAgeLimitMonths = 7 * 12;
