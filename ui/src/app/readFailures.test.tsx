@@ -14,6 +14,7 @@ const answers: Record<string, Handler> = {
   get_records: () => [],
   get_vitals: () => [],
   list_safety_copies: () => [],
+  get_due_items: () => [],
 };
 
 describe("a failed read", () => {

@@ -14,7 +14,8 @@ import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
 import { useDataList } from "../../components/useDataList";
 import buttons from "../../components/buttons.module.css";
-import { badgeKind, dueDistance, intervalText, itemBadge, scheduleNotice } from "./dueTexts";
+import { DueBadge } from "../../components/DueBadge";
+import { badgeKind, dueDistance, intervalText, scheduleNotice } from "../../lib/dueTexts";
 import { RecurringEditor, recurringProblems } from "./RecurringEditor";
 import { RescheduleDialog } from "./RescheduleDialog";
 import styles from "./DuePage.module.css";
@@ -31,15 +32,6 @@ export function blankRecurringItem(memberId: string): RecurringItem {
     created_at: "",
     updated_at: "",
   };
-}
-
-/** An item's state as a coloured badge. */
-export function DueBadge(props: { item: Pick<DueItem, "state" | "not_applicable"> }) {
-  return (
-    <span className={styles.badge} data-state={badgeKind(props.item)}>
-      {itemBadge(props.item)}
-    </span>
-  );
 }
 
 /** The date line of an item: when it was done, or when it falls due and how far that is. */

@@ -5,7 +5,7 @@ import { TextField } from "../../components/TextField";
 import { DateField } from "../../components/TypedField";
 import { readDate } from "../../lib/input/dates";
 import fields from "../../components/fields.module.css";
-import { recurringSuggestions } from "./dueTexts";
+import { recurringSuggestions } from "../../lib/dueTexts";
 import styles from "./DuePage.module.css";
 
 const everyMonthsChoices = [1, 2, 3, 4, 6, 12, 18, 24, 36, 60];

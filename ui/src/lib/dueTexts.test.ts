@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { member } from "../../testing/fake-core";
-import type { DueItem } from "../../types";
+import { member } from "../testing/fake-core";
+import type { DueItem } from "../types";
 import { dueDistance, intervalText, itemBadge, upcomingItems } from "./dueTexts";
 
 function item(fields: Partial<DueItem> & { key: string }): DueItem {

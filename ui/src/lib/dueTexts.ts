@@ -1,6 +1,6 @@
 // What the due list's items say: their states in words, the order the
 // dashboard lists them in, and a recurring item's interval in words.
-import type { DueItem, DueState, FamilyMember, RecurringItem } from "../../types";
+import type { DueItem, DueState, FamilyMember, RecurringItem } from "../types";
 
 /** The line under the vaccination schedule. */
 export const scheduleNotice = "参考国家免疫规划程序，以接种单位通知为准";
