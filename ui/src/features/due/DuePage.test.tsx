@@ -126,7 +126,7 @@ describe("due page", () => {
 
   it("adds a recurring item from a suggestion, yearly in its month, and lists it with its next date", async () => {
     const core = await renderDue([]);
-    expect(screen.getByText("接种计划只为填写了出生日期、未满 7 岁的成员列出")).toBeTruthy();
+    expect(screen.getByText("接种计划只为填写了出生日期、未满 7 岁的成员列出。")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "新增定期事项" }));
     const dialog = screen.getByRole("dialog");
     fireEvent.click(within(dialog).getByRole("button", { name: "流感疫苗" }));

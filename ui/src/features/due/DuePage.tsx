@@ -10,7 +10,6 @@ import { NoMemberNotice, PageFrame } from "../../components/PageFrame";
 import { ActionRow } from "../../components/ActionRow";
 import { PrimaryButton } from "../../components/PrimaryButton";
 import { List, ListRow } from "../../components/ListRow";
-import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
 import { useDataList } from "../../components/useDataList";
 import buttons from "../../components/buttons.module.css";
@@ -149,6 +148,67 @@ export function DuePage() {
   if (currentMemberId === "") return <NoMemberNotice />;
 
   const schedule = items.filter((item) => item.source === "schedule");
+  // A child's schedule comes first; for anyone else the recurring items do.
+  const scheduleSection = (
+    <section className={styles.section} aria-label="接种计划">
+      <h3 className={styles.heading}>接种计划</h3>
+      {schedule.length === 0 ? (
+        <p className={styles.none}>接种计划只为填写了出生日期、未满 7 岁的成员列出。</p>
+      ) : (
+        <>
+          <p className={styles.notice}>{scheduleNotice}</p>
+          <div role="list" className={styles.rows}>
+            {schedule.map((item) => (
+              <ScheduleRow
+                key={item.key}
+                item={item}
+                today={today}
+                onNotApplicable={(value) => void setOverride(item, value, "")}
+                onReschedule={() => setMoving(item)}
+              />
+            ))}
+          </div>
+        </>
+      )}
+    </section>
+  );
+  const recurringSection = (
+    <section className={styles.section} aria-label="定期事项">
+      <h3 className={styles.heading}>定期事项</h3>
+      {recurring.items.length === 0 ? (
+        <p className={styles.none}>还没有定期事项：可添加年度体检、流感疫苗、牙科检查，或任何名称和周期。</p>
+      ) : (
+        <List>
+          {recurring.items.map((entry) => {
+            const next = items.find((item) => item.key === `recurring:${entry.id}`);
+            const last = items.find((item) => item.key === `recurring:${entry.id}:done`);
+            return (
+              <ListRow
+                key={entry.id}
+                onEdit={() => {
+                  setShowProblems(false);
+                  startEditing(entry);
+                }}
+                onDelete={() => void recurring.remove(entry)}
+              >
+                {next && <DueBadge item={next} />}
+                <div className={styles.rowBody}>
+                  <div className={styles.rowTitle}>
+                    {entry.title}
+                    <span className={styles.interval}>{intervalText(entry)}</span>
+                  </div>
+                  <div className={styles.rowDate}>
+                    {next ? `下次 ${next.due_date} · ${dueDistance(today, next.due_date)}` : ""}
+                    {last ? ` · 上次 ${last.done_date}` : " · 尚无记录"}
+                  </div>
+                </div>
+              </ListRow>
+            );
+          })}
+        </List>
+      )}
+    </section>
+  );
   return (
     <PageFrame
       title="待办事项"
@@ -165,62 +225,17 @@ export function DuePage() {
         </ActionRow>
       }
     >
-      <section className={styles.section} aria-label="定期事项">
-        <h3 className={styles.heading}>定期事项</h3>
-        {recurring.items.length === 0 ? (
-          <EmptyLine text="还没有定期事项：可添加年度体检、流感疫苗、牙科检查，或任何名称和周期" />
-        ) : (
-          <List>
-            {recurring.items.map((entry) => {
-              const next = items.find((item) => item.key === `recurring:${entry.id}`);
-              const last = items.find((item) => item.key === `recurring:${entry.id}:done`);
-              return (
-                <ListRow
-                  key={entry.id}
-                  onEdit={() => {
-                    setShowProblems(false);
-                    startEditing(entry);
-                  }}
-                  onDelete={() => void recurring.remove(entry)}
-                >
-                  {next && <DueBadge item={next} />}
-                  <div className={styles.rowBody}>
-                    <div className={styles.rowTitle}>
-                      {entry.title}
-                      <span className={styles.interval}>{intervalText(entry)}</span>
-                    </div>
-                    <div className={styles.rowDate}>
-                      {next ? `下次 ${next.due_date} · ${dueDistance(today, next.due_date)}` : ""}
-                      {last ? ` · 上次 ${last.done_date}` : " · 尚无记录"}
-                    </div>
-                  </div>
-                </ListRow>
-              );
-            })}
-          </List>
-        )}
-      </section>
-      <section className={styles.section} aria-label="接种计划">
-        <h3 className={styles.heading}>接种计划</h3>
-        {schedule.length === 0 ? (
-          <EmptyLine text="接种计划只为填写了出生日期、未满 7 岁的成员列出" />
-        ) : (
-          <>
-            <p className={styles.notice}>{scheduleNotice}</p>
-            <div role="list" className={styles.rows}>
-              {schedule.map((item) => (
-                <ScheduleRow
-                  key={item.key}
-                  item={item}
-                  today={today}
-                  onNotApplicable={(value) => void setOverride(item, value, "")}
-                  onReschedule={() => setMoving(item)}
-                />
-              ))}
-            </div>
-          </>
-        )}
-      </section>
+      {schedule.length > 0 ? (
+        <>
+          {scheduleSection}
+          {recurringSection}
+        </>
+      ) : (
+        <>
+          {recurringSection}
+          {scheduleSection}
+        </>
+      )}
       {moving && (
         <RescheduleDialog
           item={moving}
