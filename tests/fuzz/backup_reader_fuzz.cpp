@@ -40,6 +40,10 @@ std::string written(const BackupDocument& document) {
     write_rows(out, "vital_signs", document.rows.vital_signs);
     out.put_syntax(',');
     write_rows(out, "medical_records", document.rows.medical_records);
+    out.put_syntax(',');
+    write_rows(out, "recurring_items", document.rows.recurring_items);
+    out.put_syntax(',');
+    write_rows(out, "schedule_overrides", document.rows.schedule_overrides);
     out.put_syntax('}');
     return text;
 }
@@ -83,12 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (document->format_version < 1 || document->format_version > kBackupFormatVersion ||
         !ids_unique(rows.members) || !ids_unique(rows.vital_signs) || !ids_unique(rows.medical_records) ||
-        !members_known(rows.vital_signs, members) || !members_known(rows.medical_records, members)) {
+        !members_known(rows.vital_signs, members) || !members_known(rows.medical_records, members) ||
+        !ids_unique(rows.recurring_items) || !ids_unique(rows.schedule_overrides) ||
+        !members_known(rows.recurring_items, members) || !members_known(rows.schedule_overrides, members)) {
         std::abort();
     }
     const auto again = read_backup_document(written(*document));
     if (!again || again->format_version != document->format_version || again->rows.members != rows.members ||
-        again->rows.vital_signs != rows.vital_signs || again->rows.medical_records != rows.medical_records) {
+        again->rows.vital_signs != rows.vital_signs || again->rows.medical_records != rows.medical_records ||
+        again->rows.recurring_items != rows.recurring_items ||
+        again->rows.schedule_overrides != rows.schedule_overrides) {
         std::abort();
     }
     return 0;
