@@ -110,18 +110,19 @@ void add_recurring(const MemberDueSources& sources, const RecurringItem& recurri
                    const calendar::Date& today, std::vector<DueItem>& items) {
     const std::string wanted = folded_title(recurring.title);
     const MedicalRecord* last = nullptr;
+    calendar::Date done;
     for (const MedicalRecord& record : sources.records) {
-        if (!wanted.empty() && calendar::parse_date(record.date) &&
-            folded_title(record.title).find(wanted) != std::string::npos &&
-            (last == nullptr || record.date > last->date)) {
+        const auto date = calendar::parse_date(record.date);
+        if (date && !wanted.empty() && folded_title(record.title).find(wanted) != std::string::npos &&
+            (last == nullptr || *date > done)) {
             last = &record;
+            done = *date;
         }
     }
     const std::string item_key = "recurring:" + recurring.id;
     const int month = static_cast<int>(recurring.in_month);
     calendar::Date next;
     if (last != nullptr) {
-        const calendar::Date done = *calendar::parse_date(last->date);
         items.push_back({.member_id = sources.member.id,
                          .key = item_key + ":done",
                          .title = recurring.title,
