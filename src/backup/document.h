@@ -18,9 +18,15 @@ namespace kinfolio {
 inline constexpr std::string_view kBackupVersionKey = "format_version";
 
 // The arrays of rows, in the order the reader checks and reports them.
-enum class BackupSection { Members, VitalSigns, MedicalRecords };
-inline constexpr std::array<std::string_view, 3> kBackupSectionKeys = {"members", "vital_signs",
-                                                                       "medical_records"};
+enum class BackupSection { Members, VitalSigns, MedicalRecords, Medications, DoseLog };
+inline constexpr std::array<std::string_view, 5> kBackupSectionKeys = {
+    "members", "vital_signs", "medical_records", "medications", "dose_log"};
+
+// The first format that has each section; a document of an older format
+// without it reads the section as empty.
+constexpr int64_t first_version_with(BackupSection section) {
+    return section == BackupSection::Medications || section == BackupSection::DoseLog ? 4 : 1;
+}
 
 constexpr std::string_view backup_key(BackupSection section) {
     return kBackupSectionKeys[static_cast<std::size_t>(section)];
@@ -32,8 +38,9 @@ constexpr std::string_view backup_key(BackupSection section) {
 // Version 3 added members' and measurements' `updated_at` (older documents
 // lack it: such a row reads as last saved when it was made). A document
 // above this version is refused: it may hold what this build would silently
-// drop.
-inline constexpr int64_t kBackupFormatVersion = 3;
+// drop. Version 4 added medicine plans ("medications") and their recorded
+// doses ("dose_log").
+inline constexpr int64_t kBackupFormatVersion = 4;
 
 // The largest backup text read: 128 MiB. One family's realistic history
 // (tens of thousands of measurements and records) is a few tens of MiB;
@@ -56,11 +63,13 @@ struct BackupDocument {
 //     column; a text that ends before its JSON does, or a file of another
 //     kind, is first said in plain words: backup/wrong_files.h),
 //   - is not an object holding the arrays "members", "vital_signs" and
-//     "medical_records" (each once), with an optional positive integer
-//     "format_version" no newer than kBackupFormatVersion,
+//     "medical_records" (each once; "medications" and "dose_log" too from
+//     version 4), with an optional positive integer "format_version" no
+//     newer than kBackupFormatVersion,
 //   - holds a row that is not a valid record of its array's type,
-//   - repeats an id within one array, or holds a measurement or record whose
-//     member is not among its members.
+//   - repeats an id within one array, holds a measurement, record or plan
+//     whose member is not among its members, or a dose whose plan is not
+//     among its plans.
 // Other top-level keys are ignored.
 Result<BackupDocument> read_backup_document(std::string_view text);
 

@@ -63,6 +63,8 @@ struct BackupPreview {
     int64_t member_count = 0;
     int64_t vital_count = 0;
     int64_t record_count = 0;
+    int64_t medication_count = 0;
+    int64_t dose_count = 0;
     int64_t existing_ids = 0;
     std::vector<MemberPreview> members;
     std::vector<std::string> problems;
@@ -79,6 +81,8 @@ struct RestoreSummary {
     RestoreCounts members;
     RestoreCounts vital_signs;
     RestoreCounts medical_records;
+    RestoreCounts medications;
+    RestoreCounts dose_log;
 
     bool operator==(const RestoreSummary&) const = default;
 };
@@ -114,8 +118,9 @@ struct Description<BackupPreview> {
         field("encrypted", &BackupPreview::encrypted), field("member_count", &BackupPreview::member_count),
         field("vital_count", &BackupPreview::vital_count),
         field("record_count", &BackupPreview::record_count),
-        field("existing_ids", &BackupPreview::existing_ids), field("members", &BackupPreview::members),
-        field("problems", &BackupPreview::problems),
+        field("medication_count", &BackupPreview::medication_count),
+        field("dose_count", &BackupPreview::dose_count), field("existing_ids", &BackupPreview::existing_ids),
+        field("members", &BackupPreview::members), field("problems", &BackupPreview::problems),
         field("replace_removes", &BackupPreview::replace_removes));
 };
 
@@ -134,7 +139,8 @@ struct Description<RestoreSummary> {
         field("mode", &RestoreSummary::mode, Written::Always, Presence::Required, rules::kRestoreModes),
         field("safety_copy", &RestoreSummary::safety_copy), field("members", &RestoreSummary::members),
         field("vital_signs", &RestoreSummary::vital_signs),
-        field("medical_records", &RestoreSummary::medical_records));
+        field("medical_records", &RestoreSummary::medical_records),
+        field("medications", &RestoreSummary::medications), field("dose_log", &RestoreSummary::dose_log));
 };
 
 }  // namespace kinfolio

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,11 @@ struct AppState {
     // (crypto::derive_key). A test puts one here that waits, to hold a
     // command part-way through.
     KeyDerivation derive_key = default_key_derivation();
+    // The current time, for what depends on it (a dose's state, when a dose
+    // was recorded). A test puts a fixed clock here.
+    std::function<std::chrono::system_clock::time_point()> now = [] {
+        return std::chrono::system_clock::now();
+    };
 
     static KeyDerivation default_key_derivation();
 };

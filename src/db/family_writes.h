@@ -19,6 +19,8 @@ struct StoredStamps {
     std::unordered_map<std::string, std::string> members;
     std::unordered_map<std::string, std::string> vital_signs;
     std::unordered_map<std::string, std::string> medical_records;
+    std::unordered_map<std::string, std::string> medications;
+    std::unordered_map<std::string, std::string> dose_log;
 };
 
 // Reads StoredStamps; the caller holds the Database mutex and a transaction.
@@ -58,8 +60,8 @@ public:
 
     Result<StoredStamps> stored_stamps() { return read_stored_stamps(*connection_); }
 
-    // Deletes every vital sign, medical record and member (children first:
-    // the foreign keys do not cascade), and every deleted item: after a
+    // Deletes every recorded dose, plan, vital sign, medical record and
+    // member (children first: the foreign keys do not cascade), and every deleted item: after a
     // replace the family is the backup's, and what was deleted from the
     // family it replaced is not put back into it (the safety copy taken
     // before the replace holds it).
@@ -69,12 +71,16 @@ public:
     Result<void> insert(const FamilyMember& row);
     Result<void> insert(const VitalSign& row);
     Result<void> insert(const MedicalRecord& row);
+    Result<void> insert(const Medication& row);
+    Result<void> insert(const DoseRecord& row);
 
     // Writes every column but the id (owner and creation time included) over
     // the stored row with the same id.
     Result<void> overwrite(const FamilyMember& row);
     Result<void> overwrite(const VitalSign& row);
     Result<void> overwrite(const MedicalRecord& row);
+    Result<void> overwrite(const Medication& row);
+    Result<void> overwrite(const DoseRecord& row);
 
     // The default member (the first in creation order), or none when no
     // member is the default. A failed read is Storage, never "none".
@@ -89,9 +95,9 @@ private:
     Result<void> run(std::optional<sqlite::Statement>& slot, const std::string& sql, const Record& row);
 
     sqlite::Connection* connection_;
-    // Per table (members, vital signs, medical records): insert, overwrite.
-    std::array<std::optional<sqlite::Statement>, 3> inserts_;
-    std::array<std::optional<sqlite::Statement>, 3> overwrites_;
+    // Per table (members, vital signs, medical records, plans, doses): insert, overwrite.
+    std::array<std::optional<sqlite::Statement>, 5> inserts_;
+    std::array<std::optional<sqlite::Statement>, 5> overwrites_;
 };
 
 }  // namespace kinfolio

@@ -14,6 +14,10 @@ struct FamilyRows {
     std::vector<FamilyMember> members;
     std::vector<VitalSign> vital_signs;
     std::vector<MedicalRecord> medical_records;
+    // Each member's medicine plans (in member order), then the doses
+    // recorded of each plan (in plan order).
+    std::vector<Medication> medications;
+    std::vector<DoseRecord> dose_log;
 };
 
 }  // namespace kinfolio
