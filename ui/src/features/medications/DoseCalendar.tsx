@@ -8,6 +8,7 @@ export function DoseCalendar(props: { log: readonly DoseLogEntry[]; from: string
   const days = dayTallies(props.log, props.from, props.to);
   return (
     <div>
+      <p className={styles.range}>{`${props.from} 至 ${props.to}`}</p>
       <ol className={styles.calendar} aria-label="每日服药情况">
         {days.map((day) => {
           const mark = dayMark(day);
