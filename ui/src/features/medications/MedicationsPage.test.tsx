@@ -29,7 +29,11 @@ async function renderPage(state: { plans: Medication[]; log?: DoseLogEntry[]; re
       plans = plans.map((plan) => (plan.id === args.medication.id ? args.medication : plan));
       return null;
     },
-    delete_medication: () => null,
+    delete_medication: (args) => {
+      plans = plans.filter((plan) => plan.id !== args.id);
+      return 7;
+    },
+    restore_deleted_item: () => null,
     record_dose: () => null,
   });
   usePageStore.setState({ currentMemberId: "m1" });
@@ -50,6 +54,17 @@ const click = async (scope: HTMLElement, name: string | RegExp) => {
 };
 
 describe("medicines page", () => {
+  it("deletes a plan at once and 撤销 puts it back from the deleted items", async () => {
+    const core = await renderPage({ plans: [medication({ id: "a", name: "氨氯地平" })] });
+    fireEvent.click(within(section("当前用药")).getByRole("button", { name: "删除" }));
+    await act(async () => {});
+    expect(core.callsOf("delete_medication").map((c) => c.args)).toEqual([{ id: "a" }]);
+    expect(screen.getByText("已删除用药计划“氨氯地平”及其服药记录。")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "撤销" }));
+    await act(async () => {});
+    expect(core.callsOf("restore_deleted_item").map((c) => c.args)).toEqual([{ id: 7 }]);
+  });
+
   beforeEach(() => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(new Date(2026, 2, 8, 12, 0));

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { reportReadFailure } from "../../lib/reportReadFailure";
 import { usePageStore } from "../../store/page-store";
@@ -10,7 +10,6 @@ import { NoMemberNotice, PageFrame } from "../../components/PageFrame";
 import { PrimaryButton } from "../../components/PrimaryButton";
 import { List, ListRow } from "../../components/ListRow";
 import { EmptyLine } from "../../components/EmptyLine";
-import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { useEditorDraft } from "../../components/useEditorDraft";
 import { useDataList } from "../../components/useDataList";
 import buttons from "../../components/buttons.module.css";
@@ -74,11 +73,12 @@ export function MedicationsPage() {
   const today = todayLocal();
   const [showProblems, setShowProblems] = useState(false);
   const [stopping, setStopping] = useState<Medication | null>(null);
-  const [deleting, setDeleting] = useState<Medication | null>(null);
   const [log, setLog] = useState<DoseLogEntry[]>([]);
   const [medicineRecords, setMedicineRecords] = useState<MedicalRecord[]>([]);
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<Medication>("medication");
-  const list = useDataList<Medication, { memberId: string }>({
+  // A deletion is done at once and offers "撤销", which puts the plan and its recorded doses back from the
+  // core's deleted items; it also stays in 最近删除 in Settings.
+  const list = useDataList<Medication, { memberId: string }, number>({
     query: currentMemberId === "" ? null : { memberId: currentMemberId },
     read: (query) => runCommand("get_medications", query),
     create: (medication) => runCommand("create_medication", { medication }),
@@ -88,6 +88,14 @@ export function MedicationsPage() {
       read: "未能读取用药计划，列表可能不是最新的。",
       save: "未能保存用药计划。",
       delete: "未能删除用药计划。",
+    },
+    undo: {
+      notice: (plan) => `已删除用药计划“${plan.name}”及其服药记录。`,
+      failure: "未能恢复用药计划。",
+      putBack: async (deleted) => {
+        await runCommand("restore_deleted_item", { id: deleted });
+        void loadLogRef.current();
+      },
     },
   });
   const plans = list.items;
@@ -101,6 +109,10 @@ export function MedicationsPage() {
       reportReadFailure(err, "未能读取服药记录。");
     }
   }, [currentMemberId, from, today]);
+  const loadLogRef = useRef(loadLog);
+  useEffect(() => {
+    loadLogRef.current = loadLog;
+  });
 
   const loadRecords = useCallback(async () => {
     if (currentMemberId === "") return;
@@ -175,7 +187,11 @@ export function MedicationsPage() {
       <ListRow
         key={plan.id}
         onEdit={() => open(() => startEditing({ ...plan, source_record_id: plan.source_record_id ?? "" }))}
-        onDelete={() => setDeleting(plan)}
+        onDelete={() =>
+          void list.remove(plan).then((removed) => {
+            if (removed) void loadLog();
+          })
+        }
       >
         <div className={styles.body}>
           <div className={styles.firstLine}>
@@ -311,19 +327,6 @@ export function MedicationsPage() {
           today={today}
           onCancel={() => setStopping(null)}
           onStop={(stopDate, reason) => void stop(stopping, stopDate, reason)}
-        />
-      )}
-      {deleting && (
-        <ConfirmDialog
-          title="删除用药计划"
-          message={`删除“${deleting.name}”及其全部服药记录？停用的药请用“停用”，记录会保留。`}
-          confirmLabel="删除"
-          onCancel={() => setDeleting(null)}
-          onConfirm={async () => {
-            const plan = deleting;
-            setDeleting(null);
-            if (await list.remove(plan)) void loadLog();
-          }}
         />
       )}
     </PageFrame>
