@@ -208,7 +208,9 @@ struct Description<HealthSummary> {
                         field("total_vitals", &HealthSummary::total_vitals),
                         field("allergies_count", &HealthSummary::allergies_count),
                         field("medications_count", &HealthSummary::medications_count),
-                        field("latest_vitals", &HealthSummary::latest_vitals));
+                        field("latest_vitals", &HealthSummary::latest_vitals),
+                        field("plans_count", &HealthSummary::plans_count),
+                        field("current_plans_count", &HealthSummary::current_plans_count));
 };
 
 template <typename Record>

@@ -153,8 +153,11 @@ struct HealthSummary {
     int64_t total_records = 0;
     int64_t total_vitals = 0;
     int64_t allergies_count = 0;
-    int64_t medications_count = 0;
+    int64_t medications_count = 0;  // 常用药 records
     std::optional<VitalSign> latest_vitals;
+    // The member's medicine plans, and those current on the local date of the store's clock.
+    int64_t plans_count = 0;
+    int64_t current_plans_count = 0;
 
     bool operator==(const HealthSummary&) const = default;
 };

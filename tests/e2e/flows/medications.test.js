@@ -5,12 +5,12 @@
 // smallest window and a large one (test-artifacts/<theme>-<width>-medications-*.png).
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { By } from "selenium-webdriver";
+import { By, until } from "selenium-webdriver";
 
 import { invoke, screenshot } from "../lib/page.js";
 import { localDate, medicalRecord, memberRecord, seed } from "../lib/records.js";
 import { startApp } from "../lib/session.js";
-import { clickButton, dialog, dialogClosed, openPage, setUpPassword, shown } from "../lib/ui.js";
+import { clickButton, dialog, dialogClosed, openPage, setUpPassword, shown, uiTimeoutMs } from "../lib/ui.js";
 import { waitFor } from "../lib/processes.js";
 
 const grandfather = memberRecord({ id: "m-grandpa", name: "李国强", relationship: "parent", is_default: true });
@@ -134,6 +134,29 @@ for (const theme of ["light", "dark"]) {
         // The stopped plan is listed apart, the 常用药 record offered as a plan.
         await shown(driver, "已停用", "h3");
         await shown(driver, "钙尔奇 D", "span");
+      });
+
+      test("the emergency card lists the current plans, not the stopped one, and the 常用药 record apart; the summary lists the stop", async () => {
+        await driver.manage().window().setRect({ width: 1280, height: 800 });
+        await openPage(driver, "总览");
+        await clickButton(driver, "紧急信息卡");
+        const card = await driver.wait(until.elementLocated(By.css('article[aria-label="紧急信息卡"]')), uiTimeoutMs);
+        const text = await card.getText();
+        const current = text.split("\n").find((line) => line.startsWith("当前用药："));
+        for (const plan of ["二甲双胍 0.5 g（每天 07:30、12:00、18:30）", "苯磺酸氨氯地平片 5 mg（每天 08:00、20:00）", "布洛芬 1 片（按需服用）"]) {
+          assert.ok(current?.includes(plan), `${plan} in ${current}`);
+        }
+        assert.match(text, /健康档案中的常用药记录，未注明是否仍在服用：钙尔奇 D/);
+        assert.doesNotMatch(text, /硝苯地平/);
+        await screenshot(driver, "light-1280-medications-emergency-card");
+        await clickButton(driver, "返回");
+        await clickButton(driver, "生成就诊摘要");
+        const sheet = await driver.wait(until.elementLocated(By.css('article[aria-label="就诊摘要"]')), uiTimeoutMs);
+        await waitFor(async () => (await sheet.getText()).includes("近 90 天停用"), { what: "the summary's stopped plans" });
+        assert.match(await sheet.getText(), /硝苯地平 10 mg · 每天 08:00 .*换用氨氯地平/);
+        await driver.executeScript(`arguments[0].querySelector("h2")?.scrollIntoView();`, await sheet.findElement(By.xpath('.//h2[normalize-space(text())="当前用药"]/..')));
+        await screenshot(driver, "light-1280-medications-summary");
+        await clickButton(driver, "返回");
       });
     }
 

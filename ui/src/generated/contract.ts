@@ -138,6 +138,8 @@ export interface HealthSummary {
   allergies_count: number;
   medications_count: number;
   latest_vitals: VitalSign | null;
+  plans_count: number;
+  current_plans_count: number;
 }
 
 export interface BackupMemberPreview {
