@@ -142,9 +142,9 @@ for (const theme of ["light", "dark"]) {
         await clickButton(driver, "紧急信息卡");
         const card = await driver.wait(until.elementLocated(By.css('article[aria-label="紧急信息卡"]')), uiTimeoutMs);
         const text = await card.getText();
-        const current = text.split("\n").find((line) => line.startsWith("当前用药："));
+        const current = text.slice(text.indexOf("当前用药："), text.indexOf("健康档案中的常用药记录"));
         for (const plan of ["二甲双胍 0.5 g（每天 07:30、12:00、18:30）", "苯磺酸氨氯地平片 5 mg（每天 08:00、20:00）", "布洛芬 1 片（按需服用）"]) {
-          assert.ok(current?.includes(plan), `${plan} in ${current}`);
+          assert.ok(current.includes(plan), `${plan} in ${text}`);
         }
         assert.match(text, /健康档案中的常用药记录，未注明是否仍在服用：钙尔奇 D/);
         assert.doesNotMatch(text, /硝苯地平/);
@@ -153,7 +153,7 @@ for (const theme of ["light", "dark"]) {
         await clickButton(driver, "生成就诊摘要");
         const sheet = await driver.wait(until.elementLocated(By.css('article[aria-label="就诊摘要"]')), uiTimeoutMs);
         await waitFor(async () => (await sheet.getText()).includes("近 90 天停用"), { what: "the summary's stopped plans" });
-        assert.match(await sheet.getText(), /硝苯地平 10 mg · 每天 08:00 .*换用氨氯地平/);
+        assert.match(await sheet.getText(), /近 90 天停用.*硝苯地平10 mg · 每天 08:00.*换用氨氯地平/);
         await driver.executeScript(`arguments[0].querySelector("h2")?.scrollIntoView();`, await sheet.findElement(By.xpath('.//h2[normalize-space(text())="当前用药"]/..')));
         await screenshot(driver, "light-1280-medications-summary");
         await clickButton(driver, "返回");
