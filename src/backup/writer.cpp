@@ -26,6 +26,8 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     // little: a backslash before each quote of the document).
     const std::size_t size =
         json_text::estimated_size(std::span<const MedicalRecord>(rows.medical_records), Layout::Backup) +
+        json_text::estimated_size(std::span<const Medication>(rows.medications), Layout::Backup) +
+        json_text::estimated_size(std::span<const DoseRecord>(rows.dose_log), Layout::Backup) +
         json_text::estimated_size(std::span<const FamilyMember>(rows.members), Layout::Backup) +
         json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup) +
         json_text::estimated_size(std::span<const RecurringItem>(rows.recurring_items), Layout::Backup) +
@@ -38,12 +40,16 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     json_text::Output out(text, mode);
     // The keys in ascending byte order.
     out.put_syntax('{');
+    write_section(out, backup_key(BackupSection::DoseLog), rows.dose_log);
+    out.put_syntax(',');
     out.put_line_break(1);
     json_text::write_string(out, kBackupVersionKey);
     out.put_syntax(": ");
     json_text::write_value(out, kBackupFormatVersion);
     out.put_syntax(',');
     write_section(out, backup_key(BackupSection::MedicalRecords), rows.medical_records);
+    out.put_syntax(',');
+    write_section(out, backup_key(BackupSection::Medications), rows.medications);
     out.put_syntax(',');
     write_section(out, backup_key(BackupSection::Members), rows.members);
     out.put_syntax(',');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,11 @@ struct AppState {
     KeyDerivation derive_key = default_key_derivation();
     // The local date from the system clock; a test puts a fixed day here.
     Today today = local_today;
+    // The current time, for what depends on it (a dose's state, when a dose
+    // was recorded). A test puts a fixed clock here.
+    std::function<std::chrono::system_clock::time_point()> now = [] {
+        return std::chrono::system_clock::now();
+    };
 
     static KeyDerivation default_key_derivation();
     static calendar::Date local_today();

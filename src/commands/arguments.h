@@ -157,6 +157,7 @@ using Member = RecordOf<FamilyMember, member_from_json>;
 using Vital = RecordOf<VitalSign, vital_from_json>;
 using Record = RecordOf<MedicalRecord, record_from_json>;
 using Settings = RecordOf<AppSettings, settings_from_json>;
+using MedicationPlan = RecordOf<Medication, medication_from_json>;
 using Recurring = RecordOf<RecurringItem, recurring_item_from_json>;
 
 }  // namespace kinfolio::commands::arguments

@@ -10,6 +10,7 @@
 #include "commands/deleted_item_commands.h"
 #include "commands/due_commands.h"
 #include "commands/master_password_commands.h"
+#include "commands/medication_commands.h"
 #include "commands/replies.h"
 #include "commands/restore_commands.h"
 #include "commands/safety_copy_commands.h"
@@ -19,6 +20,7 @@ namespace kinfolio::commands {
 namespace {
 
 using arguments::Flag;
+using arguments::MedicationPlan;
 using arguments::Member;
 using arguments::Mode;
 using arguments::Number;
@@ -115,6 +117,33 @@ const CommandEntry kCommands[] = {
     make_command(
         "delete_record", kUnlocked,
         [](AppState& state, std::string id) { return state.database->delete_record(id); }, Text{"id"}),
+    make_command(
+        "create_medication", kUnlocked,
+        [](AppState& state, Medication medication) { return create_medication(state, medication); },
+        MedicationPlan{"medication"}),
+    make_command(
+        "update_medication", kUnlocked,
+        [](AppState& state, Medication medication) { return update_medication(state, medication); },
+        MedicationPlan{"medication"}),
+    make_command(
+        "delete_medication", kUnlocked,
+        [](AppState& state, std::string id) { return delete_medication(state, id); }, Text{"id"}),
+    make_command(
+        "get_medications", kUnlocked,
+        [](AppState& state, std::string member_id) { return get_medications(state, member_id); },
+        Text{"memberId"}),
+    make_command(
+        "record_dose", kUnlocked,
+        [](AppState& state, std::string medication_id, std::string scheduled_at, std::string status) {
+            return record_dose(state, medication_id, scheduled_at, status);
+        },
+        Text{"medicationId"}, Text{"scheduledAt"}, Text{"status"}),
+    make_command(
+        "get_dose_log", kUnlocked,
+        [](AppState& state, std::string member_id, std::string from, std::string to) {
+            return get_dose_log(state, member_id, from, to);
+        },
+        Text{"memberId"}, Text{"from"}, Text{"to"}),
     make_command(
         "get_summary", kUnlocked,
         [](AppState& state, std::string member_id) { return state.database->get_summary(member_id); },

@@ -122,6 +122,9 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<FamilyMember>(out);
     write_interface<VitalSign>(out);
     write_interface<MedicalRecord>(out);
+    write_interface<Medication>(out);
+    write_interface<DoseRecord>(out);
+    write_interface<DoseLogEntry>(out);
     write_interface<AppSettings>(out);
     write_interface<HealthSummary>(out);
     write_interface<RecurringItem>(out);

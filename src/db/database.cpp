@@ -332,7 +332,9 @@ Result<void> Database::copy_to(const std::string& path) const {
 
 Result<void> Database::wipe_all() {
     // Children before their members; the deleted items go too.
-    static constexpr std::array<const char*, 13> kDeletes = {
+    static constexpr std::array<const char*, 17> kDeletes = {
+        "DELETE FROM dose_log",
+        "DELETE FROM medications",
         "DELETE FROM vital_signs",
         "DELETE FROM medical_records",
         "DELETE FROM recurring_items",
@@ -340,6 +342,8 @@ Result<void> Database::wipe_all() {
         "DELETE FROM family_members",
         "DELETE FROM settings",
         "DELETE FROM master_key",
+        "DELETE FROM deleted_dose_log",
+        "DELETE FROM deleted_medications",
         "DELETE FROM deleted_vital_signs",
         "DELETE FROM deleted_medical_records",
         "DELETE FROM deleted_recurring_items",

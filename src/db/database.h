@@ -125,10 +125,11 @@ public:
     Result<void> create_member(const FamilyMember& member);
     Result<std::vector<FamilyMember>> get_all_members() const;
     Result<void> update_member(const FamilyMember& member);
-    // Deletes the member's vital signs, its records, its recurring items and
-    // schedule changes and the member, and keeps them all as one deleted
-    // item, in one transaction: all of it or nothing. Putting it back brings
-    // them all back. Every delete answers the number of its deleted item, or 0
+    // Deletes the member's plans with their recorded doses, vital signs,
+    // records, recurring items and schedule changes and the member, and keeps
+    // them all as one deleted item, in one transaction: all of it or nothing.
+    // Putting it back brings them all back. Every delete answers the number
+    // of its deleted item, or 0
     // when no row had that id (nothing is kept then). Each also purges the
     // deleted items that have expired.
     Result<int64_t> delete_member(const std::string& id);
@@ -156,6 +157,21 @@ public:
     Result<std::vector<RecurringItem>> get_recurring_items(const std::string& member_id) const;
     Result<void> save_schedule_override(const ScheduleOverride& change);
     Result<std::vector<ScheduleOverride>> get_schedule_overrides(const std::string& member_id) const;
+    // Medicine plans: a member's, current and stopped alike, by start date
+    // (newest first), then by name. Deleting a plan deletes its recorded
+    // doses with it, in one transaction.
+    Result<void> create_medication(const Medication& medication);
+    Result<std::vector<Medication>> get_medications_by_member(const std::string& member_id) const;
+    // The plan with id `id`, or nothing.
+    Result<std::optional<Medication>> get_medication(const std::string& id) const;
+    Result<void> update_medication(const Medication& medication);
+    Result<int64_t> delete_medication(const std::string& id);
+
+    // Recorded doses. Saving a dose whose id is stored replaces its status
+    // and times (a dose has one row).
+    Result<void> save_dose(const DoseRecord& dose);
+    // Every recorded dose of the member's plans.
+    Result<std::vector<DoseRecord>> get_doses_of_member(const std::string& member_id) const;
 
     // Summary and settings.
     // Storage when a count, the latest measurement's query or a setting

@@ -83,11 +83,17 @@ constexpr std::size_t slot_of(const VitalSign&) {
 constexpr std::size_t slot_of(const MedicalRecord&) {
     return 2;
 }
-constexpr std::size_t slot_of(const RecurringItem&) {
+constexpr std::size_t slot_of(const Medication&) {
     return 3;
 }
-constexpr std::size_t slot_of(const ScheduleOverride&) {
+constexpr std::size_t slot_of(const DoseRecord&) {
     return 4;
+}
+constexpr std::size_t slot_of(const RecurringItem&) {
+    return 5;
+}
+constexpr std::size_t slot_of(const ScheduleOverride&) {
+    return 6;
 }
 
 }  // namespace
@@ -97,18 +103,24 @@ Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
     KF_TRY_ASSIGN(stamps.members, stamps_of<FamilyMember>(connection));
     KF_TRY_ASSIGN(stamps.vital_signs, stamps_of<VitalSign>(connection));
     KF_TRY_ASSIGN(stamps.medical_records, stamps_of<MedicalRecord>(connection));
+    KF_TRY_ASSIGN(stamps.medications, stamps_of<Medication>(connection));
+    KF_TRY_ASSIGN(stamps.dose_log, stamps_of<DoseRecord>(connection));
     KF_TRY_ASSIGN(stamps.recurring_items, stamps_of<RecurringItem>(connection));
     KF_TRY_ASSIGN(stamps.schedule_overrides, stamps_of<ScheduleOverride>(connection));
     return stamps;
 }
 
 Result<void> FamilyWrites::empty_tables() {
-    static constexpr std::array<const char*, 11> kDeletes = {
+    static constexpr std::array<const char*, 15> kDeletes = {
+        "DELETE FROM dose_log",
+        "DELETE FROM medications",
         "DELETE FROM vital_signs",
         "DELETE FROM medical_records",
         "DELETE FROM recurring_items",
         "DELETE FROM schedule_overrides",
         "DELETE FROM family_members",
+        "DELETE FROM deleted_dose_log",
+        "DELETE FROM deleted_medications",
         "DELETE FROM deleted_vital_signs",
         "DELETE FROM deleted_medical_records",
         "DELETE FROM deleted_recurring_items",
@@ -147,6 +159,22 @@ Result<void> FamilyWrites::insert(const VitalSign& row) {
 
 Result<void> FamilyWrites::insert(const MedicalRecord& row) {
     return run(inserts_[slot_of(row)], record_sql::insert<MedicalRecord>(), row);
+}
+
+Result<void> FamilyWrites::insert(const Medication& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<Medication>(), row);
+}
+
+Result<void> FamilyWrites::insert(const DoseRecord& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<DoseRecord>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const Medication& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<Medication>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const DoseRecord& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<DoseRecord>(), row);
 }
 
 Result<void> FamilyWrites::insert(const RecurringItem& row) {

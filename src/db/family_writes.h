@@ -20,6 +20,8 @@ struct StoredStamps {
     std::unordered_map<std::string, std::string> members;
     std::unordered_map<std::string, std::string> vital_signs;
     std::unordered_map<std::string, std::string> medical_records;
+    std::unordered_map<std::string, std::string> medications;
+    std::unordered_map<std::string, std::string> dose_log;
     std::unordered_map<std::string, std::string> recurring_items;
     std::unordered_map<std::string, std::string> schedule_overrides;
 };
@@ -61,17 +63,20 @@ public:
 
     Result<StoredStamps> stored_stamps() { return read_stored_stamps(*connection_); }
 
-    // Deletes every vital sign, medical record, recurring item, schedule
-    // change and member (children first: the foreign keys do not cascade),
-    // and every deleted item: after a replace the family is the backup's,
-    // and what was deleted from the family it replaced is not put back into
-    // it (the safety copy taken before the replace holds it).
+    // Deletes every recorded dose, plan, vital sign, medical record,
+    // recurring item, schedule change and member (children first: the
+    // foreign keys do not cascade), and every deleted item: after a replace
+    // the family is the backup's, and what was deleted from the family it
+    // replaced is not put back into it (the safety copy taken before the
+    // replace holds it).
     Result<void> empty_tables();
 
     // Inserts a row with every field.
     Result<void> insert(const FamilyMember& row);
     Result<void> insert(const VitalSign& row);
     Result<void> insert(const MedicalRecord& row);
+    Result<void> insert(const Medication& row);
+    Result<void> insert(const DoseRecord& row);
     Result<void> insert(const RecurringItem& row);
     Result<void> insert(const ScheduleOverride& row);
 
@@ -80,6 +85,8 @@ public:
     Result<void> overwrite(const FamilyMember& row);
     Result<void> overwrite(const VitalSign& row);
     Result<void> overwrite(const MedicalRecord& row);
+    Result<void> overwrite(const Medication& row);
+    Result<void> overwrite(const DoseRecord& row);
     Result<void> overwrite(const RecurringItem& row);
     Result<void> overwrite(const ScheduleOverride& row);
 
@@ -96,10 +103,10 @@ private:
     Result<void> run(std::optional<sqlite::Statement>& slot, const std::string& sql, const Record& row);
 
     sqlite::Connection* connection_;
-    // Per table (members, vital signs, medical records, recurring items,
-    // schedule changes): insert, overwrite.
-    std::array<std::optional<sqlite::Statement>, 5> inserts_;
-    std::array<std::optional<sqlite::Statement>, 5> overwrites_;
+    // Per table (members, vital signs, medical records, plans, doses,
+    // recurring items, schedule changes): insert, overwrite.
+    std::array<std::optional<sqlite::Statement>, 7> inserts_;
+    std::array<std::optional<sqlite::Statement>, 7> overwrites_;
 };
 
 }  // namespace kinfolio

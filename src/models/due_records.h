@@ -73,14 +73,6 @@ inline constexpr ValueList kDueSources{"DueSource", kDueSourceWords};
 
 inline constexpr std::array<const ValueList*, 2> kDueValueLists = {&kDueStates, &kDueSources};
 
-inline const char* calendar_date(const std::string& value) {
-    return calendar::parse_date(value) ? nullptr : "须为有效日期 YYYY-MM-DD";
-}
-
-inline const char* calendar_date_or_empty(const std::string& value) {
-    return value.empty() ? nullptr : calendar_date(value);
-}
-
 inline const char* filled_title(const std::string& value) {
     return value.find_first_not_of(" \t") == std::string::npos ? "名称不能为空" : nullptr;
 }

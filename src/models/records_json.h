@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -29,5 +30,14 @@ std::expected<MedicalRecord, std::string> record_from_json(const nlohmann::json&
 std::expected<AppSettings, std::string> settings_from_json(const nlohmann::json& value);
 std::expected<RecurringItem, std::string> recurring_item_from_json(const nlohmann::json& value);
 std::expected<ScheduleOverride, std::string> schedule_override_from_json(const nlohmann::json& value);
+
+// A plan is also refused when its stop date is before its start date, or
+// when it has no time of day and is not taken as needed.
+std::expected<Medication, std::string> medication_from_json(const nlohmann::json& value);
+// Why a plan whose fields are each well formed is refused as a whole, or null.
+const char* medication_problem(const Medication& medication);
+
+// A dose record is also refused when its id is not dose_id of its plan and time.
+std::expected<DoseRecord, std::string> dose_record_from_json(const nlohmann::json& value);
 
 }  // namespace kinfolio

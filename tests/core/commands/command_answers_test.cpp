@@ -30,6 +30,9 @@ public:
         add<FamilyMember>();
         add<VitalSign>();
         add<MedicalRecord>();
+        add<Medication>();
+        add<DoseRecord>();
+        add<DoseLogEntry>();
         add<AppSettings>();
         add<HealthSummary>();
         add<MemberPreview>();
@@ -154,6 +157,15 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     check("create_record", {{"record", record}});
     check("update_record", {{"record", record}});
     check("get_records", {{"memberId", "m1"}, {"recordType", ""}});
+    json plan = medication_json("p1", "m1", "2024-01-01", {"08:00", "20:00"});
+    plan["weekdays"] = {1, 3};
+    check("create_medication", {{"medication", plan}});
+    check("update_medication", {{"medication", plan}});
+    check("get_medications", {{"memberId", "m1"}});
+    check("record_dose", {{"medicationId", "p1"}, {"scheduledAt", "2024-01-01T08:00"}, {"status", "taken"}});
+    check("get_dose_log", {{"memberId", "m1"}, {"from", "2024-01-01"}, {"to", "2024-01-10"}});
+    EXPECT_EQ(ok("get_dose_log", {{"memberId", "m1"}, {"from", "2024-01-01"}, {"to", "2024-01-10"}}).size(),
+              8u);
     check("get_summary", {{"memberId", "m1"}});
     const json recurring = {{"id", "c1"},
                             {"member_id", "m1"},
@@ -186,13 +198,15 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     ASSERT_FALSE(copies.empty());
     check("read_safety_copy", {{"fileName", copies[0]["file_name"]}});
 
+    check("delete_medication", {{"id", "p1"}});
     check("delete_record", {{"id", "r1"}});
     check("delete_vital", {{"id", "v1"}});
     check("list_deleted_items");
     const json deleted = ok("list_deleted_items");
-    ASSERT_EQ(deleted.size(), 2u);
+    ASSERT_EQ(deleted.size(), 3u);
     check("restore_deleted_item", {{"id", deleted[0]["id"]}});
     check("discard_deleted_item", {{"id", deleted[1]["id"]}});
+    check("restore_deleted_item", {{"id", deleted[2]["id"]}});  // the plan, deleted first
     check("delete_member", {{"id", "m1"}});
     check("list_deleted_items");
     check("wipe_all_data");

@@ -115,8 +115,8 @@ TEST_F(DueCommandsTest, RefusesChangesToUnknownDosesMembersOrDates) {
     } cases[] = {
         {override_args("schedule:乙肝:4", true, ""), "接种计划中没有这一剂"},
         {override_args("recurring:x", true, ""), "接种计划中没有这一剂"},
-        {override_args("schedule:乙肝:2", false, "2025-02-30"), "须为有效日期"},
-        {override_args("schedule:乙肝:2", false, "2025年3月8日"), "须为有效日期"},
+        {override_args("schedule:乙肝:2", false, "2025-02-30"), "年-月-日"},
+        {override_args("schedule:乙肝:2", false, "2025年3月8日"), "年-月-日"},
         {[&] {
              json args = override_args("schedule:乙肝:2", true, "");
              args["memberId"] = "nobody";
@@ -159,7 +159,7 @@ TEST_F(DueCommandsTest, RefusesRecurringItemsThatCannotBeDue) {
         {"every_months", 0, "间隔须为 1 到 120 个月"},
         {"every_months", 121, "间隔须为 1 到 120 个月"},
         {"in_month", 13, "月份须为 1 到 12"},
-        {"start_date", "2025-13-01", "须为有效日期"},
+        {"start_date", "2025-13-01", "年-月-日"},
         {"title", "  ", "名称不能为空"},
         {"member_id", "nobody", "找不到该家庭成员"},
     };

@@ -29,8 +29,14 @@ export type RestoreMode = (typeof restoreModeValues)[number];
 export const safetyCopyReasonValues = ["wipe", "restore"] as const;
 export type SafetyCopyReason = (typeof safetyCopyReasonValues)[number];
 
-export const deletedKindValues = ["member", "vital", "record"] as const;
+export const deletedKindValues = ["member", "vital", "record", "medication"] as const;
 export type DeletedKind = (typeof deletedKindValues)[number];
+
+export const doseStatusValues = ["taken", "skipped"] as const;
+export type DoseStatus = (typeof doseStatusValues)[number];
+
+export const doseStateValues = ["taken", "late", "skipped", "missed", "pending"] as const;
+export type DoseState = (typeof doseStateValues)[number];
 
 export const dueStateValues = ["done", "due_soon", "overdue", "later"] as const;
 export type DueState = (typeof dueStateValues)[number];
@@ -88,6 +94,43 @@ export interface MedicalRecord {
   updated_at: string;
 }
 
+export interface Medication {
+  id: string;
+  member_id: string;
+  name: string;
+  dose: string;
+  times: string[];
+  every_days: number;
+  weekdays: number[];
+  as_needed: boolean;
+  start_date: string;
+  stop_date: string;
+  stop_reason: string;
+  reason: string;
+  prescriber: string;
+  notes: string;
+  reminders: boolean;
+  created_at: string;
+  updated_at: string;
+  source_record_id?: string;
+}
+
+export interface DoseRecord {
+  id: string;
+  medication_id: string;
+  scheduled_at: string;
+  status: DoseStatus;
+  recorded_at: string;
+  updated_at: string;
+}
+
+export interface DoseLogEntry {
+  medication_id: string;
+  scheduled_at: string;
+  status: DoseState;
+  recorded_at: string;
+}
+
 export interface AppSettings {
   auto_lock_minutes: number;
   default_member_id: string;
@@ -101,6 +144,8 @@ export interface HealthSummary {
   allergies_count: number;
   medications_count: number;
   latest_vitals: VitalSign | null;
+  plans_count: number;
+  current_plans_count: number;
 }
 
 export interface RecurringItem {
@@ -164,6 +209,8 @@ export interface BackupPreview {
   member_count: number;
   vital_count: number;
   record_count: number;
+  medication_count: number;
+  dose_count: number;
   recurring_item_count: number;
   schedule_override_count: number;
   existing_ids: number;
@@ -185,6 +232,8 @@ export interface RestoreResult {
   members: RestoreCounts;
   vital_signs: RestoreCounts;
   medical_records: RestoreCounts;
+  medications: RestoreCounts;
+  dose_log: RestoreCounts;
   recurring_items: RestoreCounts;
   schedule_overrides: RestoreCounts;
 }
@@ -208,6 +257,7 @@ export interface DeletedItem {
   record_count: number;
   vital: VitalSign | null;
   record: MedicalRecord | null;
+  medication: Medication | null;
 }
 
 /** The fixed texts of the core's errors that the page recognises. */
@@ -248,6 +298,12 @@ export interface Commands {
   get_records: { args: { memberId: string; recordType: string }; result: MedicalRecord[] };
   update_record: { args: { record: MedicalRecord }; result: null };
   delete_record: { args: { id: string }; result: number };
+  create_medication: { args: { medication: Medication }; result: null };
+  update_medication: { args: { medication: Medication }; result: null };
+  delete_medication: { args: { id: string }; result: number };
+  get_medications: { args: { memberId: string }; result: Medication[] };
+  record_dose: { args: { medicationId: string; scheduledAt: string; status: string }; result: null };
+  get_dose_log: { args: { memberId: string; from: string; to: string }; result: DoseLogEntry[] };
   get_summary: { args: { memberId: string }; result: HealthSummary };
   get_due_items: { args: { memberId: string }; result: DueItem[] };
   get_recurring_items: { args: { memberId: string }; result: RecurringItem[] };

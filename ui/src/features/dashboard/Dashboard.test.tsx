@@ -12,6 +12,8 @@ function summary(fields: Partial<HealthSummary> = {}): HealthSummary {
     total_vitals: 4,
     allergies_count: 1,
     medications_count: 0,
+    plans_count: 0,
+    current_plans_count: 0,
     latest_vitals: null,
     ...fields,
   };
@@ -96,6 +98,15 @@ describe("dashboard: overview", () => {
     const allergies = screen.getByRole("region", { name: "过敏" });
     expect(within(allergies).getAllByRole("listitem").map((item) => item.textContent)).toEqual(["青霉素", "花生"]);
     expect(screen.getByText("当前有").parentElement?.textContent).toBe("当前有2种常用药记录");
+  });
+
+  it.each([
+    [{ plans_count: 3, current_plans_count: 2 }, "当前在服2种药"],
+    [{ plans_count: 1, current_plans_count: 0 }, "当前没有在服的药"],
+  ])("with medicine plans the banner counts the current ones, not the 常用药 records (%j)", async (counts, text) => {
+    await renderDashboard([member({ id: "a" })], summary({ medications_count: 4, ...counts }));
+    const banner = screen.getByText(/当前/).parentElement;
+    expect(banner?.textContent).toBe(text);
   });
 
   it("keeps the family's count apart from the member's, named; the allergies come before the latest values", async () => {

@@ -136,13 +136,29 @@ export function Dashboard() {
               <LatestVitalsPanel memberId={known ? currentMemberId : ""} />
             </div>
           </div>
-          {summary.medications_count > 0 && (
+          {summary.plans_count > 0 ? (
+            // With plans, what is taken now is the current plans (a stopped one is not counted).
             <div className={styles.banner}>
               <Pill size={16} className={styles.bannerIcon} />
-              <span>当前有</span>
-              <strong>{formatNumber(summary.medications_count)}</strong>
-              <span>种常用药记录</span>
+              {summary.current_plans_count > 0 ? (
+                <>
+                  <span>当前在服</span>
+                  <strong>{formatNumber(summary.current_plans_count)}</strong>
+                  <span>种药</span>
+                </>
+              ) : (
+                <span>当前没有在服的药</span>
+              )}
             </div>
+          ) : (
+            summary.medications_count > 0 && (
+              <div className={styles.banner}>
+                <Pill size={16} className={styles.bannerIcon} />
+                <span>当前有</span>
+                <strong>{formatNumber(summary.medications_count)}</strong>
+                <span>种常用药记录</span>
+              </div>
+            )
           )}
         </>
       )}

@@ -279,6 +279,9 @@ function PreviewBody(props: {
       <p className={styles.totals}>
         {`格式版本 ${preview.format_version}${preview.encrypted ? " · 已加密" : ""} · ` +
           `${preview.member_count} 位成员、${preview.vital_count} 条体征、${preview.record_count} 条档案` +
+          (preview.medication_count > 0 || preview.dose_count > 0
+            ? `、${preview.medication_count} 个用药计划、${preview.dose_count} 条服药记录`
+            : "") +
           dueTotalsText(preview)}
       </p>
       <p className={styles.existing}>

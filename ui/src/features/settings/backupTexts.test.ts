@@ -46,6 +46,8 @@ describe("backup texts", () => {
         medical_records: none,
         recurring_items: none,
         schedule_overrides: none,
+        medications: none,
+        dose_log: none,
       }),
     ).toBe(
       "已恢复（替换）。成员：新增 1、更新 2、删除 3；体征：新增 40；档案：无变化。" +
@@ -59,8 +61,13 @@ describe("backup texts", () => {
       medical_records: none,
       recurring_items: none,
       schedule_overrides: none,
+      medications: none,
+      dose_log: none,
     } as const;
     expect(restoreResultText(withoutCopy)).toBe("已恢复（合并）。成员：无变化；体征：无变化；档案：无变化。");
+    expect(restoreResultText({ ...withoutCopy, dose_log: { ...none, kept: 30 } })).toBe(
+      "已恢复（合并）。成员：无变化；体征：无变化；档案：无变化；用药计划：无变化；服药记录：保留 30。",
+    );
     expect(
       restoreResultText({ ...withoutCopy, recurring_items: { ...none, added: 2 }, schedule_overrides: { ...none, kept: 1 } }),
     ).toBe("已恢复（合并）。成员：无变化；体征：无变化；档案：无变化；定期事项：新增 2；接种计划调整：保留 1。");
@@ -73,6 +80,8 @@ describe("backup texts", () => {
       member_count: 1,
       vital_count: 0,
       record_count: 0,
+      medication_count: 0,
+      dose_count: 0,
       recurring_item_count: 0,
       schedule_override_count: 0,
       existing_ids: 0,

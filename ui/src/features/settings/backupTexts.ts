@@ -86,12 +86,21 @@ function countsText(counts: RestoreCounts): string {
   return parts.length > 0 ? parts.join("、") : "无变化";
 }
 
+function touched(counts: RestoreCounts): boolean {
+  return countNames.some(([key]) => counts[key] > 0);
+}
+
 /**
- * The line shown after a restore: the mode, what changed per kind of row,
- * and the name of the safety copy taken before (said only when there is one).
+ * The line shown after a restore: the mode, what changed per kind of row
+ * (medicine plans and doses only when the restore touched them), and the
+ * name of the safety copy taken before (said only when there is one).
  */
 export function restoreResultText(result: RestoreResult): string {
   const copy = result.safety_copy === "" ? "" : `恢复前的数据已存为安全副本“${result.safety_copy}”。`;
+  const medicines =
+    touched(result.medications) || touched(result.dose_log)
+      ? `；用药计划：${countsText(result.medications)}；服药记录：${countsText(result.dose_log)}`
+      : "";
   const due = (
     [
       ["定期事项", result.recurring_items],
@@ -103,7 +112,7 @@ export function restoreResultText(result: RestoreResult): string {
     .join("");
   return (
     `已恢复（${modeNames[result.mode]}）。成员：${countsText(result.members)}；` +
-    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}${due}。${copy}`
+    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}${medicines}${due}。${copy}`
   );
 }
 
