@@ -233,6 +233,13 @@ describe("reminders", () => {
     ]);
     assert.equal(doseStatus(answer.ok, dose), "taken");
     assert.equal(doseStatus(answer.ok, doses[1]), "pending");
+
+    // A second background mode for the same data directory ends at once.
+    const second = spawn(productBinary, ["--reminders"], { env: appEnvironment(home, env), stdio: ["ignore", "ignore", "pipe"] });
+    let secondLog = "";
+    second.stderr.on("data", (chunk) => (secondLog += chunk));
+    assert.deepEqual(await exited(second), { code: 0, signal: null });
+    assert.match(secondLog, /后台提醒已在运行/);
   });
 
   test("with the window open, the window reminds (the background mode defers) and 已服用 records the dose", async () => {
@@ -266,6 +273,12 @@ describe("reminders", () => {
     const reminders = (await events(log)).filter((e) => e.event === "notify");
     assert.equal(reminders.length, 2, JSON.stringify(reminders));
     assert.doesNotMatch(backgroundLog, new RegExp(`p1@${dose.scheduledAt}`));
+
+    // Settings asks the session for a notification service each time.
+    assert.equal((await invoke(app.driver, "get_reminder_status")).value.notification_service, true);
+    await server.stop();
+    server = null;
+    assert.equal((await invoke(app.driver, "get_reminder_status")).value.notification_service, false);
 
     // What the notification service received, drawn as a desktop would show it.
     await drawNotifications(app.driver, await events(log));

@@ -47,6 +47,9 @@ export function ReminderSettingsCard(props: { settings: AppSettings; onSettingsS
 
   return (
     <SettingsCard icon={Bell} title="用药提醒">
+      <p className={styles.explain}>
+        提醒以桌面通知出现，可直接选择“已服用”“稍后 10 分钟”或“跳过”。关闭窗口后由后台提醒继续发出，无需输入主密码。
+      </p>
       <label className={styles.switchRow}>
         <input
           type="checkbox"
@@ -70,9 +73,6 @@ export function ReminderSettingsCard(props: { settings: AppSettings; onSettingsS
         />
         通知中显示药名
       </label>
-      <p className={styles.explain}>
-        提醒以桌面通知出现，可直接选择“已服用”“稍后 10 分钟”或“跳过”。关闭窗口后由后台提醒继续发出，无需输入主密码。
-      </p>
       {savedLine && (
         <p role="status" className={styles.saved}>
           {savedLine}
