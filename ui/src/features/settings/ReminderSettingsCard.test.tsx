@@ -32,7 +32,7 @@ describe("settings: reminders", () => {
     });
     const box = screen.getByLabelText("登录后在后台提醒") as HTMLInputElement;
     expect(box.checked).toBe(true);
-    expect(screen.queryByRole("alert")).toBeNull();
+    expect(document.getElementById("reminder-service")).toBeNull();
     fireEvent.click(box);
     await act(async () => {});
     expect(core.callsOf("set_background_reminders")).toEqual([
@@ -44,7 +44,10 @@ describe("settings: reminders", () => {
 
   it("says so when the session has no notification service", async () => {
     await renderCard({ get_reminder_status: () => ({ starts_at_login: false, notification_service: false }) });
-    expect(screen.getByRole("alert").textContent).toBe("未找到桌面通知服务：提醒现在无法显示。请在系统中启用通知后再试。");
+    // A standing notice beside the switch (its description), not an error toast.
+    expect(screen.queryByRole("alert")).toBeNull();
+    const notice = document.getElementById("reminder-service");
+    expect(notice?.textContent).toBe("未找到桌面通知服务：提醒现在无法显示。请在系统中启用通知后再试。");
     expect(screen.getByLabelText("登录后在后台提醒").getAttribute("aria-describedby")).toBe("reminder-service");
   });
 

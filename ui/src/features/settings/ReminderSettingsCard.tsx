@@ -61,7 +61,7 @@ export function ReminderSettingsCard(props: { settings: AppSettings; onSettingsS
         登录后在后台提醒
       </label>
       {status && !status.notification_service && (
-        <p id="reminder-service" role="alert" className={styles.warning}>
+        <p id="reminder-service" className={styles.warning}>
           未找到桌面通知服务：提醒现在无法显示。请在系统中启用通知后再试。
         </p>
       )}
