@@ -92,9 +92,9 @@ shell::LockHooks lock_hooks() {
 // are read on the shell's own read-only connection, so a reminder is never
 // held up by a command in progress; an action is recorded on the command
 // connection.
-std::shared_ptr<notify::ReminderService> window_reminders(GDBusConnection* bus,
-                                                          std::shared_ptr<AppState> state,
-                                                          std::shared_ptr<DesktopLockSetting> setting) {
+std::shared_ptr<notify::ReminderService> window_reminders(
+    GDBusConnection* bus, const std::shared_ptr<AppState>& state,
+    const std::shared_ptr<DesktopLockSetting>& setting) {
     const Database* reader = setting ? setting->reader.get() : state->database.get();
     return std::make_shared<notify::ReminderService>(
         bus, notify::ReminderSources{
