@@ -4,11 +4,13 @@
 // org.freedesktop.Notifications on the suite's private session bus, logs
 // every Notify it receives and presses an action when told to.
 //
-// A plan with two doses is set up through kinfolio-cmd: the first a minute
-// or two ahead (the window closed), the second two minutes later (the
-// window open). Each reminder must arrive at its time (not before, and
+// A plan with three doses is set up through kinfolio-cmd: one a minute or
+// two ago (reminded as soon as the background mode starts and left open),
+// one a minute or two ahead (the window closed), the last two minutes later
+// (the window open). Each reminder must arrive at its time (not before, and
 // within 60 s after), carry 已服用 / 稍后 10 分钟 / 跳过, and pressing 已服用
-// must record the dose as taken.
+// must record the dose as taken. When the window opens, the background mode
+// withdraws the reminder it left open and the window shows it itself.
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
 import fs from "node:fs/promises";
@@ -100,6 +102,8 @@ describe("reminders", () => {
   let backgroundLog = "";
   let app;
   const doses = [];
+  let recent;
+  let recentReminder;
 
   before(async () => {
     folder = await fs.mkdtemp(path.join(os.tmpdir(), "kinfolio-reminders-"));
@@ -116,6 +120,7 @@ describe("reminders", () => {
     for (const start of [first, new Date(first.getTime() + 120_000)]) {
       doses.push({ at: start.getTime(), scheduledAt: localMinute(start) });
     }
+    recent = { scheduledAt: localMinute(new Date(Date.now() - 60_000)) };
     const today = doses[0].scheduledAt.slice(0, 10);
     const setup = execFile(commandRunner, ["--db", database], { env: { ...process.env, ...env } });
     setup.stdin.end(
@@ -143,7 +148,7 @@ describe("reminders", () => {
               member_id: "m1",
               name: "硝苯地平",
               dose: "5 mg",
-              times: doses.map((dose) => dose.scheduledAt.slice(11)),
+              times: [recent, ...doses].map((dose) => dose.scheduledAt.slice(11)),
               every_days: 1,
               weekdays: [],
               as_needed: false,
@@ -172,9 +177,9 @@ describe("reminders", () => {
       [{ ok: null }, { ok: null }, { ok: null }],
       output,
     );
-    if (doses[1].scheduledAt.slice(0, 10) !== today) {
-      // Past midnight the second time is tomorrow's: this run cannot test it.
-      throw new Error("the two doses fall on two dates; run the test again after midnight");
+    if (doses[1].scheduledAt.slice(0, 10) !== today || recent.scheduledAt.slice(0, 10) !== today) {
+      // Around midnight the doses fall on two dates: this run cannot test them.
+      throw new Error("the doses fall on two dates; run the test again a few minutes after midnight");
     }
 
     background = spawn(productBinary, ["--reminders"], {
@@ -184,6 +189,12 @@ describe("reminders", () => {
     });
     background.stderr.on("data", (chunk) => (backgroundLog += chunk));
     await waitFor(async () => backgroundLog.includes("后台提醒进行中"), { what: "the background mode to start" });
+    // The dose due a minute or two ago is reminded at once.
+    const recentBody = `硝苯地平 5 mg（${recent.scheduledAt.slice(11)}）`;
+    recentReminder = await waitFor(
+      async () => (await events(log)).find((e) => e.event === "notify" && e.body === recentBody),
+      { what: "the reminder of the dose just due" },
+    );
   });
 
   after(async () => {
@@ -243,11 +254,27 @@ describe("reminders", () => {
   });
 
   test("with the window open, the window reminds (the background mode defers) and 已服用 records the dose", async () => {
-    const firstSender = (await events(log)).find((e) => e.event === "notify").sender;
+    const backgroundSender = recentReminder.sender;
     app = await startApp({ home, env });
     await waitFor(async () => backgroundLog.includes("Mendora 窗口已打开，由窗口提醒"), {
       what: "the background mode to defer to the window",
     });
+    // The reminder the background mode left open is withdrawn, and the window shows that dose itself.
+    await waitFor(
+      async () =>
+        (await events(log)).find(
+          (e) => e.event === "close" && e.id === recentReminder.id && e.sender === backgroundSender,
+        ),
+      { what: "the background mode to withdraw its open reminder" },
+    );
+    const shownAgain = await waitFor(
+      async () =>
+        (await events(log)).find(
+          (e) => e.event === "notify" && e.body === recentReminder.body && e.sender !== backgroundSender,
+        ),
+      { what: "the window to show the open dose" },
+    );
+    assert.deepEqual(shownAgain.actions, recentReminder.actions);
     assert.deepEqual(await invoke(app.driver, "unlock", { password }), { ok: true, value: null });
     // Without medicine names the reminder says only whose time it is.
     const settings = (await invoke(app.driver, "get_settings")).value;
@@ -259,7 +286,7 @@ describe("reminders", () => {
 
     const dose = doses[1];
     const event = await reminderOf(dose, { body: "" });
-    assert.notEqual(event.sender, firstSender, "the window, not the background mode, sent the reminder");
+    assert.equal(event.sender, shownAgain.sender, "the window, not the background mode, sent the reminder");
 
     await server.send(`invoke ${event.id} taken`);
     const date = dose.scheduledAt.slice(0, 10);
@@ -268,10 +295,18 @@ describe("reminders", () => {
       return doseStatus(log, dose) === "taken" ? log : undefined;
     }, { what: "the window to record the dose" });
     assert.equal(doseStatus(recorded, doses[0]), "taken");
-    // One reminder for the dose: the background mode stayed silent.
+    // One reminder for the dose: the background mode stayed silent while the window ran.
     await new Promise((resolve) => setTimeout(resolve, 2000));
     const reminders = (await events(log)).filter((e) => e.event === "notify");
-    assert.equal(reminders.length, 2, JSON.stringify(reminders));
+    assert.deepEqual(
+      reminders.map((e) => [e.sender === backgroundSender ? "background" : "window", e.body]),
+      [
+        ["background", recentReminder.body],
+        ["background", `硝苯地平 5 mg（${doses[0].scheduledAt.slice(11)}）`],
+        ["window", recentReminder.body],
+        ["window", ""],
+      ],
+    );
     assert.doesNotMatch(backgroundLog, new RegExp(`p1@${dose.scheduledAt}`));
 
     // Settings asks the session for a notification service each time.
