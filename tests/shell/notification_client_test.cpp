@@ -1,7 +1,11 @@
 #include "notify/notification_client.h"
+#include "notify/reminder_service.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -123,7 +127,10 @@ protected:
                                const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
                                gpointer data) {
         auto* test = static_cast<NotificationClientTest*>(data);
-        if (std::string_view(method) != "Notify") {
+        if (std::string_view(method) == "CloseNotification") {
+            guint32 id = 0;
+            g_variant_get(parameters, "(u)", &id);
+            test->closes_.push_back(id);
             g_dbus_method_invocation_return_value(invocation, nullptr);
             return;
         }
@@ -134,8 +141,11 @@ protected:
             return;
         }
         const gchar* summary = nullptr;
+        const gchar* body = nullptr;
         GVariant* actions = nullptr;
         g_variant_get_child(parameters, 3, "&s", &summary);
+        g_variant_get_child(parameters, 4, "&s", &body);
+        test->bodies_.emplace_back(body);
         actions = g_variant_get_child_value(parameters, 5);
         test->summaries_.emplace_back(summary);
         test->action_counts_.push_back(g_variant_n_children(actions));
@@ -153,6 +163,8 @@ protected:
     int refusals_ = 0;
     int calls_ = 0;
     std::vector<std::string> summaries_;
+    std::vector<std::string> bodies_;
+    std::vector<uint32_t> closes_;
     std::vector<gsize> action_counts_;
     std::vector<std::pair<uint32_t, std::string>> actions_;
     std::vector<uint32_t> closed_;
@@ -227,6 +239,126 @@ TEST_F(NotificationClientTest, HearsActionsAndClosingsFromTheServiceOnlyNotFromA
     g_object_unref(stranger);
     EXPECT_EQ(actions_, (std::vector<std::pair<uint32_t, std::string>>{{42u, "skip"}}));
     EXPECT_EQ(closed_, std::vector<uint32_t>{42u});
+}
+
+// The reminder service on the same bus, with doses and a recorder of the
+// test's own: a dose due a minute ago is shown at start.
+class ReminderServiceTest : public NotificationClientTest {
+protected:
+    void SetUp() override {
+        NotificationClientTest::SetUp();
+        start_service();
+    }
+
+    void make_service(bool show_names = true) {
+        due_.due = reminders::Clock::now() - std::chrono::minutes(1);
+        service_under_test_ = std::make_unique<ReminderService>(
+            client_bus_, ReminderSources{
+                             .doses = [this](reminders::Clock::time_point)
+                                 -> std::expected<std::vector<reminders::DueDose>, std::string> {
+                                 std::vector<reminders::DueDose> doses = extra_;
+                                 if (recorded_.empty())
+                                     doses.push_back(due_);
+                                 return doses;
+                             },
+                             .show_medicine_names = [show_names] { return show_names; },
+                             .record = [this](const reminders::DueDose& dose,
+                                              std::string_view status) -> std::expected<void, std::string> {
+                                 recorded_.emplace_back(dose.key(), status);
+                                 if (refuse_record_)
+                                     return std::unexpected(std::string("提醒的用药计划已不存在"));
+                                 return {};
+                             },
+                         });
+        settle(client_bus_);
+    }
+
+    void run_until(const std::function<bool()>& done) {
+        while (!done())
+            g_main_context_iteration(nullptr, TRUE);
+    }
+
+    reminders::DueDose due_{.medication_id = "p1",
+                            .scheduled_at = "2027-01-02T08:30",
+                            .due = {},
+                            .member_name = "李国强",
+                            .medicine_name = "硝苯地平",
+                            .dose = "5 mg"};
+    std::vector<reminders::DueDose> extra_;
+    std::unique_ptr<ReminderService> service_under_test_;
+    std::vector<std::pair<std::string, std::string>> recorded_;
+    bool refuse_record_ = false;
+};
+
+TEST_F(ReminderServiceTest, AnActionOnItsReminderRecordsTheDoseAsTheActionSays) {
+    for (const auto& [action, status] : {std::pair{"taken", "taken"}, std::pair{"skip", "skipped"}}) {
+        SCOPED_TRACE(action);
+        recorded_.clear();
+        const int shown = calls_;
+        make_service();
+        service_under_test_->start();
+        run_until([&] { return calls_ > shown; });
+        const uint32_t id = 40u + calls_;
+        // Another client's notification id changes nothing.
+        emit(service_, "ActionInvoked", g_variant_new("(us)", id + 100, action));
+        emit(service_, "ActionInvoked", g_variant_new("(us)", id, action));
+        deliver();
+        EXPECT_EQ(recorded_,
+                  (std::vector<std::pair<std::string, std::string>>{{"p1@2027-01-02T08:30", status}}));
+        service_under_test_->pause();
+    }
+    EXPECT_EQ(bodies_.front(), "硝苯地平 5 mg（08:30）");
+}
+
+TEST_F(ReminderServiceTest, ARecordThatFailsIsSaidInANotificationAndSnoozeRecordsNothing) {
+    refuse_record_ = true;
+    make_service(false);
+    service_under_test_->start();
+    run_until([&] { return calls_ == 1; });
+    EXPECT_EQ(summaries_.back(), "李国强 的用药时间到了");
+    EXPECT_EQ(bodies_.back(), "");
+    ::testing::internal::CaptureStderr();
+    emit(service_, "ActionInvoked", g_variant_new("(us)", 41u, "taken"));
+    deliver();
+    run_until([&] { return calls_ == 2; });
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(summaries_.back(), "未能记录用药");
+    EXPECT_EQ(bodies_.back(), "提醒的用药计划已不存在");
+    EXPECT_NE(log.find("未能记录用药 p1@2027-01-02T08:30"), std::string::npos) << log;
+
+    // A fresh service: 稍后 10 分钟 records nothing and shows nothing more now.
+    recorded_.clear();
+    refuse_record_ = false;
+    make_service();
+    service_under_test_->start();
+    run_until([&] { return calls_ == 3; });
+    emit(service_, "ActionInvoked", g_variant_new("(us)", 43u, "snooze"));
+    deliver();
+    EXPECT_TRUE(recorded_.empty());
+    EXPECT_EQ(calls_, 3);
+}
+
+TEST_F(ReminderServiceTest, PauseWithdrawsTheRemindersShownAndResumeShowsNothingDueBeforeIt) {
+    make_service();
+    service_under_test_->start();
+    run_until([&] { return calls_ == 1; });
+    deliver();
+    service_under_test_->pause();
+    run_until([&] { return !closes_.empty(); });
+    EXPECT_EQ(closes_, std::vector<uint32_t>{41u});
+    // Its action, should it still come, is no longer this service's.
+    emit(service_, "ActionInvoked", g_variant_new("(us)", 41u, "taken"));
+    deliver();
+    EXPECT_TRUE(recorded_.empty());
+    // A dose that came due while paused (after the last check) was the
+    // other process's to show.
+    reminders::DueDose while_paused = due_;
+    while_paused.medication_id = "p2";
+    while_paused.due = reminders::Clock::now();
+    extra_ = {while_paused};
+    service_under_test_->resume();
+    deliver();
+    EXPECT_EQ(calls_, 1);
 }
 
 }  // namespace
