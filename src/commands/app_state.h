@@ -12,6 +12,7 @@
 #include "db/database.h"
 #include "db/safety_copies.h"
 #include "models/calendar.h"
+#include "reminders/autostart.h"
 
 namespace kinfolio {
 
@@ -42,6 +43,12 @@ struct AppState {
     std::function<std::chrono::system_clock::time_point()> now = [] {
         return std::chrono::system_clock::now();
     };
+    // Where the background mode's autostart entries live (set by the
+    // start-up from the environment; empty: the switch is refused).
+    reminders::AutostartPlaces autostart;
+    // Whether the session has a notification service now (set by the
+    // window; empty: none is known, as in kinfolio-cmd).
+    std::function<bool()> notification_service;
 
     static KeyDerivation default_key_derivation();
     static calendar::Date local_today();

@@ -43,6 +43,17 @@ struct Text {
     }
 };
 
+struct Flag {
+    using Value = bool;
+    std::string_view key;
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        if (!value.is_boolean()) {
+            return std::unexpected("应为 true 或 false，收到的是" + std::string(json_type_name(value)));
+        }
+        return value.get<bool>();
+    }
+};
+
 // A text read in place: a view of the string inside the call's arguments,
 // for texts too large to copy (a whole backup). Valid only while the command
 // runs; the dispatcher runs a command right after decoding its arguments,
@@ -85,17 +96,6 @@ struct Secret {
         const std::string& text = value.get_ref<const std::string&>();
         return crypto::SecretBytes(
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    }
-};
-
-struct Flag {
-    using Value = bool;
-    std::string_view key;
-    static std::expected<Value, std::string> read(const nlohmann::json& value) {
-        if (!value.is_boolean()) {
-            return std::unexpected("应为 true 或 false，收到的是" + std::string(json_type_name(value)));
-        }
-        return value.get<bool>();
     }
 };
 

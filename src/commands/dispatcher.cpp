@@ -11,6 +11,7 @@
 #include "commands/due_commands.h"
 #include "commands/master_password_commands.h"
 #include "commands/medication_commands.h"
+#include "commands/reminder_commands.h"
 #include "commands/replies.h"
 #include "commands/restore_commands.h"
 #include "commands/safety_copy_commands.h"
@@ -214,6 +215,12 @@ const CommandEntry kCommands[] = {
     make_command(
         "discard_deleted_item", kUnlocked,
         [](AppState& state, int64_t id) { return state.database->discard_deleted_item(id); }, Number{"id"}),
+    make_command("get_reminder_status", kUnlocked,
+                 [](AppState& state) { return get_reminder_status(state); }),
+    make_command(
+        "set_background_reminders", kUnlocked,
+        [](AppState& state, bool enabled) { return set_background_reminders(state, enabled); },
+        Flag{"enabled"}),
 };
 // NOLINTEND(performance-unnecessary-value-param)
 

@@ -7,6 +7,7 @@
 
 #include "backup/reports.h"
 #include "backup/wrong_files.h"
+#include "commands/reminder_commands.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
 #include "db/deleted_items.h"
@@ -137,6 +138,7 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<RestoreSummary>(out);
     write_interface<commands::SafetyCopyListing>(out);
     write_interface<DeletedItem>(out);
+    write_interface<commands::ReminderStatus>(out);
     write_error_texts(out);
     write_commands(out, commands);
     return out;

@@ -191,11 +191,12 @@ template <>
 struct Description<AppSettings> {
     static constexpr std::string_view name = "AppSettings";
     static constexpr std::string_view label = "设置";
-    static constexpr auto fields =
-        std::make_tuple(field("auto_lock_minutes", &AppSettings::auto_lock_minutes),
-                        field("default_member_id", &AppSettings::default_member_id),
-                        field("lock_on_desktop_lock", &AppSettings::lock_on_desktop_lock, Written::Always,
-                              Presence::Optional));
+    static constexpr auto fields = std::make_tuple(
+        field("auto_lock_minutes", &AppSettings::auto_lock_minutes),
+        field("default_member_id", &AppSettings::default_member_id),
+        field("lock_on_desktop_lock", &AppSettings::lock_on_desktop_lock, Written::Always,
+              Presence::Optional),
+        field("show_medicine_names", &AppSettings::show_medicine_names, Written::Always, Presence::Optional));
 };
 
 // Written only (the dashboard's answer); never read or stored.

@@ -144,6 +144,8 @@ struct AppSettings {
     std::string default_member_id;
     // Lock the app when the desktop session locks (or the machine sleeps).
     bool lock_on_desktop_lock = true;
+    // Name the medicine and its dose in reminders (off: only "<member> 的用药时间到了").
+    bool show_medicine_names = true;
 
     bool operator==(const AppSettings&) const = default;
 };

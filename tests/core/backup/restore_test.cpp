@@ -138,7 +138,8 @@ TEST_F(RestoreTest, ReplaceLeavesExactlyTheBackupAndKeepsSettingsAndThePassword)
         EXPECT_EQ(exported(), backup);
         EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 17},
                                             {"default_member_id", c.default_after},
-                                            {"lock_on_desktop_lock", true}}));
+                                            {"lock_on_desktop_lock", true},
+                                            {"show_medicine_names", true}}));
         // Put the extra member back for the next case.
         ok("create_member", {{"member", member_json("c", "Carl", false, "2024-06-01T00:00:00.000Z")}});
     }

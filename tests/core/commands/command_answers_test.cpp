@@ -10,6 +10,7 @@
 #include "backup/reports.h"
 #include "command_fixture.h"
 #include "commands/command_table.h"
+#include "commands/reminder_commands.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
 #include "db/deleted_items.h"
@@ -44,6 +45,7 @@ public:
         add<DeletedItem>();
         add<RecurringItem>();
         add<DueItem>();
+        add<commands::ReminderStatus>();
         for (const rules::ValueList* list : rules::kValueLists) {
             words_[std::string(list->name)] = {list->values.begin(), list->values.end()};
         }
@@ -199,6 +201,10 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     check("read_safety_copy", {{"fileName", copies[0]["file_name"]}});
 
     check("delete_medication", {{"id", "p1"}});
+    state_->autostart.user_entry = dir_.path() / "autostart" / "entry.desktop";
+    check("set_background_reminders", {{"enabled", true}});
+    check("get_reminder_status");
+
     check("delete_record", {{"id", "r1"}});
     check("delete_vital", {{"id", "v1"}});
     check("list_deleted_items");

@@ -74,6 +74,8 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"list_deleted_items", json::object()},
         {"restore_deleted_item", {{"id", 1}}},
         {"discard_deleted_item", {{"id", 1}}},
+        {"get_reminder_status", json::object()},
+        {"set_background_reminders", {{"enabled", true}}},
         {"change_master_password", {{"oldPassword", "secret"}, {"newPassword", "other"}}},
         {"preview_backup", {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}}},
         {"restore_backup",
@@ -148,8 +150,10 @@ TEST_F(CommandTest, EveryGuardedCommandIsRefusedWhileLockedAndChangesNothing) {
 
     ok("unlock", {{"password", "secret"}});
     EXPECT_EQ(ok("export_data").get<std::string>(), before);
-    EXPECT_EQ(ok("get_settings"),
-              json({{"auto_lock_minutes", 5}, {"default_member_id", ""}, {"lock_on_desktop_lock", true}}));
+    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 5},
+                                        {"default_member_id", ""},
+                                        {"lock_on_desktop_lock", true},
+                                        {"show_medicine_names", true}}));
 }
 
 TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
@@ -251,8 +255,14 @@ TEST_F(CommandTest, DataCommandsRoundTripThroughTheDispatcher) {
     EXPECT_EQ(summary["latest_vitals"]["id"], "v2");
 
     ok("save_settings", {{"settings", {{"auto_lock_minutes", -3}, {"default_member_id", "a"}}}});
-    EXPECT_EQ(ok("get_settings"),
-              json({{"auto_lock_minutes", -3}, {"default_member_id", "a"}, {"lock_on_desktop_lock", true}}));
+    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", -3},
+                                        {"default_member_id", "a"},
+                                        {"lock_on_desktop_lock", true},
+                                        {"show_medicine_names", true}}));
+    ok("save_settings",
+       {{"settings",
+         {{"auto_lock_minutes", -3}, {"default_member_id", "a"}, {"show_medicine_names", false}}}});
+    EXPECT_EQ(ok("get_settings")["show_medicine_names"], false);
 
     // A duplicate id is refused with the SQLite layer's message; the stored member is unchanged.
     EXPECT_EQ(error("create_member", {{"member", member_json("a", "Other", false, "x")}}),
@@ -280,8 +290,10 @@ TEST_F(CommandTest, WipeEmptiesEverythingAndLocks) {
 
     set_up_password("again");
     EXPECT_EQ(ok("get_all_members"), json::array());
-    EXPECT_EQ(ok("get_settings"),
-              json({{"auto_lock_minutes", 5}, {"default_member_id", ""}, {"lock_on_desktop_lock", true}}));
+    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 5},
+                                        {"default_member_id", ""},
+                                        {"lock_on_desktop_lock", true},
+                                        {"show_medicine_names", true}}));
 }
 
 TEST_F(CommandTest, MalformedRequestsAreAnsweredNotThrown) {

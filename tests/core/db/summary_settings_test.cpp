@@ -115,10 +115,14 @@ TEST_F(DatabaseTest, SavedSettingsAreDecimalTextAndReadBack) {
     EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='auto_lock_minutes' AND typeof(value)='text'"),
               "-3");
     EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='lock_on_desktop_lock'"), "true");
-    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 3);
+    EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='show_medicine_names'"), "true");
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 4);
     EXPECT_EQ(db().get_settings().value(), (AppSettings{-3, "m2"}));
     ASSERT_TRUE(db().save_settings({-3, "m2", false}).has_value());
     EXPECT_EQ(db().get_settings().value(), (AppSettings{-3, "m2", false}));
+    ASSERT_TRUE(db().save_settings({-3, "m2", true, false}).has_value());
+    EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='show_medicine_names'"), "false");
+    EXPECT_EQ(db().get_settings().value(), (AppSettings{-3, "m2", true, false}));
     ASSERT_TRUE(db().save_settings({-3, "m2"}).has_value());
 
     // The rows are saved together: a refused second statement undoes the first.

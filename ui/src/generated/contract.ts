@@ -135,6 +135,7 @@ export interface AppSettings {
   auto_lock_minutes: number;
   default_member_id: string;
   lock_on_desktop_lock?: boolean;
+  show_medicine_names?: boolean;
 }
 
 export interface HealthSummary {
@@ -260,6 +261,11 @@ export interface DeletedItem {
   medication: Medication | null;
 }
 
+export interface ReminderStatus {
+  starts_at_login: boolean;
+  notification_service: boolean;
+}
+
 /** The fixed texts of the core's errors that the page recognises. */
 export const errorTexts = {
   locked: "应用已锁定",
@@ -323,4 +329,6 @@ export interface Commands {
   list_deleted_items: { args: NoArgs; result: DeletedItem[] };
   restore_deleted_item: { args: { id: number }; result: null };
   discard_deleted_item: { args: { id: number }; result: null };
+  get_reminder_status: { args: NoArgs; result: ReminderStatus };
+  set_background_reminders: { args: { enabled: boolean }; result: ReminderStatus };
 }
