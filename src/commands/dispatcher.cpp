@@ -10,6 +10,7 @@
 #include "commands/deleted_item_commands.h"
 #include "commands/master_password_commands.h"
 #include "commands/replies.h"
+#include "commands/request_reader.h"
 #include "commands/restore_commands.h"
 #include "commands/safety_copy_commands.h"
 #include "crypto/secret_bytes.h"
@@ -238,7 +239,7 @@ std::optional<Reply> dispatch(AppState& state, std::string_view name, const nloh
 
 Reply handle_request(AppState& state, std::string_view request_json) {
     return answer_without_throwing([&] {
-        nlohmann::json request = nlohmann::json::parse(request_json, nullptr, /*allow_exceptions=*/false);
+        nlohmann::json request = read_request(request_json);
         Reply reply = handle_parsed_request(state, request);
         // The request may have carried a password: its parsed texts are wiped
         // before they are freed.

@@ -41,7 +41,8 @@ std::string not_found_text(std::string_view name);
 
 // Handles one request as the bridge and the command-line runner receive it:
 // the JSON text {"cmd": NAME, "args": {...}}. Not-found names and malformed
-// requests become failures.
+// requests become failures. The text is read by read_request
+// (request_reader.h), which unescapes a large string argument once.
 // The texts parsed from the request are wiped once it is answered.
 Reply handle_request(AppState& state, std::string_view request_json);
 

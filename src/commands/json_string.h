@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kinfolio::commands::json_string {
+
+// The offset of the quote that closes the JSON string literal opened by the
+// quote at `open` in `text` (the first quote after it that no backslash
+// escapes), or nothing when the text ends first. Only the literal's extent
+// is found here; decode() checks what lies between the quotes.
+std::optional<std::size_t> closing_quote(std::string_view text, std::size_t open);
+
+// The text a JSON string literal's body (what lies between its quotes)
+// stands for, its escapes decoded in one pass, or nothing when nlohmann's
+// parser would refuse the literal: a raw byte below 0x20 or a raw quote, an
+// escape other than \" \\ \/ \b \f \n \r \t \uXXXX, a \u escape without four
+// hex digits, a UTF-16 surrogate that is not half of a pair, or bytes that
+// are not well-formed UTF-8.
+std::optional<std::string> decode(std::string_view body);
+
+}  // namespace kinfolio::commands::json_string

@@ -1,0 +1,113 @@
+#include "commands/request_reader.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/json_string.h"
+#include "crypto/secret_bytes.h"
+
+namespace kinfolio::commands {
+namespace {
+
+using Json = nlohmann::json;
+
+void wipe(std::string& text) {
+    crypto::cleanse(text.data(), text.capacity());
+    text.clear();
+}
+
+// A string value decoded ahead of the parse, and which string value of the
+// text it is (counted from 0, in the text's order, keys not counted).
+struct DecodedValue {
+    std::size_t index;
+    std::string text;
+};
+
+// The texts the reader made from the request, wiped when it is done with
+// them whatever the outcome.
+struct Copies {
+    std::string skeleton;
+    std::vector<DecodedValue> values;
+
+    Copies() = default;
+    Copies(const Copies&) = delete;
+    Copies& operator=(const Copies&) = delete;
+    ~Copies() {
+        wipe(skeleton);
+        for (DecodedValue& value : values) {
+            wipe(value.text);
+        }
+    }
+};
+
+constexpr bool is_json_space(char byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+// Whether the literal that closes at `closing` is an object's key: in JSON
+// text, and only there, a colon follows it.
+bool is_key(std::string_view text, std::size_t closing) {
+    std::size_t at = closing + 1;
+    while (at < text.size() && is_json_space(text[at])) {
+        ++at;
+    }
+    return at < text.size() && text[at] == ':';
+}
+
+}  // namespace
+
+Json read_request(std::string_view text, std::size_t large_string_bytes) {
+    // Outside a string literal every quote opens one, in any text the JSON
+    // library reads that far; a text it refuses earlier is refused whatever
+    // the literals after the fault hold. So each large literal can be
+    // decoded here and stand as "" in the text the library parses (the
+    // skeleton), which it accepts exactly when it accepts the whole text
+    // with that literal in place.
+    Copies copies;
+    std::size_t copied = 0;  // bytes of `text` accounted for in the skeleton
+    std::size_t string_values = 0;
+    for (std::size_t open = text.find('"'); open != std::string_view::npos;) {
+        const std::optional<std::size_t> closing = json_string::closing_quote(text, open);
+        if (!closing) {
+            break;  // unterminated: the library refuses the skeleton's copy of it
+        }
+        if (!is_key(text, *closing)) {
+            const std::size_t body_size = *closing - open - 1;
+            if (body_size >= large_string_bytes) {
+                std::optional<std::string> decoded = json_string::decode(text.substr(open + 1, body_size));
+                if (!decoded) {
+                    return Json(Json::value_t::discarded);
+                }
+                copies.skeleton.append(text.substr(copied, open - copied)).append("\"\"");
+                copied = *closing + 1;
+                copies.values.push_back({string_values, std::move(*decoded)});
+            }
+            ++string_values;
+        }
+        open = text.find('"', *closing + 1);
+    }
+    if (copies.values.empty()) {
+        return Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    }
+    copies.skeleton.append(text.substr(copied));
+
+    // The library's string values arrive in the text's order: the ones
+    // decoded above take the place of their "".
+    std::size_t next_value = 0;
+    std::size_t next_decoded = 0;
+    const Json::parser_callback_t put_back = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::value && parsed.is_string()) {
+            if (next_decoded < copies.values.size() && copies.values[next_decoded].index == next_value) {
+                parsed.get_ref<std::string&>().swap(copies.values[next_decoded].text);
+                ++next_decoded;
+            }
+            ++next_value;
+        }
+        return true;
+    };
+    return Json::parse(copies.skeleton, put_back, /*allow_exceptions=*/false);
+}
+
+}  // namespace kinfolio::commands
