@@ -77,8 +77,9 @@ void BM_Restore100k(benchmark::State& state) {
 }
 BENCHMARK(BM_Restore100k)->Unit(benchmark::kMillisecond);
 
-// The whole path the window takes: the request text in (its 40 MiB backup a
-// JSON string to unescape), the reply text out.
+// The whole path the window and kinfolio-cmd take: the request text in (its
+// 40 MiB backup a JSON string to unescape, through handle_request's request
+// reader), the reply text out.
 void BM_Restore100kRequest(benchmark::State& state) {
     const std::string request =
         R"({"cmd": "restore_backup", "args": {"mode": "replace", "masterPassword": "benchmark password", "backup": )" +

@@ -21,4 +21,15 @@ std::optional<std::size_t> closing_quote(std::string_view text, std::size_t open
 // are not well-formed UTF-8.
 std::optional<std::string> decode(std::string_view body);
 
+// A string literal of a text, decoded.
+struct Literal {
+    std::size_t closing;  // offset of its closing quote
+    std::string value;
+};
+
+// The literal opened by the quote at `open` in `text`, decoded as decode()
+// decodes its body in the same pass that finds its closing quote; nothing
+// when it is refused or the text ends first.
+std::optional<Literal> decode_literal(std::string_view text, std::size_t open);
+
 }  // namespace kinfolio::commands::json_string

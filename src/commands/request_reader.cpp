@@ -69,24 +69,31 @@ Json read_request(std::string_view text, std::size_t large_string_bytes) {
     std::size_t copied = 0;  // bytes of `text` accounted for in the skeleton
     std::size_t string_values = 0;
     for (std::size_t open = text.find('"'); open != std::string_view::npos;) {
-        const std::optional<std::size_t> closing = json_string::closing_quote(text, open);
-        if (!closing) {
-            break;  // unterminated: the library refuses the skeleton's copy of it
-        }
-        if (!is_key(text, *closing)) {
-            const std::size_t body_size = *closing - open - 1;
-            if (body_size >= large_string_bytes) {
-                std::optional<std::string> decoded = json_string::decode(text.substr(open + 1, body_size));
-                if (!decoded) {
-                    return Json(Json::value_t::discarded);
-                }
-                copies.skeleton.append(text.substr(copied, open - copied)).append("\"\"");
-                copied = *closing + 1;
-                copies.values.push_back({string_values, std::move(*decoded)});
+        // A literal that closes within the threshold is left to the library;
+        // a longer one is decoded in the pass that finds where it closes.
+        const std::string_view within = text.substr(0, open + 1 + large_string_bytes);
+        std::size_t closing = 0;
+        if (const auto small = json_string::closing_quote(within, open)) {
+            closing = *small;
+            if (!is_key(text, closing)) {
+                ++string_values;
             }
-            ++string_values;
+        } else {
+            std::optional<json_string::Literal> literal = json_string::decode_literal(text, open);
+            if (!literal) {
+                return Json(Json::value_t::discarded);  // refused, or the text ends inside it
+            }
+            closing = literal->closing;
+            if (is_key(text, closing)) {
+                wipe(literal->value);
+            } else {
+                copies.skeleton.append(text.substr(copied, open - copied)).append("\"\"");
+                copied = closing + 1;
+                copies.values.push_back({string_values, std::move(literal->value)});
+                ++string_values;
+            }
         }
-        open = text.find('"', *closing + 1);
+        open = text.find('"', closing + 1);
     }
     if (copies.values.empty()) {
         return Json::parse(text, nullptr, /*allow_exceptions=*/false);

@@ -4,6 +4,8 @@
 // Input layout: byte 0 chooses the lock state (odd = unlocked), the bytes up
 // to the first newline are the command name, the rest is the arguments text
 // (parsed as JSON; text that does not parse is dispatched as a JSON string).
+// The arguments text is also read by the request reader with every string
+// value decoded by the reader itself, which must give the same value.
 //
 // setup_master_password and unlock run two 19 MiB Argon2id computations per
 // call, and export_encrypted_backup one of 64 MiB, which would cut the
@@ -24,6 +26,7 @@
 
 #include "commands/app_state.h"
 #include "commands/dispatcher.h"
+#include "commands/request_reader.h"
 #include "crypto/key_handling.h"
 
 namespace {
@@ -71,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     nlohmann::json args = nlohmann::json::parse(args_text, nullptr, /*allow_exceptions=*/false);
+    // The request reader reads every text as the JSON library does, also
+    // when it unescapes every string value itself.
+    const nlohmann::json read = kinfolio::commands::read_request(args_text, 1);
+    if (read.is_discarded() != args.is_discarded() || (!read.is_discarded() && read != args)) {
+        std::abort();
+    }
     if (args.is_discarded()) {
         args = std::string(args_text);
     }

@@ -94,6 +94,13 @@ TEST(JsonStringTest, FindsTheQuoteThatClosesALiteral) {
     };
     for (const auto& [text, closing] : cases) {
         EXPECT_EQ(commands::json_string::closing_quote(text, 0), closing) << text;
+        // Decoding finds the same end in the same pass.
+        const auto literal = commands::json_string::decode_literal(text, 0);
+        EXPECT_EQ(literal.has_value(), closing.has_value()) << text;
+        if (literal && closing) {
+            EXPECT_EQ(literal->closing, *closing) << text;
+            EXPECT_EQ(literal->value, json::parse(text.substr(0, *closing + 1)).get<std::string>()) << text;
+        }
     }
 }
 
