@@ -56,6 +56,14 @@ bool is_key(std::string_view text, std::size_t closing) {
     return at < text.size() && text[at] == ':';
 }
 
+// The quote that opens the next literal from `from` on, outside any literal;
+// none when a NUL byte comes first, since the library ends its input at a
+// NUL outside a literal and never reads what follows.
+std::size_t next_literal(std::string_view text, std::size_t from) {
+    const std::size_t found = text.find_first_of(std::string_view("\"\0", 2), from);
+    return found != std::string_view::npos && text[found] == '"' ? found : std::string_view::npos;
+}
+
 }  // namespace
 
 Json read_request(std::string_view text, std::size_t large_string_bytes) {
@@ -68,7 +76,7 @@ Json read_request(std::string_view text, std::size_t large_string_bytes) {
     Copies copies;
     std::size_t copied = 0;  // bytes of `text` accounted for in the skeleton
     std::size_t string_values = 0;
-    for (std::size_t open = text.find('"'); open != std::string_view::npos;) {
+    for (std::size_t open = next_literal(text, 0); open != std::string_view::npos;) {
         // A literal that closes within the threshold is left to the library;
         // a longer one is decoded in the pass that finds where it closes.
         const std::string_view within = text.substr(0, open + 1 + large_string_bytes);
@@ -93,7 +101,7 @@ Json read_request(std::string_view text, std::size_t large_string_bytes) {
                 ++string_values;
             }
         }
-        open = text.find('"', closing + 1);
+        open = next_literal(text, closing + 1);
     }
     if (copies.values.empty()) {
         return Json::parse(text, nullptr, /*allow_exceptions=*/false);

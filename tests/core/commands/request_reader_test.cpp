@@ -121,10 +121,12 @@ TEST(RequestReaderTest, ReadsAsTheJsonLibraryDoesWhicheverStringsItDecodesItself
         R"({"cmd": "x", "args": {"backup": ")" + big + R"(\"\u00e9"}})",
         R"({"args": [")" + big + R"(", ")" + big + R"(y", "small"], "cmd": ")" + big + R"(z"})",
         R"({")" + big + R"(": "a key as large as the value", "v": ")" + big + R"("})",
-        "\xEF\xBB\xBF"
-        R"({"cmd": ")" +
-            big + R"("})",      // a byte-order mark first
-        R"(")" + big + R"(")",  // a string alone
+        std::string("\xEF\xBB\xBF") + R"({"cmd": ")" + big + R"("})",  // a byte-order mark first
+        R"(")" + big + R"(")",                                         // a string alone
+        // The library ends its input at a NUL outside a literal: whatever
+        // follows is never read, a refused literal included.
+        R"({"cmd": ")" + big + "\"}" + std::string(1, '\0') + R"("\q )" + big + "\x01\"",
+        R"({"cmd": "x"})" + std::string(1, '\0') + R"("not read)" + big + R"(")",
     };
     for (const std::string& text : texts) {
         for (const std::size_t large : {std::size_t{1}, std::size_t{8}, commands::kLargeStringBytes}) {
@@ -146,7 +148,7 @@ TEST(RequestReaderTest, RefusesExactlyWhatTheJsonLibraryRefuses) {
         }
         // One byte changed anywhere.
         for (std::size_t at = 0; at < request.size(); ++at) {
-            for (const char byte : {'"', '\\', ':', '}', ',', 'u', '\x01', '\xFF'}) {
+            for (const char byte : {'"', '\\', ':', '}', ',', 'u', '\0', '\x01', '\xFF'}) {
                 std::string changed = request;
                 changed[at] = byte;
                 ASSERT_TRUE(same_reading(commands::read_request(changed, large), library_reading(changed)))
