@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "backup/huge_pages.h"
 #include "crypto/secret_bytes.h"
 #include "text/utf8.h"
 
@@ -203,6 +204,8 @@ std::optional<std::pair<Stop, std::string>> decode_input(std::string_view input,
     std::string out;
     std::optional<Stop> stop;
     out.resize_and_overwrite(input.size(), [&](char* buffer, std::size_t) {
+        // A large value (a backup) is written once into fresh pages.
+        advise_huge_pages(buffer, input.size());
         stop = decode_until_quote(input.data(), input.data() + input.size(), buffer);
         return stop ? stop->written : 0;
     });
