@@ -1,5 +1,6 @@
 #include "commands/json_string.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -260,7 +261,8 @@ std::optional<Literal> decode_literal(std::string_view text, std::size_t open) {
     const auto body_size = static_cast<std::size_t>(stop.in - input.data());
     if (input.size() - body_size > body_size / 8 + 4096) {
         std::string exact(value);
-        crypto::cleanse(value.data(), value.capacity());
+        // Past the decoded bytes only the last eight-byte copy wrote.
+        crypto::cleanse(value.data(), std::min(value.capacity(), value.size() + 8));
         value = std::move(exact);
     }
     return Literal{static_cast<std::size_t>(stop.in - text.data()), std::move(value)};

@@ -29,7 +29,9 @@ struct Literal {
 
 // The literal opened by the quote at `open` in `text`, decoded as decode()
 // decodes its body in the same pass that finds its closing quote; nothing
-// when it is refused or the text ends first.
+// when it is refused or the text ends first. The pass writes into room for
+// the whole rest of the text (given back when the text goes on well past the
+// literal), so it suits one large value of a text, not each of many.
 std::optional<Literal> decode_literal(std::string_view text, std::size_t open);
 
 }  // namespace kinfolio::commands::json_string

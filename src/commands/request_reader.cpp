@@ -64,6 +64,25 @@ std::size_t next_literal(std::string_view text, std::size_t from) {
     return found != std::string_view::npos && text[found] == '"' ? found : std::string_view::npos;
 }
 
+// The large literal opened at `open`, decoded. The first of a text is decoded
+// in the pass that finds its end; each later one (a text with several large
+// values) into a buffer of its own size once its end is found, so that the
+// room taken stays within the text's size however many there are.
+std::optional<json_string::Literal> decode_large(std::string_view text, std::size_t open, bool first) {
+    if (first) {
+        return json_string::decode_literal(text, open);
+    }
+    const std::optional<std::size_t> closing = json_string::closing_quote(text, open);
+    if (!closing) {
+        return std::nullopt;
+    }
+    std::optional<std::string> value = json_string::decode(text.substr(open + 1, *closing - open - 1));
+    if (!value) {
+        return std::nullopt;
+    }
+    return json_string::Literal{*closing, std::move(*value)};
+}
+
 }  // namespace
 
 Json read_request(std::string_view text, std::size_t large_string_bytes) {
@@ -76,6 +95,7 @@ Json read_request(std::string_view text, std::size_t large_string_bytes) {
     Copies copies;
     std::size_t copied = 0;  // bytes of `text` accounted for in the skeleton
     std::size_t string_values = 0;
+    bool decoded_one = false;
     for (std::size_t open = next_literal(text, 0); open != std::string_view::npos;) {
         // A literal that closes within the threshold is left to the library;
         // a longer one is decoded in the pass that finds where it closes.
@@ -87,7 +107,8 @@ Json read_request(std::string_view text, std::size_t large_string_bytes) {
                 ++string_values;
             }
         } else {
-            std::optional<json_string::Literal> literal = json_string::decode_literal(text, open);
+            std::optional<json_string::Literal> literal = decode_large(text, open, !decoded_one);
+            decoded_one = true;
             if (!literal) {
                 return Json(Json::value_t::discarded);  // refused, or the text ends inside it
             }
