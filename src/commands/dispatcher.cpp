@@ -248,6 +248,15 @@ Reply handle_request(AppState& state, std::string_view request_json) {
     });
 }
 
+Reply handle_request_taking_buffer(AppState& state, std::string& request) {
+    return answer_without_throwing([&] {
+        nlohmann::json parsed = read_request_in_place(request);
+        Reply reply = handle_parsed_request(state, parsed);
+        wipe_texts(parsed);
+        return reply;
+    });
+}
+
 Reply handle_request_and_wipe(AppState& state, std::span<char> request_json) {
     Reply reply = handle_request(state, std::string_view(request_json.data(), request_json.size()));
     crypto::cleanse(request_json.data(), request_json.size());

@@ -112,7 +112,10 @@ struct Stop {
 };
 
 // Decodes from `in` up to the first unescaped quote or `end` into `out`, which
-// has room for end - in bytes (escapes only ever shorten the text).
+// has room for end - in bytes (escapes only ever shorten the text). `out` may
+// be in the same buffer, at least eight bytes before `in`: every write then
+// lands before what is still to be read, since no step writes more than it
+// reads.
 std::optional<Stop> decode_until_quote(const char* in, const char* const end, char* const out) {
     static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
     char* at = out;
@@ -152,7 +155,7 @@ std::optional<Stop> decode_until_quote(const char* in, const char* const end, ch
             if (text::find_utf8_error(run)) {
                 return std::nullopt;
             }
-            std::memcpy(at, in, run.size());
+            std::memmove(at, in, run.size());  // decoding in place, the two may overlap
             at += run.size();
             in = run_end;
             continue;
@@ -266,6 +269,18 @@ std::optional<Literal> decode_literal(std::string_view text, std::size_t open) {
         value = std::move(exact);
     }
     return Literal{static_cast<std::size_t>(stop.in - text.data()), std::move(value)};
+}
+
+std::optional<InPlace> decode_literal_in_place(std::span<char> buffer, std::size_t open) {
+    if (open < 7 || open >= buffer.size()) {
+        return std::nullopt;
+    }
+    const char* const end = buffer.data() + buffer.size();
+    const std::optional<Stop> stop = decode_until_quote(buffer.data() + open + 1, end, buffer.data());
+    if (!stop || stop->in == end) {
+        return std::nullopt;
+    }
+    return InPlace{static_cast<std::size_t>(stop->in - buffer.data()), stop->written};
 }
 
 }  // namespace kinfolio::commands::json_string

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,19 @@ struct Literal {
 // the whole rest of the text (given back when the text goes on well past the
 // literal), so it suits one large value of a text, not each of many.
 std::optional<Literal> decode_literal(std::string_view text, std::size_t open);
+
+// Where a literal decoded in place closed and how long its value is.
+struct InPlace {
+    std::size_t closing;  // offset of its closing quote
+    std::size_t size;     // of the value, written from the buffer's first byte on
+};
+
+// decode_literal for the literal opened at `open` (7 or more) in a buffer the
+// caller lets it overwrite: the value is written from the buffer's first
+// byte on, staying at least eight bytes behind the reading, so no second
+// buffer is needed. What follows the closing quote is left as it was; the
+// bytes before it are overwritten or left. Nothing when the literal is
+// refused, the text ends inside it or `open` is below 7.
+std::optional<InPlace> decode_literal_in_place(std::span<char> buffer, std::size_t open);
 
 }  // namespace kinfolio::commands::json_string

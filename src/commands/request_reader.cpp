@@ -83,9 +83,9 @@ std::optional<json_string::Literal> decode_large(std::string_view text, std::siz
     return json_string::Literal{*closing, std::move(*value)};
 }
 
-}  // namespace
-
-Json read_request(std::string_view text, std::size_t large_string_bytes) {
+// read_request, with `buffer` (when given) the string that holds `text`,
+// which the first large literal may be decoded in.
+Json read(std::string_view text, std::string* buffer, std::size_t large_string_bytes) {
     // Outside a string literal every quote opens one, in any text the JSON
     // library reads that far; a text it refuses earlier is refused whatever
     // the literals after the fault hold. So each large literal can be
@@ -96,6 +96,10 @@ Json read_request(std::string_view text, std::size_t large_string_bytes) {
     std::size_t copied = 0;  // bytes of `text` accounted for in the skeleton
     std::size_t string_values = 0;
     bool decoded_one = false;
+    // The value decoded in `buffer` (its place among copies.values and its
+    // size), and whether the buffer's bytes before the scan were overwritten.
+    std::optional<std::pair<std::size_t, std::size_t>> in_buffer;
+    bool overwritten = false;
     for (std::size_t open = next_literal(text, 0); open != std::string_view::npos;) {
         // A literal that closes within the threshold is left to the library;
         // a longer one is decoded in the pass that finds where it closes.
@@ -104,6 +108,28 @@ Json read_request(std::string_view text, std::size_t large_string_bytes) {
         if (const auto small = json_string::closing_quote(within, open)) {
             closing = *small;
             if (!is_key(text, closing)) {
+                ++string_values;
+            }
+        } else if (buffer != nullptr && !decoded_one && open >= 7) {
+            decoded_one = true;
+            // What comes before the literal is kept before it is overwritten.
+            copies.skeleton.append(text.substr(copied, open - copied));
+            overwritten = true;
+            const auto decoded = json_string::decode_literal_in_place(*buffer, open);
+            if (!decoded) {
+                return Json(Json::value_t::discarded);  // refused, or the text ends inside it
+            }
+            closing = decoded->closing;
+            copied = closing + 1;
+            if (is_key(text, closing)) {
+                // Its text is gone: it stands in the skeleton as the library writes it.
+                std::string key(buffer->data(), decoded->size);
+                copies.skeleton.append(Json(key).dump());
+                wipe(key);
+            } else {
+                copies.skeleton.append("\"\"");
+                in_buffer.emplace(copies.values.size(), decoded->size);
+                copies.values.push_back({string_values, std::string()});
                 ++string_values;
             }
         } else {
@@ -124,10 +150,17 @@ Json read_request(std::string_view text, std::size_t large_string_bytes) {
         }
         open = next_literal(text, closing + 1);
     }
-    if (copies.values.empty()) {
+    if (copies.values.empty() && !overwritten) {
         return Json::parse(text, nullptr, /*allow_exceptions=*/false);
     }
     copies.skeleton.append(text.substr(copied));
+    if (in_buffer) {
+        // The buffer becomes the value: what it holds past the value is wiped.
+        const auto [place, size] = *in_buffer;
+        crypto::cleanse(buffer->data() + size, buffer->size() - size);
+        buffer->resize(size);
+        copies.values[place].text = std::move(*buffer);
+    }
 
     // The library's string values arrive in the text's order: the ones
     // decoded above take the place of their "".
@@ -144,6 +177,20 @@ Json read_request(std::string_view text, std::size_t large_string_bytes) {
         return true;
     };
     return Json::parse(copies.skeleton, put_back, /*allow_exceptions=*/false);
+}
+
+}  // namespace
+
+Json read_request(std::string_view text, std::size_t large_string_bytes) {
+    return read(text, nullptr, large_string_bytes);
+}
+
+Json read_request_in_place(std::string& buffer, std::size_t large_string_bytes) {
+    Json request = read(buffer, &buffer, large_string_bytes);
+    // Whatever is left of it (all of it when it did not become a value).
+    crypto::cleanse(buffer.data(), buffer.capacity());
+    buffer.clear();
+    return request;
 }
 
 }  // namespace kinfolio::commands

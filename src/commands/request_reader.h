@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -21,5 +22,12 @@ inline constexpr std::size_t kLargeStringBytes = 64 * 1024;
 // the library. Every copy of the text's bytes the reader makes on the way
 // is wiped before it is freed; the value it answers is the caller's to wipe.
 nlohmann::json read_request(std::string_view text, std::size_t large_string_bytes = kLargeStringBytes);
+
+// read_request for a request whose buffer the caller hands over (the window's
+// queue owns each request's text): the first large string value, when at
+// least seven bytes precede its quote, is unescaped in the buffer itself,
+// which then becomes that value, so that no second buffer of its size is
+// made. `buffer` is left empty, its bytes wiped.
+nlohmann::json read_request_in_place(std::string& buffer, std::size_t large_string_bytes = kLargeStringBytes);
 
 }  // namespace kinfolio::commands

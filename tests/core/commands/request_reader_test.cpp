@@ -113,6 +113,23 @@ const std::string& sample_request() {
     return request;
 }
 
+// The two ways in: a view of a text the caller keeps, and a buffer the
+// caller hands over (the first large value decoded inside it).
+struct Reader {
+    const char* name;
+    json (*read)(std::string_view text, std::size_t large);
+};
+const Reader kReaders[] = {
+    {"a view", [](std::string_view text, std::size_t large) { return commands::read_request(text, large); }},
+    {"a handed-over buffer",
+     [](std::string_view text, std::size_t large) {
+         std::string buffer(text);
+         json read = commands::read_request_in_place(buffer, large);
+         EXPECT_TRUE(buffer.empty());
+         return read;
+     }},
+};
+
 TEST(RequestReaderTest, ReadsAsTheJsonLibraryDoesWhicheverStringsItDecodesItself) {
     ASSERT_FALSE(library_reading(sample_request()).is_discarded());
     const std::string big(70'000, 'x');
@@ -121,6 +138,8 @@ TEST(RequestReaderTest, ReadsAsTheJsonLibraryDoesWhicheverStringsItDecodesItself
         R"({"cmd": "x", "args": {"backup": ")" + big + R"(\"\u00e9"}})",
         R"({"args": [")" + big + R"(", ")" + big + R"(y", "small"], "cmd": ")" + big + R"(z"})",
         R"({")" + big + R"(": "a key as large as the value", "v": ")" + big + R"("})",
+        R"({"cmd": "x", ")" + big + R"(\"\u00e9\n": 1, "v": ")" + big +
+            R"(\t"})",                                                 // a key the first large one
         std::string("\xEF\xBB\xBF") + R"({"cmd": ")" + big + R"("})",  // a byte-order mark first
         R"(")" + big + R"(")",                                         // a string alone
         // The library ends its input at a NUL outside a literal: whatever
@@ -128,43 +147,66 @@ TEST(RequestReaderTest, ReadsAsTheJsonLibraryDoesWhicheverStringsItDecodesItself
         R"({"cmd": ")" + big + "\"}" + std::string(1, '\0') + R"("\q )" + big + "\x01\"",
         R"({"cmd": "x"})" + std::string(1, '\0') + R"("not read)" + big + R"(")",
     };
-    for (const std::string& text : texts) {
-        for (const std::size_t large : {std::size_t{1}, std::size_t{8}, commands::kLargeStringBytes}) {
-            const json ours = commands::read_request(text, large);
-            EXPECT_FALSE(ours.is_discarded()) << text.substr(0, 80);
-            EXPECT_TRUE(same_reading(ours, library_reading(text))) << text.substr(0, 80) << " from " << large;
+    for (const Reader& reader : kReaders) {
+        for (const std::string& text : texts) {
+            for (const std::size_t large : {std::size_t{1}, std::size_t{8}, commands::kLargeStringBytes}) {
+                const json ours = reader.read(text, large);
+                EXPECT_FALSE(ours.is_discarded()) << reader.name << ": " << text.substr(0, 80);
+                EXPECT_TRUE(same_reading(ours, library_reading(text)))
+                    << reader.name << ": " << text.substr(0, 80) << " from " << large;
+            }
         }
     }
 }
 
 TEST(RequestReaderTest, RefusesExactlyWhatTheJsonLibraryRefuses) {
     const std::string& request = sample_request();
-    for (const std::size_t large : {std::size_t{1}, std::size_t{6}}) {
-        // Cut off anywhere (mid-escape, mid-surrogate, mid-sequence included).
-        for (std::size_t size = 0; size < request.size(); ++size) {
-            const std::string_view prefix(request.data(), size);
-            ASSERT_TRUE(same_reading(commands::read_request(prefix, large), library_reading(prefix)))
-                << "cut at " << size << " from " << large;
-        }
-        // One byte changed anywhere.
-        for (std::size_t at = 0; at < request.size(); ++at) {
-            for (const char byte : {'"', '\\', ':', '}', ',', 'u', '\0', '\x01', '\xFF'}) {
-                std::string changed = request;
-                changed[at] = byte;
-                ASSERT_TRUE(same_reading(commands::read_request(changed, large), library_reading(changed)))
-                    << changed << " from " << large;
+    for (const Reader& reader : kReaders) {
+        for (const std::size_t large : {std::size_t{1}, std::size_t{6}}) {
+            // Cut off anywhere (mid-escape, mid-surrogate, mid-sequence included).
+            for (std::size_t size = 0; size < request.size(); ++size) {
+                const std::string_view prefix(request.data(), size);
+                ASSERT_TRUE(same_reading(reader.read(prefix, large), library_reading(prefix)))
+                    << reader.name << ": cut at " << size << " from " << large;
+            }
+            // One byte changed anywhere.
+            for (std::size_t at = 0; at < request.size(); ++at) {
+                for (const char byte : {'"', '\\', ':', '}', ',', 'u', '\0', '\x01', '\xFF'}) {
+                    std::string changed = request;
+                    changed[at] = byte;
+                    ASSERT_TRUE(same_reading(reader.read(changed, large), library_reading(changed)))
+                        << reader.name << ": " << changed << " from " << large;
+                }
             }
         }
-    }
-    // Each refused literal of the table, as a large value of a request.
-    const std::string padding(100, 'p');
-    for (const LiteralCase& c : literal_cases()) {
-        const std::string text = R"({"cmd": "x", "args": {"backup": ")" + padding + c.body + R"("}})";
-        const json ours = commands::read_request(text, padding.size());
-        EXPECT_EQ(ours.is_discarded(), !c.accepted) << c.body;
-        EXPECT_TRUE(same_reading(ours, library_reading(text))) << c.body;
+        // Each refused literal of the table, as a large value of a request.
+        const std::string padding(100, 'p');
+        for (const LiteralCase& c : literal_cases()) {
+            const std::string text = R"({"cmd": "x", "args": {"backup": ")" + padding + c.body + R"("}})";
+            const json ours = reader.read(text, padding.size());
+            EXPECT_EQ(ours.is_discarded(), !c.accepted) << reader.name << ": " << c.body;
+            EXPECT_TRUE(same_reading(ours, library_reading(text))) << reader.name << ": " << c.body;
+        }
     }
 }
+
+// The request paths: a text the caller keeps (kinfolio-cmd's line), and a
+// buffer it hands over (the window's queue), which is left empty.
+struct RequestPath {
+    const char* name;
+    commands::Reply (*handle)(AppState& state, const std::string& request);
+};
+const RequestPath kRequestPaths[] = {
+    {"the kept text",
+     [](AppState& state, const std::string& request) { return commands::handle_request(state, request); }},
+    {"the handed-over buffer",
+     [](AppState& state, const std::string& request) {
+         std::string buffer = request;
+         commands::Reply reply = commands::handle_request_taking_buffer(state, buffer);
+         EXPECT_TRUE(buffer.empty());
+         return reply;
+     }},
+};
 
 // A backup of more than the reader's threshold, its rows carrying escapes,
 // a surrogate pair, raw and escaped Chinese, restored from the request text.
@@ -189,15 +231,19 @@ TEST_F(CommandTest, ALargeBackupInTheRequestTextRestoresItsTextsExactly) {
     const std::string request =
         R"({"cmd": "restore_backup", "args": {"mode": "merge", "backup": )" + backup_literal + "}}";
 
-    const commands::Reply reply = commands::handle_request(*state_, request);
-    ASSERT_TRUE(reply.ok) << reply.body;
-    EXPECT_EQ(json::parse(reply.body)["medical_records"]["added"], 400);
-    const json stored = ok("get_records", {{"memberId", "m1"}, {"recordType", ""}});
-    ASSERT_EQ(stored.size(), 400U);
-    for (const json& record : stored) {
-        EXPECT_EQ(record["content"], content + std::string(200, 'x'));
+    for (const RequestPath& path : kRequestPaths) {
+        ok("wipe_all_data");
+        set_up_password();
+        const commands::Reply reply = path.handle(*state_, request);
+        ASSERT_TRUE(reply.ok) << path.name << ": " << reply.body;
+        EXPECT_EQ(json::parse(reply.body)["medical_records"]["added"], 400) << path.name;
+        const json stored = ok("get_records", {{"memberId", "m1"}, {"recordType", ""}});
+        ASSERT_EQ(stored.size(), 400U) << path.name;
+        for (const json& record : stored) {
+            EXPECT_EQ(record["content"], content + std::string(200, 'x')) << path.name;
+        }
+        EXPECT_EQ(ok("get_all_members")[0]["name"], "张三") << path.name;
     }
-    EXPECT_EQ(ok("get_all_members")[0]["name"], "张三");
 }
 
 TEST_F(CommandTest, ALargeArgumentThatIsNotJsonIsRefusedAsEveryMalformedRequestIs) {
@@ -216,15 +262,18 @@ TEST_F(CommandTest, ALargeArgumentThatIsNotJsonIsRefusedAsEveryMalformedRequestI
         start + large + R"("})",             // cut off after it
         start + large + R"(" "}})",          // two strings in a row
     };
-    for (const std::string& request : cases) {
-        const commands::Reply reply = commands::handle_request(*state_, request);
-        EXPECT_FALSE(reply.ok) << request.substr(large.size());
-        EXPECT_EQ(reply.body, not_an_object) << request.substr(start.size() + large.size());
+    for (const RequestPath& path : kRequestPaths) {
+        for (const std::string& request : cases) {
+            const commands::Reply reply = path.handle(*state_, request);
+            EXPECT_FALSE(reply.ok) << path.name << ": " << request.substr(start.size() + large.size());
+            EXPECT_EQ(reply.body, not_an_object)
+                << path.name << ": " << request.substr(start.size() + large.size());
+        }
+        // The same request well formed reaches the command.
+        const commands::Reply taken = path.handle(*state_, start + large + R"("}})");
+        EXPECT_FALSE(taken.ok) << path.name;
+        EXPECT_NE(taken.body, not_an_object) << path.name;
     }
-    // The same request well formed reaches the command.
-    const commands::Reply taken = commands::handle_request(*state_, start + large + R"("}})");
-    EXPECT_FALSE(taken.ok);
-    EXPECT_NE(taken.body, not_an_object);
 }
 
 }  // namespace
