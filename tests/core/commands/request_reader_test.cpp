@@ -159,6 +159,23 @@ TEST(RequestReaderTest, ReadsAsTheJsonLibraryDoesWhicheverStringsItDecodesItself
     }
 }
 
+// A buffer handed over becomes the first large value itself: no second
+// buffer of its size is made for it. Later large values get their own.
+TEST(RequestReaderTest, AHandedOverBufferBecomesTheFirstLargeValue) {
+    const std::string big(70'000, 'b');
+    std::string buffer = R"({"cmd": "restore_backup", "args": {"backup": ")" + big +
+                         R"(\n\u00e9", "next": ")" + big + R"("}})";
+    const char* const storage = buffer.data();
+    const json read = commands::read_request_in_place(buffer, commands::kLargeStringBytes);
+    ASSERT_FALSE(read.is_discarded());
+    const auto& backup = read["args"]["backup"].get_ref<const std::string&>();
+    EXPECT_EQ(backup, big + "\n\u00e9");
+    EXPECT_EQ(backup.data(), storage);
+    EXPECT_EQ(read["args"]["next"], big);
+    EXPECT_NE(read["args"]["next"].get_ref<const std::string&>().data(), storage);
+    EXPECT_TRUE(buffer.empty());
+}
+
 TEST(RequestReaderTest, RefusesExactlyWhatTheJsonLibraryRefuses) {
     const std::string& request = sample_request();
     for (const Reader& reader : kReaders) {
