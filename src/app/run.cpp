@@ -49,13 +49,14 @@ startup::ClaimedDatabase claim_or_stop() {
     stop(failure.message);
 }
 
-shell::CommandAnswer handle_command(shell::Application& application, std::string_view request) {
+shell::CommandAnswer handle_command(shell::Application& application, std::string& request) {
     const std::shared_ptr<AppState> state = application.state().get<AppState>();
     // The setup step runs before the loop can deliver a command; this only
     // guards against a shell that would break that order.
     if (!state)
         return {false, "应用尚未就绪"};
-    commands::Reply reply = commands::handle_request(*state, request);
+    // The request's buffer is handed over: a large argument is read inside it.
+    commands::Reply reply = commands::handle_request_taking_buffer(*state, request);
     return {reply.ok, std::move(reply.body)};
 }
 

@@ -13,6 +13,7 @@
 #include "commands/medication_commands.h"
 #include "commands/reminder_commands.h"
 #include "commands/replies.h"
+#include "commands/request_reader.h"
 #include "commands/restore_commands.h"
 #include "commands/safety_copy_commands.h"
 #include "crypto/secret_bytes.h"
@@ -304,11 +305,20 @@ std::optional<Reply> dispatch(AppState& state, std::string_view name, const nloh
 
 Reply handle_request(AppState& state, std::string_view request_json) {
     return answer_without_throwing([&] {
-        nlohmann::json request = nlohmann::json::parse(request_json, nullptr, /*allow_exceptions=*/false);
+        nlohmann::json request = read_request(request_json);
         Reply reply = handle_parsed_request(state, request);
         // The request may have carried a password: its parsed texts are wiped
         // before they are freed.
         wipe_texts(request);
+        return reply;
+    });
+}
+
+Reply handle_request_taking_buffer(AppState& state, std::string& request) {
+    return answer_without_throwing([&] {
+        nlohmann::json parsed = read_request_in_place(request);
+        Reply reply = handle_parsed_request(state, parsed);
+        wipe_texts(parsed);
         return reply;
     });
 }
