@@ -17,13 +17,38 @@ namespace kinfolio {
 // kBackupVersionKey and one array of rows per section.
 inline constexpr std::string_view kBackupVersionKey = "format_version";
 
-// The arrays of rows, in the order the reader checks and reports them. The
-// first three are in every document; "attachments" (the files kept with the
-// records, from version 4) may be left out.
-enum class BackupSection { Members, VitalSigns, MedicalRecords, Attachments };
-inline constexpr std::array<std::string_view, 4> kBackupSectionKeys = {"members", "vital_signs",
-                                                                       "medical_records", "attachments"};
-inline constexpr std::size_t kRequiredBackupSections = 3;
+// The arrays of rows, in the order the reader checks and reports them.
+enum class BackupSection {
+    Members,
+    VitalSigns,
+    MedicalRecords,
+    Medications,
+    DoseLog,
+    RecurringItems,
+    ScheduleOverrides,
+    Attachments,
+};
+inline constexpr std::array<std::string_view, 8> kBackupSectionKeys = {
+    "members",  "vital_signs",     "medical_records",    "medications",
+    "dose_log", "recurring_items", "schedule_overrides", "attachments"};
+
+// The first format that has each section; a document of an older format
+// without it reads the section as empty.
+constexpr int64_t first_version_with(BackupSection section) {
+    switch (section) {
+        case BackupSection::Members:
+        case BackupSection::VitalSigns:
+        case BackupSection::MedicalRecords:
+            return 1;
+        case BackupSection::Medications:
+        case BackupSection::DoseLog:
+        case BackupSection::RecurringItems:
+        case BackupSection::ScheduleOverrides:
+        case BackupSection::Attachments:
+            return 4;
+    }
+    return 1;
+}
 
 constexpr std::string_view backup_key(BackupSection section) {
     return kBackupSectionKeys[static_cast<std::size_t>(section)];
@@ -33,10 +58,13 @@ constexpr std::string_view backup_key(BackupSection section) {
 // document without the key is version 1 (written before versions were
 // recorded; its measurements and members may lack the fields added since).
 // Version 3 added members' and measurements' `updated_at` (older documents
-// lack it: such a row reads as last saved when it was made). Version 4
-// added "attachments" (backup/attachment_rows.h). A document
-// above this version is refused: it may hold what this build would silently
-// drop.
+// lack it: such a row reads as last saved when it was made). Version 4 added
+// medicine plans ("medications") and their recorded doses ("dose_log"), the
+// members' recurring items ("recurring_items") and their changes to the
+// vaccination schedule ("schedule_overrides"), and the files kept with the
+// records ("attachments", backup/attachment_rows.h); an older document has
+// none. A document above this version is refused: it may hold what this build
+// would silently drop.
 inline constexpr int64_t kBackupFormatVersion = 4;
 
 // The largest backup text read: 512 MiB. One family's realistic history
@@ -57,14 +85,19 @@ struct BackupDocument {
 // (models/records_json.h). Fails with AppError::BadBackup, whose text says in
 // Chinese what is wrong and where ("vital_signs 第 12 条: 缺少字段“date”"),
 // when the text
-//   - is larger than kBackupSizeLimit, empty or not JSON (with its line and column),
+//   - is larger than kBackupSizeLimit, empty or not JSON (with its line and
+//     column; a text that ends before its JSON does, or a file of another
+//     kind, is first said in plain words: backup/wrong_files.h),
 //   - is not an object holding the arrays "members", "vital_signs" and
-//     "medical_records" (each once, and "attachments" at most once), with an optional positive integer
-//     "format_version" no newer than kBackupFormatVersion,
+//     "medical_records" (each once; "medications", "dose_log",
+//     "recurring_items", "schedule_overrides" and "attachments" too from
+//     version 4), with an optional positive integer "format_version" no newer
+//     than kBackupFormatVersion,
 //   - holds a row that is not a valid record of its array's type,
-//   - repeats an id within one array, holds a measurement or record whose
-//     member is not among its members, or a file whose record is not among
-//     its records.
+//   - repeats an id within one array, holds a measurement, record, plan,
+//     recurring item or schedule change whose member is not among its
+//     members, a dose whose plan is not among its plans, or a file whose
+//     record is not among its records.
 // Other top-level keys are ignored.
 Result<BackupDocument> read_backup_document(std::string_view text);
 

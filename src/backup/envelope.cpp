@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backup/wrong_files.h"
 #include "crypto/aes_gcm.h"
 #include "crypto/argon2_parameters.h"
 #include "crypto/base64.h"
@@ -190,7 +191,12 @@ Result<std::optional<json>> parse_envelope(std::string_view text) {
         // is an envelope cut short or damaged, not a plain backup.
         const std::string format_line = "\"format\": \"" + std::string(kFormat) + "\"";
         if (text.find(format_line) != std::string_view::npos) {
-            return fail(bad("不完整或已损坏（不是完整的 JSON 文本）"));
+            const AppError damaged = bad("不完整或已损坏（不是完整的 JSON 文本）");
+            if (json_cut_short(text)) {
+                return fail(
+                    AppError::bad_backup(std::string(wrong_file_texts::kIncomplete) + damaged.payload()));
+            }
+            return fail(damaged);
         }
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kinfolio {
 
@@ -30,9 +31,51 @@ int64_t count_stored(const std::vector<Record>& rows,
     return count;
 }
 
+template <typename Record>
+std::unordered_set<std::string_view> ids_of(const std::vector<Record>& rows) {
+    std::unordered_set<std::string_view> ids;
+    ids.reserve(rows.size());
+    for (const Record& row : rows) {
+        ids.insert(row.id);
+    }
+    return ids;
+}
+
+// Per member stored here: its rows here, and those whose ids the backup lacks.
+std::vector<ReplaceLoss> replace_losses(const FamilyRows& rows, const StoredOwners& here) {
+    const auto members_kept = ids_of(rows.members);
+    const auto vitals_kept = ids_of(rows.vital_signs);
+    const auto records_kept = ids_of(rows.medical_records);
+    std::vector<ReplaceLoss> losses;
+    losses.reserve(here.members.size());
+    std::unordered_map<std::string_view, std::size_t> position_of;
+    for (const StoredOwners::Member& member : here.members) {
+        position_of.emplace(member.id, losses.size());
+        losses.push_back(
+            {.id = member.id, .name = member.name, .in_backup = members_kept.contains(member.id)});
+    }
+    const auto tally = [&](const std::vector<StoredOwners::Row>& owned,
+                           const std::unordered_set<std::string_view>& kept, int64_t ReplaceLoss::*count,
+                           int64_t ReplaceLoss::*removed) {
+        for (const StoredOwners::Row& row : owned) {
+            const auto position = position_of.find(row.member_id);
+            if (position == position_of.end()) {
+                continue;  // the foreign keys make every row's member a stored one
+            }
+            ReplaceLoss& loss = losses[position->second];
+            ++(loss.*count);
+            loss.*removed += kept.contains(row.id) ? 0 : 1;
+        }
+    };
+    tally(here.vital_signs, vitals_kept, &ReplaceLoss::vital_count, &ReplaceLoss::vitals_removed);
+    tally(here.medical_records, records_kept, &ReplaceLoss::record_count, &ReplaceLoss::records_removed);
+    return losses;
+}
+
 }  // namespace
 
-BackupPreview preview_of(const BackupDocument& document, const StoredStamps& stored, bool encrypted) {
+BackupPreview preview_of(const BackupDocument& document, const StoredView& here, bool encrypted) {
+    const StoredStamps& stored = here.stamps;
     const FamilyRows& rows = document.rows;
     BackupPreview preview;
     preview.format_version = document.format_version;
@@ -40,9 +83,16 @@ BackupPreview preview_of(const BackupDocument& document, const StoredStamps& sto
     preview.member_count = static_cast<int64_t>(rows.members.size());
     preview.vital_count = static_cast<int64_t>(rows.vital_signs.size());
     preview.record_count = static_cast<int64_t>(rows.medical_records.size());
-    preview.existing_ids = count_stored(rows.members, stored.members) +
-                           count_stored(rows.vital_signs, stored.vital_signs) +
-                           count_stored(rows.medical_records, stored.medical_records);
+    preview.medication_count = static_cast<int64_t>(rows.medications.size());
+    preview.dose_count = static_cast<int64_t>(rows.dose_log.size());
+    preview.recurring_item_count = static_cast<int64_t>(rows.recurring_items.size());
+    preview.schedule_override_count = static_cast<int64_t>(rows.schedule_overrides.size());
+    preview.existing_ids =
+        count_stored(rows.members, stored.members) + count_stored(rows.vital_signs, stored.vital_signs) +
+        count_stored(rows.medical_records, stored.medical_records) +
+        count_stored(rows.medications, stored.medications) + count_stored(rows.dose_log, stored.dose_log) +
+        count_stored(rows.recurring_items, stored.recurring_items) +
+        count_stored(rows.schedule_overrides, stored.schedule_overrides);
 
     std::unordered_map<std::string_view, std::size_t> position_of;
     position_of.reserve(rows.members.size());
@@ -77,6 +127,7 @@ BackupPreview preview_of(const BackupDocument& document, const StoredStamps& sto
     if (defaults > 1) {
         preview.problems.push_back("备份中有 " + std::to_string(defaults) + " 位成员都标为默认成员");
     }
+    preview.replace_removes = replace_losses(rows, here.owners);
     return preview;
 }
 

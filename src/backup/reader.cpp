@@ -10,6 +10,7 @@
 
 #include "backup/attachment_rows.h"
 #include "backup/document.h"
+#include "backup/wrong_files.h"
 #include "models/records_json.h"
 
 namespace kinfolio {
@@ -35,10 +36,14 @@ std::string at_row(Section section, std::size_t index, std::string_view reason) 
     return std::string(key_of(section)) + " 第 " + std::to_string(index + 1) + " 条: " + std::string(reason);
 }
 
-// "第 L 行第 C 列": the place of byte `offset` (from 0) of `text`; the column
-// counts characters, not bytes.
+// "第 L 行第 C 列": the place of byte `offset` (from 0) of `text`: of the
+// character it belongs to; the column counts characters, not bytes.
 std::string place_of(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
+    // The character holding the byte, when it is inside one.
+    while (offset > 0 && offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) {
+        --offset;
+    }
     std::size_t line = 1;
     std::size_t column = 1;
     for (std::size_t index = 0; index < offset; ++index) {
@@ -62,9 +67,11 @@ std::string place_of(std::string_view text, std::size_t offset) {
 // the problem does).
 //
 // Levels: 0 is the document, 1 the values of its keys, 2 the rows of an array,
-// 3 the fields of a row. A field holding an object or an array is kept as an
-// empty one of its kind (the record readers refuse it for its type; its
-// content does not matter), and nothing below level 3 is kept.
+// 3 the fields of a row, 4 the elements of a list field (a plan's times and
+// weekdays). A field holding an object is kept as an empty one (the record
+// readers refuse it for its type; its content does not matter); a list keeps
+// its plain elements, and an element that is itself an object or an array
+// as an empty one of its kind. Nothing below level 4 is kept.
 class DocumentReader {
 public:
     // The parser's events; each returns whether to go on (always, but after a
@@ -96,10 +103,14 @@ public:
     }
 
     template <typename Exception>
-    bool parse_error(std::size_t position, const std::string&, const Exception&) {
+    bool parse_error(std::size_t position, const std::string&, const Exception& exception) {
         syntax_error_at_ = position;
+        ended_early_ = std::string_view(exception.what()).find("end of input") != std::string_view::npos;
         return false;
     }
+
+    // Whether the text stopped being JSON because it ended.
+    bool ended_early() const { return ended_early_; }
 
     // The byte count read when the text stopped being JSON, if it did.
     std::optional<std::size_t> syntax_error_at() const { return syntax_error_at_; }
@@ -107,10 +118,10 @@ public:
     const std::optional<std::string>& version_problem() const { return version_problem_; }
     const std::optional<std::string>& problem() const { return problem_; }
 
-    // The first array missing from the document, if any.
-    std::optional<Section> missing_section() const {
-        for (std::size_t index = 0; index < kRequiredBackupSections; ++index) {
-            if (!seen_[index]) {
+    // The first array missing from a document of format `version`, if any.
+    std::optional<Section> missing_section(int64_t version) const {
+        for (std::size_t index = 0; index < seen_.size(); ++index) {
+            if (!seen_[index] && version >= first_version_with(static_cast<Section>(index))) {
                 return static_cast<Section>(index);
             }
         }
@@ -151,6 +162,11 @@ private:
             case 3:
                 if (in_row_) {
                     row_.get_ref<Json::object_t&>().insert_or_assign(std::move(field_), std::move(value));
+                }
+                break;
+            case 4:
+                if (in_list_) {
+                    row_[list_key_].push_back(std::move(value));
                 }
                 break;
             default:
@@ -194,7 +210,14 @@ private:
                 break;
             case 3:
                 if (in_row_) {
+                    in_list_ = !object;
+                    list_key_ = field_;
                     row_.get_ref<Json::object_t&>().insert_or_assign(std::move(field_), Json(type));
+                }
+                break;
+            case 4:
+                if (in_list_) {
+                    row_[list_key_].push_back(Json(type));
                 }
                 break;
             default:
@@ -206,7 +229,9 @@ private:
 
     bool close() {
         --depth_;
-        if (depth_ == 2 && in_row_) {
+        if (depth_ == 3) {
+            in_list_ = false;
+        } else if (depth_ == 2 && in_row_) {
             in_row_ = false;
             read_row(row_);
         } else if (depth_ == 1) {
@@ -272,6 +297,18 @@ private:
             case Section::MedicalRecords:
                 append(rows_.medical_records, record_from_json(value), index);
                 break;
+            case Section::Medications:
+                append(rows_.medications, medication_from_json(value), index);
+                break;
+            case Section::DoseLog:
+                append(rows_.dose_log, dose_record_from_json(value), index);
+                break;
+            case Section::RecurringItems:
+                append(rows_.recurring_items, recurring_item_from_json(value), index);
+                break;
+            case Section::ScheduleOverrides:
+                append(rows_.schedule_overrides, schedule_override_from_json(value), index);
+                break;
             case Section::Attachments:
                 append(rows_.attachments, attachment_from_json(value), index);
                 break;
@@ -294,10 +331,11 @@ private:
     std::optional<std::string> version_problem_;
     std::optional<int64_t> version_;
     std::optional<std::size_t> syntax_error_at_;
+    bool ended_early_ = false;
     std::size_t depth_ = 0;  // containers open
     bool root_is_object_ = false;
     bool version_seen_ = false;
-    std::array<bool, kBackupSectionKeys.size()> seen_{};
+    std::array<bool, kSectionKeys.size()> seen_{};
     Key key_ = Key::None;  // the document's key whose value is being read
     Section section_ = Section::Members;
     bool in_rows_ = false;       // inside one of the three arrays
@@ -305,13 +343,15 @@ private:
     bool in_row_ = false;        // inside a row object that is being kept
     Json row_;                   // its fields so far
     std::string field_;          // the key of its next field
+    bool in_list_ = false;       // inside a list field of that row
+    std::string list_key_;       // its key
 };
 
-// The first repeated id of `rows`, or the first row whose member is not one
-// of `members` (when given).
+// The first repeated id of `rows`, or the first row whose member (or plan,
+// for a dose) is not one of `owners` (when given).
 template <typename Record>
 std::optional<std::string> check_rows(Section section, const std::vector<Record>& rows,
-                                      const std::unordered_set<std::string_view>* members) {
+                                      const std::unordered_set<std::string_view>* owners) {
     std::unordered_map<std::string_view, std::size_t> first_row_of;
     first_row_of.reserve(rows.size());
     for (std::size_t index = 0; index < rows.size(); ++index) {
@@ -322,9 +362,14 @@ std::optional<std::string> check_rows(Section section, const std::vector<Record>
                           "id" + in_quotes(row.id) + "与第 " + std::to_string(first->second + 1) + " 条重复");
         }
         if constexpr (requires { row.member_id; }) {
-            if (!members->contains(row.member_id)) {
+            if (!owners->contains(row.member_id)) {
                 return at_row(section, index,
                               "所属成员" + in_quotes(row.member_id) + "不在备份的 members 中");
+            }
+        } else if constexpr (requires { row.medication_id; }) {
+            if (!owners->contains(row.medication_id)) {
+                return at_row(section, index,
+                              "所属用药计划" + in_quotes(row.medication_id) + "不在备份的 medications 中");
             }
         }
     }
@@ -370,6 +415,23 @@ std::optional<std::string> check_references(const FamilyRows& rows) {
     if (auto problem = check_rows(Section::MedicalRecords, rows.medical_records, &members)) {
         return problem;
     }
+    if (auto problem = check_rows(Section::Medications, rows.medications, &members)) {
+        return problem;
+    }
+    if (auto problem = check_rows(Section::RecurringItems, rows.recurring_items, &members)) {
+        return problem;
+    }
+    if (auto problem = check_rows(Section::ScheduleOverrides, rows.schedule_overrides, &members)) {
+        return problem;
+    }
+    std::unordered_set<std::string_view> plans;
+    plans.reserve(rows.medications.size());
+    for (const Medication& plan : rows.medications) {
+        plans.insert(plan.id);
+    }
+    if (auto problem = check_rows(Section::DoseLog, rows.dose_log, &plans)) {
+        return problem;
+    }
     return check_attachments(rows);
 }
 
@@ -391,7 +453,18 @@ Result<BackupDocument> read_backup_document(std::string_view text) {
     if (!Json::sax_parse(text, &reader)) {
         // The position counts the bytes read, the offending one included.
         const std::size_t read = reader.syntax_error_at().value_or(text.size());
-        return bad("不是有效的 JSON（" + place_of(text, read == 0 ? 0 : read - 1) + "）");
+        const std::string detail = "不是有效的 JSON（" + place_of(text, read == 0 ? 0 : read - 1) + "）";
+        if (const std::optional<WrongFile> wrong = recognise_wrong_file(text)) {
+            const std::string format =
+                wrong->format.empty() ? "" : "文件格式：" + std::string(wrong->format) + "；";
+            return bad(std::string(wrong->sentence) + format + detail);
+        }
+        // A reader that stopped on a character cut short or a text left open
+        // read past the end.
+        if (reader.ended_early() || read > text.size()) {
+            return bad(std::string(wrong_file_texts::kIncomplete) + detail);
+        }
+        return bad(detail);
     }
     if (const std::optional<int64_t> version = reader.version(); version && *version > kBackupFormatVersion) {
         return bad("备份的格式版本为 " + std::to_string(*version) + "，比本版本应用支持的 " +
@@ -403,7 +476,7 @@ Result<BackupDocument> read_backup_document(std::string_view text) {
     if (const auto& problem = reader.problem()) {
         return bad(*problem);
     }
-    if (const auto missing = reader.missing_section()) {
+    if (const auto missing = reader.missing_section(reader.version().value_or(1))) {
         return bad("缺少" + in_quotes(key_of(*missing)) + "数组");
     }
     BackupDocument document;

@@ -34,18 +34,43 @@ struct MemberPreview {
     bool operator==(const MemberPreview&) const = default;
 };
 
+// One member stored here as a replace would leave it. `in_backup` says
+// whether the backup holds a member with this id (when it does not, the
+// member goes too); `vital_count` and `record_count` count the member's
+// measurements and records here; `vitals_removed` and `records_removed` the
+// ones among them whose ids the backup does not hold: a replace deletes them
+// (the others are overwritten with the backup's rows).
+struct ReplaceLoss {
+    std::string id;
+    std::string name;
+    bool in_backup = false;
+    int64_t vital_count = 0;
+    int64_t record_count = 0;
+    int64_t vitals_removed = 0;
+    int64_t records_removed = 0;
+
+    bool operator==(const ReplaceLoss&) const = default;
+};
+
 // What a backup holds and how it meets the data here. `existing_ids` counts
 // the backup's ids (of any table) already stored in the same table here;
-// `problems` are findings that do not stop a restore, in Chinese.
+// `problems` are findings that do not stop a restore, in Chinese;
+// `replace_removes` has every member stored here (in the members list's
+// order) with what a replace would delete of it.
 struct BackupPreview {
     int64_t format_version = 0;
     bool encrypted = false;
     int64_t member_count = 0;
     int64_t vital_count = 0;
     int64_t record_count = 0;
+    int64_t medication_count = 0;
+    int64_t dose_count = 0;
+    int64_t recurring_item_count = 0;
+    int64_t schedule_override_count = 0;
     int64_t existing_ids = 0;
     std::vector<MemberPreview> members;
     std::vector<std::string> problems;
+    std::vector<ReplaceLoss> replace_removes;
 
     bool operator==(const BackupPreview&) const = default;
 };
@@ -58,6 +83,10 @@ struct RestoreSummary {
     RestoreCounts members;
     RestoreCounts vital_signs;
     RestoreCounts medical_records;
+    RestoreCounts medications;
+    RestoreCounts dose_log;
+    RestoreCounts recurring_items;
+    RestoreCounts schedule_overrides;
 
     bool operator==(const RestoreSummary&) const = default;
 };
@@ -75,6 +104,17 @@ struct Description<MemberPreview> {
 };
 
 template <>
+struct Description<ReplaceLoss> {
+    static constexpr std::string_view name = "BackupReplaceLoss";
+    static constexpr auto fields = std::make_tuple(
+        field("id", &ReplaceLoss::id), field("name", &ReplaceLoss::name),
+        field("in_backup", &ReplaceLoss::in_backup), field("vital_count", &ReplaceLoss::vital_count),
+        field("record_count", &ReplaceLoss::record_count),
+        field("vitals_removed", &ReplaceLoss::vitals_removed),
+        field("records_removed", &ReplaceLoss::records_removed));
+};
+
+template <>
 struct Description<BackupPreview> {
     static constexpr std::string_view name = "BackupPreview";
     static constexpr auto fields = std::make_tuple(
@@ -82,8 +122,13 @@ struct Description<BackupPreview> {
         field("encrypted", &BackupPreview::encrypted), field("member_count", &BackupPreview::member_count),
         field("vital_count", &BackupPreview::vital_count),
         field("record_count", &BackupPreview::record_count),
+        field("medication_count", &BackupPreview::medication_count),
+        field("dose_count", &BackupPreview::dose_count),
+        field("recurring_item_count", &BackupPreview::recurring_item_count),
+        field("schedule_override_count", &BackupPreview::schedule_override_count),
         field("existing_ids", &BackupPreview::existing_ids), field("members", &BackupPreview::members),
-        field("problems", &BackupPreview::problems));
+        field("problems", &BackupPreview::problems),
+        field("replace_removes", &BackupPreview::replace_removes));
 };
 
 template <>
@@ -101,7 +146,10 @@ struct Description<RestoreSummary> {
         field("mode", &RestoreSummary::mode, Written::Always, Presence::Required, rules::kRestoreModes),
         field("safety_copy", &RestoreSummary::safety_copy), field("members", &RestoreSummary::members),
         field("vital_signs", &RestoreSummary::vital_signs),
-        field("medical_records", &RestoreSummary::medical_records));
+        field("medical_records", &RestoreSummary::medical_records),
+        field("medications", &RestoreSummary::medications), field("dose_log", &RestoreSummary::dose_log),
+        field("recurring_items", &RestoreSummary::recurring_items),
+        field("schedule_overrides", &RestoreSummary::schedule_overrides));
 };
 
 }  // namespace kinfolio

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,17 @@ struct Text {
     }
 };
 
+struct Flag {
+    using Value = bool;
+    std::string_view key;
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        if (!value.is_boolean()) {
+            return std::unexpected("应为 true 或 false，收到的是" + std::string(json_type_name(value)));
+        }
+        return value.get<bool>();
+    }
+};
+
 // A text read in place: a view of the string inside the call's arguments,
 // for texts too large to copy (a whole backup). Valid only while the command
 // runs; the dispatcher runs a command right after decoding its arguments,
@@ -68,6 +80,21 @@ struct Index {
         }
         if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
             return std::unexpected(std::string("应为不小于 0 的整数"));
+        }
+        return value.get<int64_t>();
+    }
+};
+
+// A whole number from 1 up (the number of a deleted item).
+struct Number {
+    using Value = int64_t;
+    std::string_view key;
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        if (!value.is_number()) {
+            return std::unexpected("应为正整数，收到的是" + std::string(json_type_name(value)));
+        }
+        if (!value.is_number_integer() || value.get<int64_t>() < 1) {
+            return std::unexpected(std::string("应为正整数"));
         }
         return value.get<int64_t>();
     }
@@ -146,5 +173,7 @@ using Member = RecordOf<FamilyMember, member_from_json>;
 using Vital = RecordOf<VitalSign, vital_from_json>;
 using Record = RecordOf<MedicalRecord, record_from_json>;
 using Settings = RecordOf<AppSettings, settings_from_json>;
+using MedicationPlan = RecordOf<Medication, medication_from_json>;
+using Recurring = RecordOf<RecurringItem, recurring_item_from_json>;
 
 }  // namespace kinfolio::commands::arguments

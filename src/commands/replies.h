@@ -33,6 +33,10 @@ inline Reply reply_from(const Result<bool>& result) {
     return result ? Reply::success(*result ? "true" : "false") : reply_from(result.error());
 }
 
+inline Reply reply_from(const Result<int64_t>& result) {
+    return result ? Reply::success(std::to_string(*result)) : reply_from(result.error());
+}
+
 inline Reply reply_from(Result<JsonText>&& result) {
     return result ? Reply::success(std::move(result->text)) : reply_from(result.error());
 }

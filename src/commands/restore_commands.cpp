@@ -28,8 +28,8 @@ Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_te
                                      std::optional<std::string_view> password) {
     bool encrypted = false;
     KF_TRY_ASSIGN(const BackupDocument document, read_document(backup_text, password, &encrypted));
-    KF_TRY_ASSIGN(const StoredStamps stored, state.database->stored_stamps());
-    return preview_of(document, stored, encrypted);
+    KF_TRY_ASSIGN(const StoredView here, state.database->stored_view());
+    return preview_of(document, here, encrypted);
 }
 
 Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_text, RestoreMode mode,
@@ -53,6 +53,10 @@ Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_t
         .members = outcome.members,
         .vital_signs = outcome.vital_signs,
         .medical_records = outcome.medical_records,
+        .medications = outcome.medications,
+        .dose_log = outcome.dose_log,
+        .recurring_items = outcome.recurring_items,
+        .schedule_overrides = outcome.schedule_overrides,
     };
 }
 

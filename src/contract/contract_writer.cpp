@@ -6,10 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "backup/reports.h"
+#include "backup/wrong_files.h"
 #include "commands/attachment_commands.h"
+#include "commands/reminder_commands.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
+#include "db/deleted_items.h"
 #include "errors/app_error.h"
+#include "models/due_records.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
 
@@ -69,6 +73,13 @@ void write_error_texts(std::string& out) {
         {"alreadySet", AppError::already_set()},
         {"backupPasswordNeeded", AppError::backup_password_needed()},
         {"backupPasswordWrong", AppError::backup_password_wrong()},
+        // The plain first sentences of a refused file; the detail follows them.
+        {"backupIncomplete", AppError::bad_backup(std::string(wrong_file_texts::kIncomplete))},
+        {"backupIsPdf", AppError::bad_backup(std::string(wrong_file_texts::kPdf))},
+        {"backupIsPicture", AppError::bad_backup(std::string(wrong_file_texts::kPicture))},
+        {"backupIsArchive", AppError::bad_backup(std::string(wrong_file_texts::kArchive))},
+        {"backupIsDatabase", AppError::bad_backup(std::string(wrong_file_texts::kDatabase))},
+        {"backupNotJson", AppError::bad_backup(std::string(wrong_file_texts::kNotJson))},
     };
     out += "\n/** The fixed texts of the core's errors that the page recognises. */\n";
     out += "export const errorTexts = {\n";
@@ -89,7 +100,11 @@ void write_commands(std::string& out, std::span<const commands::CommandEntry> co
             args += (args.empty() ? "{ " : "; ") + std::string(argument.key) +
                     (argument.may_be_left_out ? "?" : "") + ": " + argument.type();
         }
-        args = args.empty() ? "NoArgs" : args + " }";
+        if (args.empty()) {
+            args = "NoArgs";
+        } else {
+            args += " }";
+        }
         out += "  " + std::string(command.name) + ": { args: " + args + "; result: " + command.answer() +
                " };\n";
     }
@@ -103,20 +118,32 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     for (const rules::ValueList* list : rules::kValueLists) {
         write_value_list(out, *list);
     }
+    for (const rules::ValueList* list : rules::kDueValueLists) {
+        write_value_list(out, *list);
+    }
     write_interface<FamilyMember>(out);
     write_interface<VitalSign>(out);
     write_interface<MedicalRecord>(out);
+    write_interface<Medication>(out);
+    write_interface<DoseRecord>(out);
+    write_interface<DoseLogEntry>(out);
     write_interface<AppSettings>(out);
     write_interface<HealthSummary>(out);
+    write_interface<RecurringItem>(out);
+    write_interface<ScheduleOverride>(out);
+    write_interface<DueItem>(out);
     write_interface<Attachment>(out);
     write_interface<commands::AttachmentContent>(out);
     write_interface<RenderedImage>(out);
     write_interface<AttachmentUsage>(out);
     write_interface<MemberPreview>(out);
+    write_interface<ReplaceLoss>(out);
     write_interface<BackupPreview>(out);
     write_interface<RestoreCounts>(out);
     write_interface<RestoreSummary>(out);
     write_interface<commands::SafetyCopyListing>(out);
+    write_interface<DeletedItem>(out);
+    write_interface<commands::ReminderStatus>(out);
     write_error_texts(out);
     write_commands(out, commands);
     return out;

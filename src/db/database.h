@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "db/deleted_items.h"
 #include "db/family_writes.h"
 #include "db/sqlite_connection.h"
 #include "errors/app_error.h"
 #include "models/attachment.h"
+#include "models/due_records.h"
 #include "models/family_rows.h"
 #include "models/records.h"
 
@@ -25,6 +27,9 @@ struct OpenError {
     // or folder, an I/O error while preparing it for writing): opening it
     // with Access::ReadOnly may still let the data be seen and exported.
     bool read_only_may_work = false;
+    // Another process held the file or changed its journal files during the
+    // call; the same open may succeed a moment later.
+    bool contended = false;
 
     // "message: cause", or whichever of the two is present.
     std::string describe() const;
@@ -121,24 +126,55 @@ public:
     Result<void> create_member(const FamilyMember& member);
     Result<std::vector<FamilyMember>> get_all_members() const;
     Result<void> update_member(const FamilyMember& member);
-    // Deletes the member's vital signs, its records (with their files) and the member, in one
-    // transaction: all of it or nothing.
-    Result<void> delete_member(const std::string& id);
+    // Deletes the member's plans with their recorded doses, vital signs,
+    // records (with their files), recurring items and schedule changes and
+    // the member, and keeps them all as one deleted item, in one transaction:
+    // all of it or nothing. Putting it back brings them all back. Every delete
+    // answers the number of its deleted item, or 0
+    // when no row had that id (nothing is kept then). Each also purges the
+    // deleted items that have expired.
+    Result<int64_t> delete_member(const std::string& id);
 
     // Vital signs. Listed newest first: by date, then by time of day on the
     // same date (a reading without a time after the timed ones of its day).
     Result<void> create_vital(const VitalSign& vital);
     Result<std::vector<VitalSign>> get_vitals_by_member(const std::string& member_id) const;
     Result<void> update_vital(const VitalSign& vital);
-    Result<void> delete_vital(const std::string& id);
+    Result<int64_t> delete_vital(const std::string& id);
 
     // Medical records, newest first by date. An empty `record_type` lists every type.
     Result<void> create_record(const MedicalRecord& record);
     Result<std::vector<MedicalRecord>> get_records_by_member(const std::string& member_id,
                                                              const std::string& record_type) const;
     Result<void> update_record(const MedicalRecord& record);
-    // Deletes the record and the files kept with it, in one transaction.
-    Result<void> delete_record(const std::string& id);
+    // Deletes the record and keeps it with the files kept with it as one
+    // deleted item, in one transaction.
+    Result<int64_t> delete_record(const std::string& id);
+
+    // What is due (db/due_stores.cpp). Recurring items of a member, oldest
+    // first; the schedule changes of a member, by item key. Saving a change
+    // that is neither "not applicable" nor a date removes the stored one.
+    Result<void> create_recurring_item(const RecurringItem& item);
+    Result<void> update_recurring_item(const RecurringItem& item);
+    Result<void> delete_recurring_item(const std::string& id);
+    Result<std::vector<RecurringItem>> get_recurring_items(const std::string& member_id) const;
+    Result<void> save_schedule_override(const ScheduleOverride& change);
+    Result<std::vector<ScheduleOverride>> get_schedule_overrides(const std::string& member_id) const;
+    // Medicine plans: a member's, current and stopped alike, by start date
+    // (newest first), then by name. Deleting a plan deletes its recorded
+    // doses with it, in one transaction.
+    Result<void> create_medication(const Medication& medication);
+    Result<std::vector<Medication>> get_medications_by_member(const std::string& member_id) const;
+    // The plan with id `id`, or nothing.
+    Result<std::optional<Medication>> get_medication(const std::string& id) const;
+    Result<void> update_medication(const Medication& medication);
+    Result<int64_t> delete_medication(const std::string& id);
+
+    // Recorded doses. Saving a dose whose id is stored replaces its status
+    // and times (a dose has one row).
+    Result<void> save_dose(const DoseRecord& dose);
+    // Every recorded dose of the member's plans.
+    Result<std::vector<DoseRecord>> get_doses_of_member(const std::string& member_id) const;
 
     // Files kept with records (db/attachment_store.cpp).
     // Stores `bytes` under `info` (whose owner must be a stored record:
@@ -165,6 +201,24 @@ public:
     Result<AppSettings> get_settings() const;
     Result<void> save_settings(const AppSettings& settings);
 
+    // Deleted items ("最近删除"), kept kDaysDeletedItemsAreKept days after
+    // their deletion by the store's clock. Never part of a backup.
+    // Those not yet expired, the latest deletion first.
+    Result<std::vector<DeletedItem>> list_deleted_items() const;
+    // Puts the rows of deleted item `id` back as they were (same ids, every
+    // column as stored) and forgets the item, in one transaction. Refused
+    // (NotPutBack, nothing changed) when the item is not kept (any more),
+    // when one of its ids is stored again, or when the member of a
+    // measurement or record is not there. A member who was the default
+    // comes back as the default only when no other member is now.
+    Result<void> restore_deleted_item(int64_t id);
+    // Forgets deleted item `id` and its rows for good (none kept: nothing to do).
+    Result<void> discard_deleted_item(int64_t id);
+    // Forgets every deleted item that has expired.
+    Result<void> purge_expired_deleted_items();
+    // The store's clock (the system clock until a test sets another).
+    void use_clock(StoreClock clock) { clock_ = std::move(clock); }
+
     // Every row, inside one read transaction, in the backup's order (see
     // FamilyRows). Fails (Storage, saying how many rows of which kind could
     // not be read) unless every stored row was read: a backup must never
@@ -174,6 +228,9 @@ public:
     // Every stored id of each family table with its row's time, read in one
     // snapshot.
     Result<StoredStamps> stored_stamps() const;
+
+    // The stamps and owners of every stored row (StoredView), in one snapshot.
+    Result<StoredView> stored_view() const;
 
     // Runs `writes` over the family tables in one write transaction: all of
     // it or nothing. Then, in the same transaction, clears the setting
@@ -189,7 +246,7 @@ public:
     // the caller removes it).
     Result<void> copy_to(const std::string& path) const;
 
-    // Empties all six tables in one transaction (all or nothing), with
+    // Empties every table, the deleted items among them, in one transaction (all or nothing), with
     // deleted content overwritten, then checkpoints the WAL into the file and
     // truncates it: once this returns success, nothing of the wiped data is
     // left in kinfolio.db, -wal or -shm. A failed checkpoint is a failure
@@ -215,6 +272,7 @@ private:
     // Touched only while mutex_ is held; closed when the Database is destroyed.
     mutable sqlite::Connection connection_;
     bool read_only_;
+    StoreClock clock_ = std::chrono::system_clock::now;
 };
 
 }  // namespace kinfolio

@@ -32,6 +32,29 @@ Result<std::unordered_map<std::string, std::string>> stamps_of(sqlite::Connectio
     return stamps;
 }
 
+// Every stored measurement's or record's id with its member's id.
+template <typename Record>
+Result<std::vector<StoredOwners::Row>> owners_of(sqlite::Connection& connection) {
+    const std::string sql = "SELECT id, member_id FROM " + std::string(Description<Record>::table);
+    return sqlite::list<StoredOwners::Row>(
+        connection, sql, [](const sqlite::Statement& row, StoredOwners::Row& out) {
+            return row.read_text(0, out.id) && row.read_text(1, out.member_id);
+        });
+}
+
+Result<StoredOwners> read_stored_owners(sqlite::Connection& connection) {
+    StoredOwners owners;
+    KF_TRY_ASSIGN(owners.members,
+                  (sqlite::list<StoredOwners::Member>(
+                      connection, "SELECT id, name FROM family_members ORDER BY is_default DESC, created_at",
+                      [](const sqlite::Statement& row, StoredOwners::Member& out) {
+                          return row.read_text(0, out.id) && row.read_text(1, out.name);
+                      })));
+    KF_TRY_ASSIGN(owners.vital_signs, owners_of<VitalSign>(connection));
+    KF_TRY_ASSIGN(owners.medical_records, owners_of<MedicalRecord>(connection));
+    return owners;
+}
+
 // "UPDATE <table> SET <every column but id>=?n WHERE id=?1": a stored row
 // overwritten with another row of the same id (bound like an insert).
 template <typename Record>
@@ -60,6 +83,18 @@ constexpr std::size_t slot_of(const VitalSign&) {
 constexpr std::size_t slot_of(const MedicalRecord&) {
     return 2;
 }
+constexpr std::size_t slot_of(const Medication&) {
+    return 3;
+}
+constexpr std::size_t slot_of(const DoseRecord&) {
+    return 4;
+}
+constexpr std::size_t slot_of(const RecurringItem&) {
+    return 5;
+}
+constexpr std::size_t slot_of(const ScheduleOverride&) {
+    return 6;
+}
 
 }  // namespace
 
@@ -68,6 +103,10 @@ Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
     KF_TRY_ASSIGN(stamps.members, stamps_of<FamilyMember>(connection));
     KF_TRY_ASSIGN(stamps.vital_signs, stamps_of<VitalSign>(connection));
     KF_TRY_ASSIGN(stamps.medical_records, stamps_of<MedicalRecord>(connection));
+    KF_TRY_ASSIGN(stamps.medications, stamps_of<Medication>(connection));
+    KF_TRY_ASSIGN(stamps.dose_log, stamps_of<DoseRecord>(connection));
+    KF_TRY_ASSIGN(stamps.recurring_items, stamps_of<RecurringItem>(connection));
+    KF_TRY_ASSIGN(stamps.schedule_overrides, stamps_of<ScheduleOverride>(connection));
     KF_TRY_ASSIGN(auto attachment_ids,
                   (sqlite::list<std::string>(
                       connection, "SELECT id FROM attachments",
@@ -78,11 +117,24 @@ Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
 }
 
 Result<void> FamilyWrites::empty_tables() {
-    static constexpr std::array<const char*, 4> kDeletes = {
+    static constexpr std::array<const char*, 17> kDeletes = {
         "DELETE FROM attachments",
+        "DELETE FROM dose_log",
+        "DELETE FROM medications",
         "DELETE FROM vital_signs",
         "DELETE FROM medical_records",
+        "DELETE FROM recurring_items",
+        "DELETE FROM schedule_overrides",
         "DELETE FROM family_members",
+        "DELETE FROM deleted_attachments",
+        "DELETE FROM deleted_dose_log",
+        "DELETE FROM deleted_medications",
+        "DELETE FROM deleted_vital_signs",
+        "DELETE FROM deleted_medical_records",
+        "DELETE FROM deleted_recurring_items",
+        "DELETE FROM deleted_schedule_overrides",
+        "DELETE FROM deleted_family_members",
+        "DELETE FROM deleted_items",
     };
     return sqlite::execute_each(*connection_, kDeletes);
 }
@@ -117,6 +169,30 @@ Result<void> FamilyWrites::insert(const MedicalRecord& row) {
     return run(inserts_[slot_of(row)], record_sql::insert<MedicalRecord>(), row);
 }
 
+Result<void> FamilyWrites::insert(const Medication& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<Medication>(), row);
+}
+
+Result<void> FamilyWrites::insert(const DoseRecord& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<DoseRecord>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const Medication& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<Medication>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const DoseRecord& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<DoseRecord>(), row);
+}
+
+Result<void> FamilyWrites::insert(const RecurringItem& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<RecurringItem>(), row);
+}
+
+Result<void> FamilyWrites::insert(const ScheduleOverride& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<ScheduleOverride>(), row);
+}
+
 Result<void> FamilyWrites::insert(const AttachmentFile& row) {
     if (!attachment_insert_) {
         auto statement = connection_->prepare(
@@ -142,11 +218,14 @@ Result<void> FamilyWrites::insert(const AttachmentFile& row) {
 Result<void> FamilyWrites::sync_attachment_lists() {
     // Only records that have files or a list that is not empty are looked
     // at: a restore of many records without files stays one quick scan.
+    // Files added in the same millisecond keep the order the record's list
+    // (the backup's) gives them; those it does not name come after.
     return sqlite::execute(
         *connection_,
         "UPDATE medical_records SET attachments = (SELECT json_group_array(id) FROM "
-        "(SELECT id FROM attachments WHERE owner_kind = 'record' AND owner_id = medical_records.id "
-        "ORDER BY added_at, rowid)) "
+        "(SELECT file.id AS id, instr(medical_records.attachments, '\"' || file.id || '\"') AS place "
+        "FROM attachments AS file WHERE file.owner_kind = 'record' AND file.owner_id = medical_records.id "
+        "ORDER BY file.added_at, place = 0, place, file.rowid)) "
         "WHERE attachments != '[]' OR id IN (SELECT owner_id FROM attachments WHERE owner_kind = 'record')");
 }
 
@@ -160,6 +239,14 @@ Result<void> FamilyWrites::overwrite(const VitalSign& row) {
 
 Result<void> FamilyWrites::overwrite(const MedicalRecord& row) {
     return run(overwrites_[slot_of(row)], overwrite_sql<MedicalRecord>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const RecurringItem& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<RecurringItem>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const ScheduleOverride& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<ScheduleOverride>(), row);
 }
 
 Result<std::optional<std::string>> FamilyWrites::default_member() {
@@ -188,6 +275,18 @@ Result<StoredStamps> Database::stored_stamps() const {
         return fail(AppError::storage(std::move(transaction.error())));
     }
     return read_stored_stamps(connection_);
+}
+
+Result<StoredView> Database::stored_view() const {
+    std::lock_guard lock(mutex_);
+    auto transaction = sqlite::Transaction::begin(connection_, sqlite::Transaction::Mode::Read);
+    if (!transaction) {
+        return fail(AppError::storage(std::move(transaction.error())));
+    }
+    StoredView view;
+    KF_TRY_ASSIGN(view.stamps, read_stored_stamps(connection_));
+    KF_TRY_ASSIGN(view.owners, read_stored_owners(connection_));
+    return view;
 }
 
 Result<void> Database::write_family_rows(const std::function<Result<void>(FamilyWrites&)>& writes) {

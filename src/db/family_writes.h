@@ -5,11 +5,13 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "db/sqlite_connection.h"
 #include "db/sqlite_statement.h"
 #include "errors/app_error.h"
 #include "models/attachment.h"
+#include "models/due_records.h"
 #include "models/records.h"
 
 namespace kinfolio {
@@ -20,12 +22,39 @@ struct StoredStamps {
     std::unordered_map<std::string, std::string> members;
     std::unordered_map<std::string, std::string> vital_signs;
     std::unordered_map<std::string, std::string> medical_records;
+    std::unordered_map<std::string, std::string> medications;
+    std::unordered_map<std::string, std::string> dose_log;
+    std::unordered_map<std::string, std::string> recurring_items;
+    std::unordered_map<std::string, std::string> schedule_overrides;
     // The ids of the stored files (a file never changes once stored).
     std::unordered_set<std::string> attachments;
 };
 
 // Reads StoredStamps; the caller holds the Database mutex and a transaction.
 Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection);
+
+// Who owns what here: every stored member's id and name (in the order the
+// members list shows them), and every stored measurement's and record's id
+// with its member's id.
+struct StoredOwners {
+    struct Member {
+        std::string id;
+        std::string name;
+    };
+    struct Row {
+        std::string id;
+        std::string member_id;
+    };
+    std::vector<Member> members;
+    std::vector<Row> vital_signs;
+    std::vector<Row> medical_records;
+};
+
+// The stamps and the owners of the rows stored here, read in one snapshot.
+struct StoredView {
+    StoredStamps stamps;
+    StoredOwners owners;
+};
 
 // The statements that rewrite the family tables from whole rows (a restore),
 // on a connection inside a write transaction the caller holds (see
@@ -38,14 +67,22 @@ public:
 
     Result<StoredStamps> stored_stamps() { return read_stored_stamps(*connection_); }
 
-    // Deletes every file, vital sign, medical record and member (children first:
-    // the foreign keys do not cascade).
+    // Deletes every file, recorded dose, plan, vital sign, medical record,
+    // recurring item, schedule change and member (children first: the
+    // foreign keys do not cascade), and every deleted item: after a replace
+    // the family is the backup's, and what was deleted from the family it
+    // replaced is not put back into it (the safety copy taken before the
+    // replace holds it).
     Result<void> empty_tables();
 
     // Inserts a row with every field.
     Result<void> insert(const FamilyMember& row);
     Result<void> insert(const VitalSign& row);
     Result<void> insert(const MedicalRecord& row);
+    Result<void> insert(const Medication& row);
+    Result<void> insert(const DoseRecord& row);
+    Result<void> insert(const RecurringItem& row);
+    Result<void> insert(const ScheduleOverride& row);
     Result<void> insert(const AttachmentFile& row);
 
     // Writes every column but the id (owner and creation time included) over
@@ -53,6 +90,10 @@ public:
     Result<void> overwrite(const FamilyMember& row);
     Result<void> overwrite(const VitalSign& row);
     Result<void> overwrite(const MedicalRecord& row);
+    Result<void> overwrite(const Medication& row);
+    Result<void> overwrite(const DoseRecord& row);
+    Result<void> overwrite(const RecurringItem& row);
+    Result<void> overwrite(const ScheduleOverride& row);
 
     // Sets each record's `attachments` list to the ids of the files stored
     // with it, oldest first ("[]" for none), wherever it differs from that.
@@ -71,9 +112,12 @@ private:
     Result<void> run(std::optional<sqlite::Statement>& slot, const std::string& sql, const Record& row);
 
     sqlite::Connection* connection_;
-    // Per table (members, vital signs, medical records): insert, overwrite.
-    std::array<std::optional<sqlite::Statement>, 3> inserts_;
-    std::array<std::optional<sqlite::Statement>, 3> overwrites_;
+    // Per table (members, vital signs, medical records, plans, doses,
+    // recurring items, schedule changes): insert, overwrite. Files have
+    // their own insert (their bytes are bound as a blob) and are never
+    // overwritten.
+    std::array<std::optional<sqlite::Statement>, 7> inserts_;
+    std::array<std::optional<sqlite::Statement>, 7> overwrites_;
     std::optional<sqlite::Statement> attachment_insert_;
 };
 

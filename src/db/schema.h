@@ -109,6 +109,111 @@ inline constexpr const char* kVersion4 =
     "ALTER TABLE vital_signs ADD COLUMN updated_at TEXT NOT NULL DEFAULT '';"
     "UPDATE vital_signs SET updated_at = created_at;";
 
+// Version 5: what was deleted, kept for a while so that it can be put back
+// as it was ("最近删除"). One row of deleted_items per deletion (a member,
+// a measurement or a record, numbered without reuse); the rows it took with
+// it are kept whole in a table of the same columns as the one they came
+// from, with the number of their deletion first. These copy their columns
+// from the family tables as they stand at this step: a later step that adds
+// a column to a family table adds it to its deleted_ table too. No foreign
+// keys: a kept row's member may be gone, and the family tables never point
+// here.
+inline constexpr const char* kVersion5 =
+    "CREATE TABLE deleted_items ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "kind TEXT NOT NULL, "
+    "item_id TEXT NOT NULL, "
+    "member_id TEXT NOT NULL, "
+    "member_name TEXT NOT NULL, "
+    "deleted_at TEXT NOT NULL);"
+    "CREATE INDEX idx_deleted_items_time ON deleted_items(deleted_at);"
+    "CREATE TABLE deleted_family_members AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM family_members "
+    "WHERE 0;"
+    "CREATE TABLE deleted_vital_signs AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM vital_signs WHERE 0;"
+    "CREATE TABLE deleted_medical_records AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM medical_records "
+    "WHERE 0;"
+    "CREATE INDEX idx_deleted_members_entry ON deleted_family_members(entry_id);"
+    "CREATE INDEX idx_deleted_vitals_entry ON deleted_vital_signs(entry_id);"
+    "CREATE INDEX idx_deleted_records_entry ON deleted_medical_records(entry_id);";
+
+// Version 6: medicine plans and the doses recorded of them. A plan's times
+// ("HH:MM") and weekdays (1-7) are stored as comma-separated texts.
+inline constexpr const char* kVersion6 =
+    "CREATE TABLE medications ("
+    "id TEXT PRIMARY KEY, "
+    "member_id TEXT NOT NULL, "
+    "name TEXT NOT NULL, "
+    "dose TEXT NOT NULL DEFAULT '', "
+    "times TEXT NOT NULL DEFAULT '', "
+    "every_days INTEGER NOT NULL DEFAULT 1, "
+    "weekdays TEXT NOT NULL DEFAULT '', "
+    "as_needed INTEGER NOT NULL DEFAULT 0, "
+    "start_date TEXT NOT NULL, "
+    "stop_date TEXT NOT NULL DEFAULT '', "
+    "stop_reason TEXT NOT NULL DEFAULT '', "
+    "reason TEXT NOT NULL DEFAULT '', "
+    "prescriber TEXT NOT NULL DEFAULT '', "
+    "notes TEXT NOT NULL DEFAULT '', "
+    "reminders INTEGER NOT NULL DEFAULT 1, "
+    "created_at TEXT NOT NULL, "
+    "updated_at TEXT NOT NULL, "
+    "source_record_id TEXT NOT NULL DEFAULT '', "
+    "FOREIGN KEY (member_id) REFERENCES family_members(id));"
+
+    "CREATE INDEX idx_medications_member ON medications(member_id, start_date DESC);"
+
+    "CREATE TABLE dose_log ("
+    "id TEXT PRIMARY KEY, "
+    "medication_id TEXT NOT NULL, "
+    "scheduled_at TEXT NOT NULL, "
+    "status TEXT NOT NULL, "
+    "recorded_at TEXT NOT NULL, "
+    "updated_at TEXT NOT NULL, "
+    "UNIQUE (medication_id, scheduled_at), "
+    "FOREIGN KEY (medication_id) REFERENCES medications(id));"
+
+    // Deleted plans and doses are kept as the version-5 tables keep members,
+    // measurements and records.
+    "CREATE TABLE deleted_medications AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM medications WHERE 0;"
+    "CREATE TABLE deleted_dose_log AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM dose_log WHERE 0;"
+    "CREATE INDEX idx_deleted_medications_entry ON deleted_medications(entry_id);"
+    "CREATE INDEX idx_deleted_doses_entry ON deleted_dose_log(entry_id);";
+
+// Version 7: what is due. Recurring items a member does again and again
+// (年度体检 every 12 months), and the family's changes to the vaccination
+// schedule for a member (a dose not applicable, or due on another date).
+inline constexpr const char* kVersion7 =
+    "CREATE TABLE recurring_items ("
+    "id TEXT PRIMARY KEY, "
+    "member_id TEXT NOT NULL, "
+    "title TEXT NOT NULL, "
+    "every_months INTEGER NOT NULL DEFAULT 12, "
+    "in_month INTEGER NOT NULL DEFAULT 0, "
+    "start_date TEXT NOT NULL, "
+    "created_at TEXT NOT NULL, "
+    "updated_at TEXT NOT NULL, "
+    "FOREIGN KEY (member_id) REFERENCES family_members(id));"
+    "CREATE INDEX idx_recurring_member ON recurring_items(member_id);"
+
+    "CREATE TABLE schedule_overrides ("
+    "id TEXT PRIMARY KEY, "
+    "member_id TEXT NOT NULL, "
+    "item_key TEXT NOT NULL, "
+    "not_applicable INTEGER NOT NULL DEFAULT 0, "
+    "due_date TEXT NOT NULL DEFAULT '', "
+    "updated_at TEXT NOT NULL, "
+    "FOREIGN KEY (member_id) REFERENCES family_members(id));"
+    "CREATE INDEX idx_overrides_member ON schedule_overrides(member_id);"
+
+    // A deleted member's recurring items and schedule changes are kept with
+    // it (see version 5).
+    "CREATE TABLE deleted_recurring_items AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM recurring_items "
+    "WHERE 0;"
+    "CREATE TABLE deleted_schedule_overrides AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM "
+    "schedule_overrides WHERE 0;"
+    "CREATE INDEX idx_deleted_recurring_entry ON deleted_recurring_items(entry_id);"
+    "CREATE INDEX idx_deleted_overrides_entry ON deleted_schedule_overrides(entry_id);";
+
 // Version 9: files kept with a medical record (photos, scans, PDFs), their
 // bytes stored here so that safety copies and the wipe cover them. The owner
 // is named by its kind and id (no foreign key): a record's files are deleted
@@ -124,10 +229,15 @@ inline constexpr const char* kVersion9 =
     "sha256 TEXT NOT NULL, "
     "added_at TEXT NOT NULL, "
     "data BLOB NOT NULL);"
-    "CREATE INDEX idx_attachments_owner ON attachments(owner_kind, owner_id);";
+    "CREATE INDEX idx_attachments_owner ON attachments(owner_kind, owner_id);"
+    // A deleted record's files (and a deleted member's records' files) are
+    // kept with it (see version 5).
+    "CREATE TABLE deleted_attachments AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM attachments WHERE 0;"
+    "CREATE INDEX idx_deleted_attachments_entry ON deleted_attachments(entry_id);";
 
 inline constexpr Migration kMigrations[] = {
-    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {9, kVersion9},
+    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4},
+    {5, kVersion5}, {6, kVersion6}, {7, kVersion7}, {9, kVersion9},
 };
 
 // The version this build writes; a file above it is refused.

@@ -30,6 +30,8 @@ public:
         BackupPasswordNeeded,  // an encrypted backup given without its password
         BackupPasswordWrong,   // an encrypted backup that the password given does not open
         SafetyCopyFailed,      // the copy taken before a wipe or restore could not be written; payload: why
+        NotPutBack,            // a deleted item that cannot be put back as it was; payload: why
+        Desktop,               // the user's autostart entry could not be changed; payload: which file and why
         Internal,              // a failure the code did not foresee (an exception); payload: its message
     };
 
@@ -55,6 +57,7 @@ public:
     static AppError encoding(std::string detail) { return {Kind::Encoding, std::move(detail)}; }
     static AppError invalid_data(std::string detail) { return {Kind::InvalidData, std::move(detail)}; }
     static AppError bad_backup(std::string detail) { return {Kind::BadBackup, std::move(detail)}; }
+    static AppError desktop(std::string detail) { return {Kind::Desktop, std::move(detail)}; }
     static AppError backup_password_needed() { return {Kind::BackupPasswordNeeded, {}}; }
     // The same answer for a wrong password and a changed file: the
     // authentication tag cannot tell them apart.
@@ -62,11 +65,12 @@ public:
     static AppError safety_copy_failed(std::string detail) {
         return {Kind::SafetyCopyFailed, std::move(detail)};
     }
+    static AppError not_put_back(std::string detail) { return {Kind::NotPutBack, std::move(detail)}; }
     static AppError internal(std::string detail) { return {Kind::Internal, std::move(detail)}; }
 
     Kind kind() const { return kind_; }
     // The detail: of Crypto, Storage, Argument (the reason), BadRequest,
-    // Encoding, InvalidData, BadBackup and Internal; empty for the others.
+    // Encoding, InvalidData, BadBackup, NotPutBack and Internal; empty for the others.
     const std::string& payload() const { return payload_; }
     // The command named by Argument and UnknownCommand; empty otherwise.
     const std::string& command() const { return command_; }

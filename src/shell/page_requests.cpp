@@ -22,7 +22,16 @@ std::expected<ShellAction, std::string> read_shell_action(std::string_view text)
         return refused;
     const std::string& name = action->get_ref<const std::string&>();
     if (name == "print")
-        return ShellAction{ShellAction::Kind::Print, {}, {}};
+        return ShellAction{ShellAction::Kind::Print, {}, {}, {}};
+    if (name == "showFile") {
+        const auto path = request.find("path");
+        if (path == request.end() || !path->is_string())
+            return refused;
+        const std::string& text = path->get_ref<const std::string&>();
+        if (!text.starts_with('/') || text.find('\0') != std::string::npos)
+            return refused;
+        return ShellAction{ShellAction::Kind::ShowFile, {}, text, {}};
+    }
     if (name == "openAttachment") {
         const auto id = request.find("id");
         if (id == request.end() || !id->is_string())
@@ -30,7 +39,7 @@ std::expected<ShellAction, std::string> read_shell_action(std::string_view text)
         const std::string& text = id->get_ref<const std::string&>();
         if (text.empty() || text.size() > kMaxAttachmentIdBytes || text.find('\0') != std::string::npos)
             return refused;
-        return ShellAction{ShellAction::Kind::OpenAttachment, {}, text};
+        return ShellAction{ShellAction::Kind::OpenAttachment, {}, {}, text};
     }
     if (name != "savePdf")
         return refused;
@@ -41,7 +50,7 @@ std::expected<ShellAction, std::string> read_shell_action(std::string_view text)
     // The name reaches open(2) as a C string: a NUL would cut it short.
     if (requested.find('\0') != std::string::npos)
         return refused;
-    return ShellAction{ShellAction::Kind::SavePdf, pdf_download_name(requested), {}};
+    return ShellAction{ShellAction::Kind::SavePdf, pdf_download_name(requested), {}, {}};
 }
 
 std::string pdf_download_name(std::string_view requested) {

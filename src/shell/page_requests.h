@@ -18,9 +18,10 @@ std::optional<std::string> strip_bridge_token(std::string_view message, std::str
 
 // One call of window.kinfolioShell.
 struct ShellAction {
-    enum class Kind { Print, SavePdf, OpenAttachment };
+    enum class Kind { Print, SavePdf, ShowFile, OpenAttachment };
     Kind kind = Kind::Print;
     std::string pdf_name;       // SavePdf: the file name to save under (pdf_download_name)
+    std::string path;           // ShowFile: the saved file to show in its folder
     std::string attachment_id;  // OpenAttachment: the stored file's id
 };
 
@@ -30,10 +31,11 @@ inline constexpr std::size_t kMaxAttachmentIdBytes = 128;
 inline constexpr std::string_view kActionRefused = "操作被拒绝";
 
 // Reads {"action": "print"}, {"action": "savePdf", "fileName": TEXT} or
-// {"action": "openAttachment", "id": TEXT}. Refused (kActionRefused): text
-// that is not JSON, not an object, an action that is not one of the three
-// texts, a fileName or id that is missing, not a text or holds a NUL
-// character, an id that is empty or longer than kMaxAttachmentIdBytes.
+// {"action": "showFile", "path": TEXT} or {"action": "openAttachment", "id":
+// TEXT}. Refused (kActionRefused): text that is not JSON, not an object, an
+// action that is not one of the four texts, a fileName, path or id that is
+// missing, not a text or holds a NUL character, a path that is not absolute,
+// an id that is empty or longer than kMaxAttachmentIdBytes.
 std::expected<ShellAction, std::string> read_shell_action(std::string_view text);
 
 // The name a page saved as PDF gets: `requested` made safe by

@@ -72,11 +72,12 @@ inline constexpr std::string_view kLinkScript = R"JS(((token) => {
 
 // The shell's actions for the page: a non-writable, non-configurable
 // window.kinfolioShell with print() (the system print dialog for the page as
-// it stands, under its print styles) and savePdf(fileName) (the same page
-// printed by WebKit to a PDF file in the download folder, no dialog) and
+// it stands, under its print styles), savePdf(fileName) (the same page
+// printed by WebKit to a PDF file where the user chooses in the save
+// dialog), showFile(path) (a file saved in this run shown in its folder) and
 // openAttachment(id) (a stored file opened in the desktop's program for its
-// type, through a private copy). All three return Promises resolved with undefined, or rejected with an Error
-// whose message is the failure text.
+// type, through a private copy). Each returns a Promise resolved with
+// undefined, or rejected with an Error whose message is the failure text.
 inline constexpr std::string_view kShellActionsScript = R"JS(((token) => {
   const handler = window.webkit.messageHandlers.kinfolio_shell;
   const send = (request) => {
@@ -90,6 +91,7 @@ inline constexpr std::string_view kShellActionsScript = R"JS(((token) => {
     print: () => send({ action: "print" }),
     savePdf: (fileName) => send({ action: "savePdf", fileName: String(fileName) }),
     openAttachment: (id) => send({ action: "openAttachment", id: String(id) }),
+    showFile: (path) => send({ action: "showFile", path: String(path) }),
   });
   Object.defineProperty(window, "kinfolioShell", {
     value: actions,

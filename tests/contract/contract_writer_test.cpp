@@ -56,6 +56,7 @@ TEST(ContractWriterTest, RecordsWordListsAndErrorTextsComeFromTheCoresTables) {
         "export type BloodType = (typeof bloodTypeValues)[number];\n",
         "  locked: \"" + AppError::locked().display() + "\",\n",
         "  wrongPassword: \"" + AppError::wrong_password().display() + "\",\n",
+        "  backupIncomplete: \"备份文件有误: 文件不完整，可能未复制完。\",\n",
     };
     for (const std::string& line : lines) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "not in\n" << text;

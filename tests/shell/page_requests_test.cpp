@@ -13,10 +13,11 @@ namespace {
 const std::string kHuge(4 * 1024 * 1024, 'x');
 
 // Every message is refused or read, whatever its shape; none throws.
-TEST(PageRequestsTest, ShellActionsReadOnlyTheTwoFormsAndRefuseEverythingElse) {
+TEST(PageRequestsTest, ShellActionsReadOnlyTheirFormsAndRefuseEverythingElse) {
     struct Case {
         std::string text;
-        std::string expected;  // "print", "savePdf:<name>", "open:<id>", or the refusal text
+        std::string
+            expected;  // "print", "savePdf:<name>", "showFile:<path>", "open:<id>", or the refusal text
     };
     const std::string refused(kActionRefused);
     const std::vector<Case> cases = {
@@ -27,6 +28,13 @@ TEST(PageRequestsTest, ShellActionsReadOnlyTheTwoFormsAndRefuseEverythingElse) {
         {R"({"action":"savePdf","fileName":"../../.bashrc"})", "savePdf:.bashrc.pdf"},
         {R"({"action":"savePdf","fileName":""})", "savePdf:download.pdf"},
         {R"({"action":"savePdf","fileName":"../"})", "savePdf:download.pdf"},
+        {R"({"action":"showFile","path":"/media/u盘/就诊摘要.pdf"})", "showFile:/media/u盘/就诊摘要.pdf"},
+        {R"({"action":"showFile","path":"relative/file.pdf"})", refused},
+        {R"({"action":"showFile","path":""})", refused},
+        {R"({"action":"showFile","path":"/a\u0000b"})", refused},
+        {R"({"action":"showFile","path":7})", refused},
+        {R"({"action":"showFile"})", refused},
+        {R"({"action":"showFile","fileName":"/x.pdf"})", refused},
         // The action of the wrong type.
         {R"({"action":5})", refused},
         {R"({"action":["print"]})", refused},
@@ -73,6 +81,8 @@ TEST(PageRequestsTest, ShellActionsReadOnlyTheTwoFormsAndRefuseEverythingElse) {
             seen = "print";
         } else if (action->kind == ShellAction::Kind::OpenAttachment) {
             seen = "open:" + action->attachment_id;
+        } else if (action->kind == ShellAction::Kind::ShowFile) {
+            seen = "showFile:" + action->path;
         } else {
             seen = "savePdf:" + action->pdf_name;
         }

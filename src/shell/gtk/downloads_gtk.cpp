@@ -1,7 +1,9 @@
-// Downloads (the backup file the page saves through a Blob <a download>):
-// saved into the user's download folder, else the home folder, never over
-// an existing file. The outcome is written to standard error when it fails
-// and told to the page as a "kinfolio-download" event either way.
+// Downloads (the backup and CSV files the page saves through a Blob <a
+// download>): saved where the user chooses in the save dialog, which opens
+// in the download folder (else the home folder), never over an existing
+// file unless the user agreed to replace it. The outcome is written to
+// standard error when it fails and told to the page as a "kinfolio-download"
+// event either way (a cancelled dialog as cancelled).
 
 #include <cstdio>
 #include <filesystem>
@@ -25,26 +27,26 @@ void report_failure(Shell& shell, const std::string& name, const std::string& re
     tell_download_outcome(shell, {{"ok", false}, {"name", name}, {"error", reason}});
 }
 
-// Sets where the download goes, or cancels it and reports why.
+// Sets where the download goes (choose_save_location), or cancels it and
+// says why: a cancelled dialog is reported as cancelled, not as a failure.
 void decide_destination(WebKitDownload* download, const gchar* suggested, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     const std::string name = safe_download_name(suggested ? suggested : "");
-    const auto path =
-        unused_download_path(download_directory(), name, [](const std::filesystem::path& candidate) {
-            std::error_code error;
-            return std::filesystem::symlink_status(candidate, error).type() !=
-                   std::filesystem::file_type::not_found;
-        });
-    if (!path) {
+    const auto choice = choose_save_location(*shell, name, "保存文件");
+    if (!choice || choice->kind == SaveChoice::Kind::Cancelled) {
         g_object_set_data(G_OBJECT(download), kFailedKey, GINT_TO_POINTER(1));
-        report_failure(*shell, name, path.error());
+        if (choice)
+            tell_download_outcome(*shell, {{"ok", false}, {"cancelled", true}, {"name", name}});
+        else
+            report_failure(*shell, name, choice.error());
         webkit_download_cancel(download);
         return;
     }
-    char* uri = g_filename_to_uri(path->c_str(), nullptr, nullptr);
-    // If the name is taken between the check and the write, the download
-    // fails (and is reported) instead of replacing the other file.
-    webkit_download_set_allow_overwrite(download, FALSE);
+    char* uri = g_filename_to_uri(choice->path.c_str(), nullptr, nullptr);
+    // Unless the user agreed to replace a file there, a name taken between
+    // the check and the write makes the download fail (and be reported)
+    // instead of replacing the other file.
+    webkit_download_set_allow_overwrite(download, choice->may_replace ? TRUE : FALSE);
     webkit_download_set_destination(download, uri);
     g_free(uri);
 }
@@ -103,6 +105,7 @@ void on_finished(WebKitDownload* download, gpointer data) {
     // Created under the process's owner-only umask already; made sure here.
     if (!path.empty())
         ::chmod(path.c_str(), 0600);
+    remember_saved_file(*static_cast<Shell*>(data), path);
     tell_download_outcome(*static_cast<Shell*>(data), {{"ok", true}, {"path", path.string()}});
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,7 @@
 #include "shell/command_queue.h"
 #include "shell/gtk/ties_gtk.h"
 #include "shell/private_copies.h"
+#include "shell/save_choice.h"
 
 namespace kinfolio::shell::gtk {
 
@@ -74,6 +76,9 @@ struct Shell {
     // Set when the app was locked while the page was being replaced: the
     // page hears "kinfolio-lock" with this reason once it has loaded.
     std::string pending_lock_reason;
+    // The files saved for the page in this run (downloads, PDFs): the only
+    // ones "打开文件夹" shows.
+    std::vector<std::filesystem::path> saved_files;
 
     ObjectRef<GtkApplication> gtk_application;
     ObjectRef<WebKitWebContext> web_context;
@@ -123,14 +128,32 @@ void install_shell_actions(Shell& shell, WebKitUserContentManager* manager);
 // windows to anything else.
 void guard_navigation(Shell& shell, WebKitWebView* view);
 
-// Saves downloads into the user's download folder without overwriting.
+// Saves downloads where choose_save_location says.
 void handle_downloads(Shell& shell, WebKitWebContext* context);
+
+// Where the file the page saves as `name` goes: the save dialog (`title`,
+// the download folder and `name` filled in, replacing a file only after
+// asking), or, in the test-only executable, the stand-in of save_choice.h
+// (without it: the download folder, under a name nobody has). Fails only
+// when no free name or the stand-in's answer cannot be had.
+std::expected<SaveChoice, std::string> choose_save_location(Shell& shell, const std::string& name,
+                                                            const char* title);
+
+// The saved files "打开文件夹" may show: remember one, ask about one.
+void remember_saved_file(Shell& shell, const std::filesystem::path& path);
+bool was_saved(const Shell& shell, const std::filesystem::path& path);
+
+// Shows `file` selected in the desktop's file manager (FileManager1's
+// ShowItems on the session bus), else opens its folder with the default
+// application; `done` gets "" or why neither worked (the folder and the cause).
+void show_in_folder(const std::filesystem::path& file, std::function<void(const std::string&)> done);
 
 // The XDG download folder, else the home folder.
 std::filesystem::path download_directory();
 
 // Dispatches the window event "kinfolio-download" with `detail`
-// ({ok: true, path} or {ok: false, name, error}) while the app's page shows.
+// ({ok: true, path}, {ok: false, name, error} or, when the save dialog was
+// cancelled, {ok: false, cancelled: true, name}) while the app's page shows.
 void tell_download_outcome(Shell& shell, const nlohmann::json& detail);
 
 // Copies the desktop's light/dark preference into GTK (which passes it to

@@ -111,7 +111,7 @@ TEST_F(EncryptedRestoreTest, AMissingOrWrongPasswordOrAChangedFileChangesNothing
         {"wrong password", exports.encrypted, "wrong", "备份密码错误或文件已被改动"},
         {"changed ciphertext", changed.dump(2), "right", "备份密码错误或文件已被改动"},
         {"cut short", exports.encrypted.substr(0, exports.encrypted.size() / 2), "right",
-         "备份文件有误: 加密备份不完整或已损坏（不是完整的 JSON 文本）"},
+         "备份文件有误: 文件不完整，可能未复制完。加密备份不完整或已损坏（不是完整的 JSON 文本）"},
     };
     for (const Case& c : cases) {
         for (const std::string command : {"preview_backup", "restore_backup"}) {

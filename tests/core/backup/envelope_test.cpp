@@ -243,16 +243,27 @@ TEST(BackupEnvelopeTest, EveryChangedHeaderFieldOrCiphertextByteIsRefused) {
     EXPECT_EQ(untouched->value_or(""), kDocument);
 }
 
-TEST(BackupEnvelopeTest, ATruncatedEnvelopeIsADamagedBackupAtEveryCut) {
+// Cut short anywhere after its format, an envelope is said to be incomplete
+// first; one damaged in the middle is damaged, not incomplete.
+TEST(BackupEnvelopeTest, ATruncatedEnvelopeIsIncompleteAtEveryCut) {
     const std::string envelope = sealed(kDocument, "pw");
     const std::size_t format_end = envelope.find("kinfolio-encrypted-backup\"") + 26;
     ASSERT_LT(format_end, 64u);  // the format leads the file
     for (std::size_t cut = format_end; cut < envelope.size(); cut += 7) {
         const auto opened = open(envelope.substr(0, cut), "pw");
         ASSERT_FALSE(opened.has_value()) << "cut at " << cut;
-        EXPECT_EQ(opened.error().display(), "备份文件有误: 加密备份不完整或已损坏（不是完整的 JSON 文本）")
+        EXPECT_EQ(opened.error().display(),
+                  "备份文件有误: 文件不完整，可能未复制完。加密备份不完整或已损坏（不是完整的 JSON 文本）")
             << "cut at " << cut;
     }
+
+    std::string damaged = envelope;
+    const std::size_t colon = damaged.find("\"cipher\":") + 8;
+    ASSERT_EQ(damaged[colon], ':');
+    damaged[colon] = ' ';
+    const auto opened = open(damaged, "pw");
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error().display(), "备份文件有误: 加密备份不完整或已损坏（不是完整的 JSON 文本）");
 }
 
 TEST(AesGcmTest, TheAssociatedDataIsAuthenticated) {

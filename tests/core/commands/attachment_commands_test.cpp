@@ -88,6 +88,45 @@ TEST_F(AttachmentCommandTest, DeletingAFileTakesItOffItsRecordAndDeletingTheReco
     EXPECT_EQ(ok("get_attachment_usage"), json({{"file_count", 0}, {"total_bytes", 0}}));
 }
 
+// A deleted record, or a deleted member's records, keep their files in
+// 最近删除: putting the item back brings every file back whole, listed on its
+// record as before.
+TEST_F(AttachmentCommandTest, DeletedRecordsKeepTheirFilesAndPuttingThemBackBringsTheFilesBack) {
+    const std::string photo = sample_png(12, 9);
+    const std::string first = attach("r1", "化验单.png", "image/png", photo);
+    const std::string second = attach("r1", "体检报告.pdf", "application/pdf", sample_pdf(2));
+    const std::string other = attach("r2", "复查.png", "image/png", sample_png(5, 5));
+    const json usage = ok("get_attachment_usage");
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* id;
+        std::vector<std::string> gone;
+    };
+    const std::vector<Case> cases = {
+        {"a record", "delete_record", "r1", {first, second}},
+        {"a member", "delete_member", "m1", {first, second, other}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json number = ok(c.command, {{"id", c.id}});
+        for (const std::string& id : c.gone) {
+            EXPECT_EQ(error("get_attachment", {{"id", id}}), "数据格式有误: 找不到此附件") << id;
+        }
+        ok("restore_deleted_item", {{"id", number}});
+        EXPECT_EQ(ok("get_attachment", {{"id", first}})["data"], base64_of(photo));
+        EXPECT_EQ(ok("get_attachment_preview", {{"id", second}})["page_count"], 2);
+        EXPECT_EQ(record_attachments("r1"), json::array({first, second}));
+        EXPECT_EQ(record_attachments("r2"), json::array({other}));
+        EXPECT_EQ(ok("get_attachment_usage"), usage);
+    }
+    // Discarding the item leaves the other record's files alone.
+    const json number = ok("delete_record", {{"id", "r2"}});
+    ok("discard_deleted_item", {{"id", number}});
+    EXPECT_EQ(ok("get_attachment_usage")["file_count"], 2);
+    EXPECT_EQ(ok("list_deleted_items"), json::array());
+}
+
 TEST_F(AttachmentCommandTest, AFileOfTwentyFiveMegabytesIsTakenAndOneByteMoreIsRefusedClearly) {
     const std::string largest(static_cast<std::size_t>(attachment_rules::kMaxFileBytes), 'x');
     const std::string id = attach("r1", "scan.png", "image/png", largest);

@@ -11,8 +11,11 @@
 #include "command_fixture.h"
 #include "commands/attachment_commands.h"
 #include "commands/command_table.h"
+#include "commands/reminder_commands.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
+#include "db/deleted_items.h"
+#include "models/due_records.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
 #include "preview/sample_files.h"
@@ -30,9 +33,13 @@ public:
         add<FamilyMember>();
         add<VitalSign>();
         add<MedicalRecord>();
+        add<Medication>();
+        add<DoseRecord>();
+        add<DoseLogEntry>();
         add<AppSettings>();
         add<HealthSummary>();
         add<MemberPreview>();
+        add<ReplaceLoss>();
         add<BackupPreview>();
         add<RestoreCounts>();
         add<RestoreSummary>();
@@ -41,7 +48,14 @@ public:
         add<commands::AttachmentContent>();
         add<RenderedImage>();
         add<AttachmentUsage>();
+        add<DeletedItem>();
+        add<RecurringItem>();
+        add<DueItem>();
+        add<commands::ReminderStatus>();
         for (const rules::ValueList* list : rules::kValueLists) {
+            words_[std::string(list->name)] = {list->values.begin(), list->values.end()};
+        }
+        for (const rules::ValueList* list : rules::kDueValueLists) {
             words_[std::string(list->name)] = {list->values.begin(), list->values.end()};
         }
     }
@@ -151,7 +165,34 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     check("create_record", {{"record", record}});
     check("update_record", {{"record", record}});
     check("get_records", {{"memberId", "m1"}, {"recordType", ""}});
+    json plan = medication_json("p1", "m1", "2024-01-01", {"08:00", "20:00"});
+    plan["weekdays"] = {1, 3};
+    check("create_medication", {{"medication", plan}});
+    check("update_medication", {{"medication", plan}});
+    check("get_medications", {{"memberId", "m1"}});
+    check("record_dose", {{"medicationId", "p1"}, {"scheduledAt", "2024-01-01T08:00"}, {"status", "taken"}});
+    check("get_dose_log", {{"memberId", "m1"}, {"from", "2024-01-01"}, {"to", "2024-01-10"}});
+    EXPECT_EQ(ok("get_dose_log", {{"memberId", "m1"}, {"from", "2024-01-01"}, {"to", "2024-01-10"}}).size(),
+              8u);
     check("get_summary", {{"memberId", "m1"}});
+    const json recurring = {{"id", "c1"},
+                            {"member_id", "m1"},
+                            {"title", "牙科检查"},
+                            {"every_months", 6},
+                            {"in_month", 0},
+                            {"start_date", "2024-02-01"},
+                            {"created_at", "2024-01-01T00:00:00.000Z"},
+                            {"updated_at", "2024-01-01T00:00:00.000Z"}};
+    check("create_recurring_item", {{"item", recurring}});
+    check("update_recurring_item", {{"item", recurring}});
+    check("get_recurring_items", {{"memberId", "m1"}});
+    check("set_schedule_override", {{"memberId", "m1"},
+                                    {"itemKey", "schedule:乙肝:1"},
+                                    {"notApplicable", true},
+                                    {"dueDate", ""},
+                                    {"updatedAt", "2024-01-02T00:00:00.000Z"}});
+    check("get_due_items", {{"memberId", ""}});
+    check("delete_recurring_item", {{"id", "c1"}});
     check("save_settings", {{"settings", {{"auto_lock_minutes", 9}, {"default_member_id", "m1"}}}});
     check("get_settings");
     check("export_encrypted_backup", {{"password", "backup"}});
@@ -180,9 +221,21 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     ASSERT_FALSE(copies.empty());
     check("read_safety_copy", {{"fileName", copies[0]["file_name"]}});
 
+    check("delete_medication", {{"id", "p1"}});
+    state_->autostart.user_entry = dir_.path() / "autostart" / "entry.desktop";
+    check("set_background_reminders", {{"enabled", true}});
+    check("get_reminder_status");
+
     check("delete_record", {{"id", "r1"}});
     check("delete_vital", {{"id", "v1"}});
+    check("list_deleted_items");
+    const json deleted = ok("list_deleted_items");
+    ASSERT_EQ(deleted.size(), 3u);
+    check("restore_deleted_item", {{"id", deleted[0]["id"]}});
+    check("discard_deleted_item", {{"id", deleted[1]["id"]}});
+    check("restore_deleted_item", {{"id", deleted[2]["id"]}});  // the plan, deleted first
     check("delete_member", {{"id", "m1"}});
+    check("list_deleted_items");
     check("wipe_all_data");
 
     for (const commands::CommandEntry& entry : commands::command_table()) {

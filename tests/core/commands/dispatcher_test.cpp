@@ -25,6 +25,14 @@ const std::set<std::string, std::less<>> kServedWhileLocked = {"check_has_master
 // Arguments that decode, for every command the lock guards.
 std::map<std::string, json, std::less<>> decodable_arguments() {
     const json member = member_json("m1", "Ann", true, "2024-01-01T00:00:00.000Z");
+    const json recurring = {{"id", "c1"},
+                            {"member_id", "m1"},
+                            {"title", "年度体检"},
+                            {"every_months", 12},
+                            {"in_month", 0},
+                            {"start_date", "2024-06-01"},
+                            {"created_at", "2024-01-01T00:00:00.000Z"},
+                            {"updated_at", "2024-01-01T00:00:00.000Z"}};
     return {
         {"create_member", {{"member", member}}},
         {"get_all_members", json::object()},
@@ -38,7 +46,24 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"get_records", {{"memberId", "m1"}, {"recordType", ""}}},
         {"update_record", {{"record", record_json("r1", "m1", "allergy", "2024-01-01")}}},
         {"delete_record", {{"id", "r1"}}},
+        {"create_medication", {{"medication", medication_json("p1", "m1", "2024-01-01")}}},
+        {"update_medication", {{"medication", medication_json("p1", "m1", "2024-01-01")}}},
+        {"delete_medication", {{"id", "p1"}}},
+        {"get_medications", {{"memberId", "m1"}}},
+        {"record_dose", {{"medicationId", "p1"}, {"scheduledAt", "2024-01-02T08:00"}, {"status", "taken"}}},
+        {"get_dose_log", {{"memberId", "m1"}, {"from", "2024-01-01"}, {"to", "2024-01-07"}}},
         {"get_summary", {{"memberId", "m1"}}},
+        {"get_due_items", {{"memberId", ""}}},
+        {"get_recurring_items", {{"memberId", "m1"}}},
+        {"create_recurring_item", {{"item", recurring}}},
+        {"update_recurring_item", {{"item", recurring}}},
+        {"delete_recurring_item", {{"id", "c1"}}},
+        {"set_schedule_override",
+         {{"memberId", "m1"},
+          {"itemKey", "schedule:卡介苗:1"},
+          {"notApplicable", true},
+          {"dueDate", ""},
+          {"updatedAt", "2024-01-02T00:00:00.000Z"}}},
         {"get_settings", json::object()},
         {"save_settings", {{"settings", {{"auto_lock_minutes", 9}, {"default_member_id", "m1"}}}}},
         {"export_data", json::object()},
@@ -46,6 +71,11 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"wipe_all_data", json::object()},
         {"list_safety_copies", json::object()},
         {"read_safety_copy", {{"fileName", "kinfolio-2026-12-16_143005-before-wipe.db"}}},
+        {"list_deleted_items", json::object()},
+        {"restore_deleted_item", {{"id", 1}}},
+        {"discard_deleted_item", {{"id", 1}}},
+        {"get_reminder_status", json::object()},
+        {"set_background_reminders", {{"enabled", true}}},
         {"change_master_password", {{"oldPassword", "secret"}, {"newPassword", "other"}}},
         {"preview_backup", {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}}},
         {"restore_backup",
@@ -128,8 +158,10 @@ TEST_F(CommandTest, EveryGuardedCommandIsRefusedWhileLockedAndChangesNothing) {
 
     ok("unlock", {{"password", "secret"}});
     EXPECT_EQ(ok("export_data").get<std::string>(), before);
-    EXPECT_EQ(ok("get_settings"),
-              json({{"auto_lock_minutes", 5}, {"default_member_id", ""}, {"lock_on_desktop_lock", true}}));
+    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 5},
+                                        {"default_member_id", ""},
+                                        {"lock_on_desktop_lock", true},
+                                        {"show_medicine_names", true}}));
 }
 
 TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
@@ -166,6 +198,11 @@ TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
         {"restore_backup",
          {{"backup", "{}"}, {"mode", "overwrite"}},
          R"(命令 restore_backup 的参数 mode 有误: 应为 "replace" 或 "merge")"},
+        {"restore_deleted_item",
+         {{"id", "3"}},
+         "命令 restore_deleted_item 的参数 id 有误: 应为正整数，收到的是文本"},
+        {"restore_deleted_item", {{"id", 1.5}}, "命令 restore_deleted_item 的参数 id 有误: 应为正整数"},
+        {"discard_deleted_item", {{"id", 0}}, "命令 discard_deleted_item 的参数 id 有误: 应为正整数"},
         // Arguments that are not an object have no keys.
         {"delete_record", json::array({"r1"}), "命令 delete_record 的参数 id 有误: 缺少此参数"},
     };
@@ -226,15 +263,22 @@ TEST_F(CommandTest, DataCommandsRoundTripThroughTheDispatcher) {
     EXPECT_EQ(summary["latest_vitals"]["id"], "v2");
 
     ok("save_settings", {{"settings", {{"auto_lock_minutes", -3}, {"default_member_id", "a"}}}});
-    EXPECT_EQ(ok("get_settings"),
-              json({{"auto_lock_minutes", -3}, {"default_member_id", "a"}, {"lock_on_desktop_lock", true}}));
+    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", -3},
+                                        {"default_member_id", "a"},
+                                        {"lock_on_desktop_lock", true},
+                                        {"show_medicine_names", true}}));
+    ok("save_settings",
+       {{"settings",
+         {{"auto_lock_minutes", -3}, {"default_member_id", "a"}, {"show_medicine_names", false}}}});
+    EXPECT_EQ(ok("get_settings")["show_medicine_names"], false);
 
     // A duplicate id is refused with the SQLite layer's message; the stored member is unchanged.
     EXPECT_EQ(error("create_member", {{"member", member_json("a", "Other", false, "x")}}),
               "数据库错误: UNIQUE constraint failed: family_members.id");
     EXPECT_EQ(error("create_vital", {{"vital", vital_json("v9", "nobody", "2024-01-01")}}),
               "数据库错误: FOREIGN KEY constraint failed");
-    EXPECT_EQ(ok("delete_vital", {{"id", "no-such-id"}}), nullptr);
+    // Deleting an id not stored keeps nothing: no deleted item, numbered 0.
+    EXPECT_EQ(ok("delete_vital", {{"id", "no-such-id"}}), 0);
 
     ok("delete_member", {{"id", "a"}});
     EXPECT_EQ(ok("get_vitals", {{"memberId", "a"}}), json::array());
@@ -254,8 +298,10 @@ TEST_F(CommandTest, WipeEmptiesEverythingAndLocks) {
 
     set_up_password("again");
     EXPECT_EQ(ok("get_all_members"), json::array());
-    EXPECT_EQ(ok("get_settings"),
-              json({{"auto_lock_minutes", 5}, {"default_member_id", ""}, {"lock_on_desktop_lock", true}}));
+    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 5},
+                                        {"default_member_id", ""},
+                                        {"lock_on_desktop_lock", true},
+                                        {"show_medicine_names", true}}));
 }
 
 TEST_F(CommandTest, MalformedRequestsAreAnsweredNotThrown) {

@@ -29,6 +29,7 @@ TEST(AppErrorTest, DisplayTextsAreExactPrefixesAndPayloads) {
         {AppError::backup_password_needed(), "此备份已加密，请输入备份密码"},
         {AppError::backup_password_wrong(), "备份密码错误或文件已被改动"},
         {AppError::safety_copy_failed("磁盘已满"), "无法写入安全副本，操作已取消，数据未作改动: 磁盘已满"},
+        {AppError::not_put_back("这条记录已在本机"), "无法恢复: 这条记录已在本机"},
         {AppError::internal("内存不足"), "内部错误: 内存不足"},
     };
     for (const auto& [error, text] : cases) {

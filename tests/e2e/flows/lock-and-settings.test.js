@@ -1,6 +1,7 @@
 // The lock screen and the settings page in the real window, as one user's
 // session: first start and password setup, a reload that asks again, the
-// auto-lock minutes (and a draft that survives the auto-lock), the backup
+// auto-lock minutes (and a draft that survives the auto-lock), locking at
+// once with 锁定 and Ctrl+L, the backup
 // download and the wipe, which asks for the master password, back to setup
 // mode.
 // One app (fresh HOME) serves the file; each step starts where the last ended.
@@ -177,6 +178,44 @@ describe("lock screen and settings", () => {
     await (await minutesField()).sendKeys(Key.ENTER);
     await waitFor(async () => (await storedMinutes()) === 60, { timeoutMs: uiTimeoutMs, what: "60 to be stored" });
     assert.equal((await invoke(driver, "delete_member", { id: member.id })).ok, true);
+  });
+
+  test("锁定 and Ctrl+L lock at once: Ctrl+L in an editor's field types nothing, and the unlock brings the draft back", async () => {
+    await openPage(driver, "家庭成员");
+    await clickButton(driver, "添加成员");
+    let editor = await dialog(driver, "添加成员");
+    const name = await editor.findElement(By.css('input[placeholder="姓名"]'));
+    await name.sendKeys("王小");
+    await driver.actions().keyDown(Key.CONTROL).sendKeys("l").keyUp(Key.CONTROL).perform();
+    await waitFor(async () => (await driver.findElements(By.xpath('//span[text()="输入密码解锁"]'))).length === 1, {
+      timeoutMs: uiTimeoutMs,
+      what: "Ctrl+L to lock",
+    });
+    await shown(driver, "已锁定", "p");
+    assert.equal((await invoke(driver, "get_all_members")).error, "应用已锁定");
+    await screenshot(driver, "lock-locked-now");
+
+    // On the lock screen Ctrl+L is no shortcut: the password field takes what is typed.
+    const field = await driver.switchTo().activeElement();
+    await driver.actions().keyDown(Key.CONTROL).sendKeys("l").keyUp(Key.CONTROL).perform();
+    await field.sendKeys(password, Key.ENTER);
+    editor = await dialog(driver, "添加成员");
+    assert.equal(await (await editor.findElement(By.css('input[placeholder="姓名"]'))).getAttribute("value"), "王小");
+    await clickButton(driver, "取消", editor);
+    await dialogClosed(driver);
+
+    await openPage(driver, "设置");
+    await screenshot(driver, "settings-lock-button");
+    await clickButton(driver, "锁定");
+    await waitFor(async () => (await driver.findElements(By.xpath('//span[text()="输入密码解锁"]'))).length === 1, {
+      timeoutMs: uiTimeoutMs,
+      what: "锁定 to lock",
+    });
+    assert.equal((await invoke(driver, "get_all_members")).error, "应用已锁定");
+    await (await driver.switchTo().activeElement()).sendKeys(password, Key.ENTER);
+    // Back where the lock left it.
+    await shown(driver, "设置", "h2");
+    await expectNoToast(driver);
   });
 
   test("the plain backup is saved into the download folder as health_backup_<local date>.json, and the page says where", async () => {

@@ -101,6 +101,16 @@ describe("saving the page as PDF", () => {
       frame.remove();
       const kept = (() => { try { window.kinfolioShell = null; } catch {} return window.kinfolioShell !== null; })();
       return { inFrame, kept, actions: Object.keys(window.kinfolioShell).sort() };`);
-    assert.deepEqual(seen, { inFrame: false, kept: true, actions: ["openAttachment", "print", "savePdf"] });
+    assert.deepEqual(seen, { inFrame: false, kept: true, actions: ["openAttachment", "print", "savePdf", "showFile"] });
+  });
+
+  test("showFile shows only a file saved in this run: any other path is refused", async () => {
+    const refusals = await app.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       Promise.all(["/etc/passwd", arguments[0], "relative.pdf", ""].map((p) =>
+         window.kinfolioShell.showFile(p).then(() => "shown", (e) => e.message))).then(done);`,
+      path.join(app.home, "就诊摘要-张三.pdf"),
+    );
+    assert.deepEqual(refusals, ["操作被拒绝", "操作被拒绝", "操作被拒绝", "操作被拒绝"]);
   });
 });

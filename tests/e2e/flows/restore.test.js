@@ -206,6 +206,15 @@ describe("restoring backups and safety copies", () => {
   });
 
   test("an encrypted backup asks for its password, refuses a wrong one, and replace (with the master password) leaves exactly the backup", async () => {
+    // Rows the backup does not hold: 张三's (he is not in it either) and a new one of 王芳's.
+    await seed(driver, {
+      vitals: [
+        vitalRecord({ id: "v-zhang-1", member_id: "m-zhang", date: localDate(3), systolic: 142, diastolic: 91 }),
+        vitalRecord({ id: "v-zhang-2", member_id: "m-zhang", date: localDate(2), systolic: 139, diastolic: 88 }),
+        vitalRecord({ id: "v-wang-new", member_id: wangFang.id, date: localDate(0), systolic: 124, diastolic: 79 }),
+      ],
+      records: [medicalRecord({ id: "r-zhang", member_id: "m-zhang", record_type: "checkup", title: "血常规", date: localDate(7) })],
+    });
     await openPage(driver, "设置");
     const restore = await chooseBackupFile(driver, encryptedFile);
     await shown(driver, "此备份已加密。请输入导出时设置的备份密码。", "p");
@@ -219,7 +228,14 @@ describe("restoring backups and safety copies", () => {
     // Everything in the file is here already after the merge.
     assert.match(await restore.getText(), /其中 6 项（成员、体征或档案）本机已有/);
 
+    assert.equal((await restore.findElements(By.css('ul[aria-label="替换将删除的本机数据"]'))).length, 0);
     await chooseReplace(driver, restore);
+    // Replace names what it deletes here, member by member in the members list's order (张三 is the default).
+    const losses = await restore.findElement(By.css('ul[aria-label="替换将删除的本机数据"]'));
+    assert.deepEqual(await Promise.all((await losses.findElements(By.css("li"))).map((row) => row.getText())), [
+      "张三（备份中没有此成员，成员也将被删除）：本机 2 条体征记录、1 条健康档案将被删除",
+      "王芳：本机 1 条体征记录将被删除",
+    ]);
     const master = await focusedPasswordField(driver);
     await master.sendKeys("wrong", Key.ENTER);
     await shown(driver, "主密码错误，未做任何改动。", "p");
@@ -230,7 +246,8 @@ describe("restoring backups and safety copies", () => {
     await clickButton(driver, "替换恢复", restore);
     await dialogClosed(driver);
     const line = await resultLine(driver);
-    assert.match(line, /^已恢复（替换）。成员：更新 1、删除 1；体征：更新 3；档案：更新 2。/);
+    // The restore removed what the preview named.
+    assert.match(line, /^已恢复（替换）。成员：更新 1、删除 1；体征：更新 3、删除 3；档案：更新 2、删除 1。/);
     assert.deepEqual(await memberNames(driver), ["王芳"]);
     const exported = (await invoke(driver, "export_data")).value;
     assert.equal(exported, exportedBefore);
@@ -245,6 +262,34 @@ describe("restoring backups and safety copies", () => {
     assert.ok(rows.every((row) => /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\s*恢复备份前 · \d+\.\d (KB|MB)\s*恢复…$/.test(row)), rows.join(" | "));
     assert.ok(rows[0] >= rows[1], "newest first");
     await screenshot(driver, "settings-safety-copies");
+  });
+
+  test("a backup cut short, a PDF and a picture chosen by mistake are said in plain words, the detail smaller", async () => {
+    const cut = path.join(app.home, "health_backup_cut.json");
+    await fs.writeFile(cut, exportedBefore.slice(0, Math.floor(exportedBefore.length / 2)));
+    const pdf = path.join(app.home, "体检报告.pdf");
+    await fs.writeFile(pdf, "%PDF-1.7\n%\u00e2\u00e3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
+    const png = path.join(app.home, "化验单.png");
+    await fs.writeFile(png, Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52]));
+    for (const [file, plain, detail] of [
+      [cut, "备份文件有误: 文件不完整，可能未复制完。", /^详细信息：不是有效的 JSON（第 \d+ 行第 \d+ 列）$/],
+      [pdf, "备份文件有误: 所选文件是 PDF 文档，不是 Mendora 的备份。", /^详细信息：文件格式：PDF；不是有效的 JSON（第 1 行第 1 列）$/],
+      [png, "备份文件有误: 所选文件是图片，不是 Mendora 的备份。", /^详细信息：文件格式：PNG；不是有效的 JSON（第 1 行第 1 列）$/],
+    ]) {
+      const refused = await chooseBackupFile(driver, file);
+      const alert = await waitFor(async () => (await refused.findElements(By.css("[role=alert] p")))[0], {
+        timeoutMs: uiTimeoutMs,
+        what: `the refusal of ${path.basename(file)}`,
+      });
+      const parts = await refused.findElements(By.css("[role=alert] p"));
+      assert.equal(await alert.getText(), plain);
+      assert.match(await parts[1].getText(), detail);
+      const [plainSize, detailSize] = await Promise.all(parts.map((p) => p.getCssValue("font-size")));
+      assert.ok(parseFloat(plainSize) > parseFloat(detailSize), `${plainSize} > ${detailSize}`);
+      if (file === pdf) await screenshot(driver, "restore-wrong-file");
+      await clickButton(driver, "关闭", refused);
+      await dialogClosed(driver);
+    }
   });
 
   test("the wipe leaves a safety copy; after a new setup Settings lists it and 恢复… brings the family back", async () => {
@@ -324,6 +369,15 @@ for (const theme of ["light", "dark"]) {
       assert.equal(exported.ok, true, JSON.stringify(exported));
       const file = path.join(app.home, "family_encrypted.json");
       await fs.writeFile(file, exported.value);
+      const pdf = path.join(app.home, "体检报告.pdf");
+      await fs.writeFile(pdf, "%PDF-1.7\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
+      // Here after the backup: a grandfather with a year of readings, whom a replace would delete.
+      await seed(driver, {
+        members: [memberRecord({ id: "m-grandpa", name: "张爷爷" })],
+        vitals: Array.from({ length: 12 }, (_, index) =>
+          vitalRecord({ id: `v-grandpa-${index}`, member_id: "m-grandpa", date: localDate(index * 30), systolic: 140 + index, diastolic: 88 }),
+        ),
+      });
 
       for (const [width, height] of [
         [1280, 800],
@@ -364,7 +418,19 @@ for (const theme of ["light", "dark"]) {
         );
         await buttonsInView("the replace step");
         await screenshot(driver, name("replace"));
+        await driver.executeScript(
+          'arguments[0].scrollIntoView({ block: "nearest" });',
+          await restore.findElement(By.css('ul[aria-label="替换将删除的本机数据"]')),
+        );
+        await screenshot(driver, name("replace-losses"));
         await clickButton(driver, "取消", restore);
+        await dialogClosed(driver);
+
+        const refused = await chooseBackupFile(driver, pdf);
+        await shown(driver, "备份文件有误: 所选文件是 PDF 文档，不是 Mendora 的备份。", "p");
+        await buttonsInView("the refusal");
+        await screenshot(driver, name("wrong-file"));
+        await clickButton(driver, "关闭", refused);
         await dialogClosed(driver);
       }
       await expectNoToast(driver);

@@ -2,6 +2,7 @@ import { useEffect } from "react";
 import { usePageStore, type LockReason } from "../store/page-store";
 import { LockScreen } from "../features/lock/LockScreen";
 import { useAutoLock } from "../features/lock/useAutoLock";
+import { useLockNow } from "../features/lock/useLockNow";
 import { Toasts } from "../components/Toasts";
 import { Sidebar } from "./Sidebar";
 import { pageEntry } from "./pages";
@@ -12,14 +13,15 @@ export const LOCK_EVENT = "kinfolio-lock";
 
 const shellReasons: readonly LockReason[] = ["desktop", "sleep", "web-process"];
 
-/** The main layout: sidebar and the selected page, the toasts at the region's foot. */
+/** The main layout: sidebar (with 锁定, also Ctrl+L) and the selected page, the toasts at the region's foot. */
 function MainLayout() {
   useAutoLock();
+  const lockNow = useLockNow();
   const page = usePageStore((s) => s.page);
   const Page = pageEntry(page).view;
   return (
     <div className={styles.layout}>
-      <Sidebar />
+      <Sidebar onLock={lockNow} />
       <main className={styles.main}>
         <div className={styles.page}>
           <Page key={page} />

@@ -1,9 +1,10 @@
+import { Lock } from "lucide-react";
 import { usePageStore } from "../store/page-store";
 import { pages } from "./pages";
 import styles from "./Sidebar.module.css";
 
-/** The column of page entries; the current page's entry is marked. */
-export function Sidebar() {
+/** The column of page entries (the current page's entry marked), and 锁定 at its foot. */
+export function Sidebar(props: { onLock: () => void }) {
   const page = usePageStore((s) => s.page);
   const setPage = usePageStore((s) => s.setPage);
   return (
@@ -23,6 +24,13 @@ export function Sidebar() {
           </button>
         ))}
       </div>
+      <button type="button" className={styles.lock} title="立即锁定（Ctrl+L）" aria-keyshortcuts="Control+L" onClick={props.onLock}>
+        <Lock size={16} aria-hidden />
+        锁定
+        <span className={styles.shortcut} aria-hidden>
+          Ctrl+L
+        </span>
+      </button>
     </nav>
   );
 }

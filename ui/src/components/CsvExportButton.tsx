@@ -1,15 +1,16 @@
 import { Download } from "lucide-react";
 import { downloadText } from "../lib/download";
 import { useFileOutcome } from "../lib/useFileOutcome";
+import { OpenFolderButton } from "./OpenFolderButton";
 import styles from "./CsvExportButton.module.css";
 
 /**
  * "导出 CSV": builds the file with `make` and hands it to the shell like the
- * backup (download folder, never over an existing file), then shows where
- * it went or why it failed.
+ * backup (where the user chooses, the download folder first), then shows
+ * where it went (with 打开文件夹) or why it failed.
  */
 export function CsvExportButton(props: { make: () => Promise<{ fileName: string; text: string }>; label?: string }) {
-  const { message, expect, fail } = useFileOutcome();
+  const { message, savedPath, expect, fail } = useFileOutcome();
   async function run() {
     try {
       const { fileName, text } = await props.make();
@@ -30,6 +31,7 @@ export function CsvExportButton(props: { make: () => Promise<{ fileName: string;
           {message}
         </span>
       )}
+      <OpenFolderButton path={savedPath} />
     </span>
   );
 }

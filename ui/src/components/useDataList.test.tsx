@@ -119,4 +119,34 @@ describe("the data pages' list", () => {
     expect(result.current.items.map((r) => r.id)).toEqual(["1", "2"]);
     expect(store.calls).toEqual(["read a", "update", "read a", "delete", "create", "read a"]);
   });
+
+  it("with putBack, 撤销 hands it what the deletion answered instead of creating the row", async () => {
+    const store = rowStore([{ id: "1", text: "a1" }]);
+    const putBacks: [number, Row][] = [];
+    const source: DataListSource<Row, string, number> = {
+      ...store.source("a"),
+      delete: async (row) => {
+        await store.source("a").delete(row);
+        return 41;
+      },
+      undo: {
+        notice: (row) => `已删除 ${row.text}。`,
+        failure: "未能恢复。",
+        putBack: async (deletion, row) => {
+          putBacks.push([deletion, row]);
+          store.rows.push(row);
+        },
+      },
+    };
+    const { result } = renderHook(() => useDataList(source));
+    await settle();
+    await act(async () => {
+      expect(await result.current.remove({ id: "1", text: "a1" })).toBe(true);
+    });
+    await act(async () => usePageStore.getState().notice!.action!.run());
+    await settle();
+    expect(putBacks).toEqual([[41, { id: "1", text: "a1" }]]);
+    expect(store.calls).not.toContain("create");
+    expect(result.current.items.map((r) => r.id)).toEqual(["1"]);
+  });
 });

@@ -4,17 +4,22 @@ import { reportReadFailure } from "../lib/reportReadFailure";
 import { usePageStore } from "../store/page-store";
 
 /** How a data page lists, saves and deletes its rows, and what it says when one of them fails. */
-export interface DataListSource<T, Q> {
+export interface DataListSource<T, Q, D = unknown> {
   /** What to list (a member, a member and a type); null lists nothing. */
   query: Q | null;
   read: (query: Q) => Promise<T[]>;
   create: (item: T) => Promise<unknown>;
   update: (item: T) => Promise<unknown>;
-  delete: (item: T) => Promise<unknown>;
+  /** Deletes `item`, answering what the core answered (the number of its deleted item). */
+  delete: (item: T) => Promise<D>;
   /** The toast's sentences for a failed read, save and delete. */
   failures: { read: string; save: string; delete: string };
-  /** What a deletion says, offering "撤销", and the sentence for a failed undo; without it a deletion is final. */
-  undo?: { notice: (item: T) => string; failure: string };
+  /**
+   * What a deletion says, offering "撤销", and the sentence for a failed
+   * undo; without it a deletion is final. "撤销" runs `putBack` with the
+   * deletion's answer, or creates the same row again when there is none.
+   */
+  undo?: { notice: (item: T) => string; failure: string; putBack?: (deletion: D, item: T) => Promise<unknown> };
 }
 
 export interface DataList<T> {
@@ -35,10 +40,10 @@ const sameQuery = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringi
  * update and delete, all with the same handling: every failure shows in the
  * error toast and leaves the rows as they were; an answer for a query that
  * is no longer current (another member chosen meanwhile) is dropped; a
- * deletion with `undo` offers "撤销", which creates the same row
- * again (same id and times) and reads the list again.
+ * deletion with `undo` offers "撤销", which puts the same row back
+ * (same id and times) and reads the list again.
  */
-export function useDataList<T extends { id: string }, Q>(source: DataListSource<T, Q>): DataList<T> {
+export function useDataList<T extends { id: string }, Q, D = unknown>(source: DataListSource<T, Q, D>): DataList<T> {
   const [items, setItems] = useState<T[]>([]);
   // The source as of the last render: the callbacks below keep their identity and read it here.
   const current = useRef(source);
@@ -80,8 +85,9 @@ export function useDataList<T extends { id: string }, Q>(source: DataListSource<
   const remove = useCallback(
     async (item: T) => {
       const { delete: deleteItem, create, failures, undo } = current.current;
+      let deletion: D;
       try {
-        await deleteItem(item);
+        deletion = await deleteItem(item);
       } catch (err) {
         reportFailure(err, failures.delete);
         return false;
@@ -93,7 +99,7 @@ export function useDataList<T extends { id: string }, Q>(source: DataListSource<
           action: {
             label: "撤销",
             run: () => {
-              create(item)
+              (undo.putBack ? undo.putBack(deletion, item) : create(item))
                 .then(reload)
                 .catch((err: unknown) => reportFailure(err, undo.failure));
             },

@@ -29,6 +29,21 @@ export type RestoreMode = (typeof restoreModeValues)[number];
 export const safetyCopyReasonValues = ["wipe", "restore"] as const;
 export type SafetyCopyReason = (typeof safetyCopyReasonValues)[number];
 
+export const deletedKindValues = ["member", "vital", "record", "medication"] as const;
+export type DeletedKind = (typeof deletedKindValues)[number];
+
+export const doseStatusValues = ["taken", "skipped"] as const;
+export type DoseStatus = (typeof doseStatusValues)[number];
+
+export const doseStateValues = ["taken", "late", "skipped", "missed", "pending"] as const;
+export type DoseState = (typeof doseStateValues)[number];
+
+export const dueStateValues = ["done", "due_soon", "overdue", "later"] as const;
+export type DueState = (typeof dueStateValues)[number];
+
+export const dueSourceValues = ["schedule", "recurring"] as const;
+export type DueSource = (typeof dueSourceValues)[number];
+
 export interface FamilyMember {
   id: string;
   name: string;
@@ -79,10 +94,48 @@ export interface MedicalRecord {
   updated_at: string;
 }
 
+export interface Medication {
+  id: string;
+  member_id: string;
+  name: string;
+  dose: string;
+  times: string[];
+  every_days: number;
+  weekdays: number[];
+  as_needed: boolean;
+  start_date: string;
+  stop_date: string;
+  stop_reason: string;
+  reason: string;
+  prescriber: string;
+  notes: string;
+  reminders: boolean;
+  created_at: string;
+  updated_at: string;
+  source_record_id?: string;
+}
+
+export interface DoseRecord {
+  id: string;
+  medication_id: string;
+  scheduled_at: string;
+  status: DoseStatus;
+  recorded_at: string;
+  updated_at: string;
+}
+
+export interface DoseLogEntry {
+  medication_id: string;
+  scheduled_at: string;
+  status: DoseState;
+  recorded_at: string;
+}
+
 export interface AppSettings {
   auto_lock_minutes: number;
   default_member_id: string;
   lock_on_desktop_lock?: boolean;
+  show_medicine_names?: boolean;
 }
 
 export interface HealthSummary {
@@ -92,6 +145,41 @@ export interface HealthSummary {
   allergies_count: number;
   medications_count: number;
   latest_vitals: VitalSign | null;
+  plans_count: number;
+  current_plans_count: number;
+}
+
+export interface RecurringItem {
+  id: string;
+  member_id: string;
+  title: string;
+  every_months: number;
+  in_month: number;
+  start_date: string;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface ScheduleOverride {
+  id: string;
+  member_id: string;
+  item_key: string;
+  not_applicable: boolean;
+  due_date: string;
+  updated_at: string;
+}
+
+export interface DueItem {
+  member_id: string;
+  key: string;
+  title: string;
+  due_date: string;
+  state: DueState;
+  source: DueSource;
+  done_date: string;
+  not_applicable: boolean;
+  rescheduled: boolean;
+  recurring_id: string;
 }
 
 export interface Attachment {
@@ -138,15 +226,30 @@ export interface BackupMemberPreview {
   records_not_here: number;
 }
 
+export interface BackupReplaceLoss {
+  id: string;
+  name: string;
+  in_backup: boolean;
+  vital_count: number;
+  record_count: number;
+  vitals_removed: number;
+  records_removed: number;
+}
+
 export interface BackupPreview {
   format_version: number;
   encrypted: boolean;
   member_count: number;
   vital_count: number;
   record_count: number;
+  medication_count: number;
+  dose_count: number;
+  recurring_item_count: number;
+  schedule_override_count: number;
   existing_ids: number;
   members: BackupMemberPreview[];
   problems: string[];
+  replace_removes: BackupReplaceLoss[];
 }
 
 export interface RestoreCounts {
@@ -162,6 +265,10 @@ export interface RestoreResult {
   members: RestoreCounts;
   vital_signs: RestoreCounts;
   medical_records: RestoreCounts;
+  medications: RestoreCounts;
+  dose_log: RestoreCounts;
+  recurring_items: RestoreCounts;
+  schedule_overrides: RestoreCounts;
 }
 
 export interface SafetyCopy {
@@ -169,6 +276,26 @@ export interface SafetyCopy {
   taken_at: string;
   size_bytes: number;
   reason: SafetyCopyReason;
+}
+
+export interface DeletedItem {
+  id: number;
+  kind: DeletedKind;
+  item_id: string;
+  member_id: string;
+  member_name: string;
+  deleted_at: string;
+  days_left: number;
+  vital_count: number;
+  record_count: number;
+  vital: VitalSign | null;
+  record: MedicalRecord | null;
+  medication: Medication | null;
+}
+
+export interface ReminderStatus {
+  starts_at_login: boolean;
+  notification_service: boolean;
 }
 
 /** The fixed texts of the core's errors that the page recognises. */
@@ -179,6 +306,12 @@ export const errorTexts = {
   alreadySet: "主密码已设置",
   backupPasswordNeeded: "此备份已加密，请输入备份密码",
   backupPasswordWrong: "备份密码错误或文件已被改动",
+  backupIncomplete: "备份文件有误: 文件不完整，可能未复制完。",
+  backupIsPdf: "备份文件有误: 所选文件是 PDF 文档，不是 Mendora 的备份。",
+  backupIsPicture: "备份文件有误: 所选文件是图片，不是 Mendora 的备份。",
+  backupIsArchive: "备份文件有误: 所选文件是压缩包或 Office 文档，不是 Mendora 的备份。",
+  backupIsDatabase: "备份文件有误: 所选文件是数据库文件（例如安全副本），不是 Mendora 的备份：安全副本请在“安全副本”中恢复。",
+  backupNotJson: "备份文件有误: 所选文件不是 Mendora 的备份。",
 } as const;
 
 /** What a command without arguments takes. */
@@ -194,16 +327,28 @@ export interface Commands {
   create_member: { args: { member: FamilyMember }; result: null };
   get_all_members: { args: NoArgs; result: FamilyMember[] };
   update_member: { args: { member: FamilyMember }; result: null };
-  delete_member: { args: { id: string }; result: null };
+  delete_member: { args: { id: string }; result: number };
   create_vital: { args: { vital: VitalSign }; result: null };
   get_vitals: { args: { memberId: string }; result: VitalSign[] };
   update_vital: { args: { vital: VitalSign }; result: null };
-  delete_vital: { args: { id: string }; result: null };
+  delete_vital: { args: { id: string }; result: number };
   create_record: { args: { record: MedicalRecord }; result: null };
   get_records: { args: { memberId: string; recordType: string }; result: MedicalRecord[] };
   update_record: { args: { record: MedicalRecord }; result: null };
-  delete_record: { args: { id: string }; result: null };
+  delete_record: { args: { id: string }; result: number };
+  create_medication: { args: { medication: Medication }; result: null };
+  update_medication: { args: { medication: Medication }; result: null };
+  delete_medication: { args: { id: string }; result: number };
+  get_medications: { args: { memberId: string }; result: Medication[] };
+  record_dose: { args: { medicationId: string; scheduledAt: string; status: string }; result: null };
+  get_dose_log: { args: { memberId: string; from: string; to: string }; result: DoseLogEntry[] };
   get_summary: { args: { memberId: string }; result: HealthSummary };
+  get_due_items: { args: { memberId: string }; result: DueItem[] };
+  get_recurring_items: { args: { memberId: string }; result: RecurringItem[] };
+  create_recurring_item: { args: { item: RecurringItem }; result: null };
+  update_recurring_item: { args: { item: RecurringItem }; result: null };
+  delete_recurring_item: { args: { id: string }; result: null };
+  set_schedule_override: { args: { memberId: string; itemKey: string; notApplicable: boolean; dueDate: string; updatedAt: string }; result: null };
   get_settings: { args: NoArgs; result: AppSettings };
   save_settings: { args: { settings: AppSettings }; result: null };
   export_data: { args: NoArgs; result: string };
@@ -220,4 +365,9 @@ export interface Commands {
   get_attachment_usage: { args: NoArgs; result: AttachmentUsage };
   list_safety_copies: { args: NoArgs; result: SafetyCopy[] };
   read_safety_copy: { args: { fileName: string }; result: string };
+  list_deleted_items: { args: NoArgs; result: DeletedItem[] };
+  restore_deleted_item: { args: { id: number }; result: null };
+  discard_deleted_item: { args: { id: number }; result: null };
+  get_reminder_status: { args: NoArgs; result: ReminderStatus };
+  set_background_reminders: { args: { enabled: boolean }; result: ReminderStatus };
 }

@@ -9,6 +9,8 @@ describe("download outcomes from the shell", () => {
       "无法保存“health_backup_2026-12-15.json”。（No space left on device）",
     ],
     [{ ok: false as const }, "无法保存文件。"],
+    // The user cancelled the save dialog: nothing failed.
+    [{ ok: false as const, cancelled: true, name: "health_backup_2026-12-15.json" }, null],
   ])("%j reads %j", (outcome, text) => {
     expect(downloadFailureText(outcome)).toBe(text);
   });

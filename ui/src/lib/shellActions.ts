@@ -1,10 +1,13 @@
-// The shell's print actions (window.kinfolioShell): the system print dialog
-// for the page as it stands, and the page printed to a PDF in the download
-// folder. Absent where the page runs outside the app (a test, a browser).
+// The shell's actions (window.kinfolioShell): the system print dialog for
+// the page as it stands, the page printed to a PDF where the user chooses in
+// the save dialog, and a saved file shown in its folder. Absent where the
+// page runs outside the app (a test, a browser).
 
 export interface ShellActions {
   print(): Promise<void>;
   savePdf(fileName: string): Promise<void>;
+  /** Shows a file the shell saved in this run in the file manager (absent in older shells). */
+  showFile?(path: string): Promise<void>;
   /** Opens an attached file in the system's program for its type (a private copy, removed at exit). */
   openAttachment?(id: string): Promise<void>;
 }

@@ -6,7 +6,7 @@ import { create } from "zustand";
 import type { FamilyMember } from "../types";
 
 /** Why the page went back to the lock screen without the user asking. */
-export type LockReason = "auto" | "desktop" | "sleep" | "web-process" | "core";
+export type LockReason = "auto" | "manual" | "desktop" | "sleep" | "web-process" | "core";
 
 /** An open editor's unsaved state: which editor, what it holds, whether it adds. */
 export interface DraftSnapshot {
@@ -108,6 +108,7 @@ const initialState: Omit<PageState, "session"> = {
 /** The lock screen's line for each reason. */
 export const lockNotices: Record<LockReason, string> = {
   auto: "已自动锁定",
+  manual: "已锁定",
   desktop: "已自动锁定：桌面已锁定",
   sleep: "已自动锁定：电脑曾进入睡眠",
   "web-process": "已自动锁定：页面曾意外中止",

@@ -3,6 +3,7 @@
 export type {
   BackupMemberPreview,
   BackupPreview,
+  BackupReplaceLoss,
   RestoreCounts,
   RestoreMode,
   RestoreResult,

@@ -4,10 +4,12 @@ import { ArrowLeft, FileDown, Printer } from "lucide-react";
 import { runCommand } from "../../lib/api/run-command";
 import type { MedicalRecord, VitalSign } from "../../types";
 import { todayLocal } from "../../lib/dates";
+import { daysBefore, type DoseLogEntry, type Medication } from "../../lib/medications";
 import { EmergencyCard } from "./EmergencyCard";
 import { SummarySheet } from "./SummarySheet";
 import { pdfFileName, shellActions } from "../../lib/shellActions";
 import { useFileOutcome } from "../../lib/useFileOutcome";
+import { OpenFolderButton } from "../OpenFolderButton";
 import type { Profile } from "./reportData";
 import styles from "./Report.module.css";
 
@@ -20,16 +22,24 @@ interface Loaded {
   member: Profile;
   records: MedicalRecord[];
   readings: VitalSign[];
+  plans: Medication[];
+  /** The doses of the longest period the summary offers. */
+  doseLog: DoseLogEntry[];
 }
 
-async function load(memberId: string): Promise<Loaded | null> {
-  const [members, records, readings] = await Promise.all([
+/** The longest period the summary offers, in days. */
+const LONGEST_PERIOD = 365;
+
+async function load(memberId: string, today: string): Promise<Loaded | null> {
+  const [members, records, readings, plans, doseLog] = await Promise.all([
     runCommand("get_all_members"),
     runCommand("get_records", { memberId, recordType: "" }),
     runCommand("get_vitals", { memberId }),
+    runCommand("get_medications", { memberId }),
+    runCommand("get_dose_log", { memberId, from: daysBefore(today, LONGEST_PERIOD - 1), to: today }),
   ]);
   const member = members.find((m) => m.id === memberId);
-  return member ? { member, records, readings } : null;
+  return member ? { member, records, readings, plans, doseLog } : null;
 }
 
 /** A row of toggle buttons, one pressed: the toolbar's choice of period or card size. */
@@ -62,7 +72,7 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
   const [loaded, setLoaded] = useState<Loaded | null | "failed">(null);
   const [days, setDays] = useState(30);
   const [wallet, setWallet] = useState(false);
-  const { message, expect, fail } = useFileOutcome();
+  const { message, savedPath, expect, fail } = useFileOutcome();
   const [printMessage, setPrintMessage] = useState("");
   // Counts the prints done: WebKit's print path leaves the charts on screen blank, so each print has them drawn again.
   const [prints, setPrints] = useState(0);
@@ -72,7 +82,7 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
 
   useEffect(() => {
     let current = true;
-    load(memberId)
+    load(memberId, todayLocal())
       .then((answer) => current && setLoaded(answer ?? "failed"))
       .catch(() => current && setLoaded("failed"));
     return () => {
@@ -135,7 +145,7 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
             options={[
               { value: 30, text: "近 30 天" },
               { value: 90, text: "近 90 天" },
-              { value: 365, text: "近 365 天" },
+              { value: LONGEST_PERIOD, text: "近 365 天" },
             ]}
             value={days}
             onChange={setDays}
@@ -160,8 +170,9 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
           保存为 PDF
         </button>
         {(message || printMessage) && (
-          <span className={styles.status} role="status">
-            {printMessage || message}
+          <span className={styles.status}>
+            <span role="status">{printMessage || message}</span>
+            {!printMessage && <OpenFolderButton path={savedPath} />}
           </span>
         )}
       </div>
@@ -170,9 +181,18 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
         {loaded === "failed" && <p className={styles.paper}>无法载入该成员的资料</p>}
         {ready &&
           (kind === "summary" ? (
-            <SummarySheet member={loaded.member} records={loaded.records} readings={loaded.readings} today={today} days={days} drawing={prints} />
+            <SummarySheet
+              member={loaded.member}
+              records={loaded.records}
+              readings={loaded.readings}
+              plans={loaded.plans}
+              doseLog={loaded.doseLog}
+              today={today}
+              days={days}
+              drawing={prints}
+            />
           ) : (
-            <EmergencyCard member={loaded.member} records={loaded.records} today={today} wallet={wallet} />
+            <EmergencyCard member={loaded.member} records={loaded.records} plans={loaded.plans} today={today} wallet={wallet} />
           ))}
       </div>
     </div>,

@@ -18,7 +18,7 @@ function coreWithMembers(initial: FamilyMember[]) {
     },
     delete_member: (args) => {
       members = members.filter((m) => m.id !== args.id);
-      return null;
+      return 1;
     },
     create_member: (args) => {
       members.push(args.member as FamilyMember);
@@ -228,6 +228,26 @@ describe("members: add and delete", () => {
     expect(screen.queryByText(name)).toBeNull();
   });
 
+  it.each([
+    // what get_summary answers, what the question says
+    [{ total_vitals: 712, total_records: 5 }, "将同时删除 712 条体征记录和 5 条健康档案。"],
+    [{ total_vitals: 0, total_records: 0 }, "将同时删除 0 条体征记录和 0 条健康档案。"],
+    [null, "未能统计将同时删除的记录数。"],
+  ])("the delete question counts what goes with her from the core: %j", async (counts, sentence) => {
+    const core = coreWithMembers([member({ id: "a", name: "外婆", is_default: true }), member({ id: "b", name: "乙" })]);
+    core.handlers.get_summary = () => {
+      if (counts === null) throw new Error("数据库错误: disk I/O error");
+      return { member_count: 2, allergies_count: 0, medications_count: 0, latest_vitals: null, plans_count: 0, current_plans_count: 0, ...counts };
+    };
+    await renderPage();
+    fireEvent.click(within(rowOf("外婆")).getByRole("button", { name: "删除" }));
+    const ask = screen.getByRole("alertdialog", { name: "删除成员" });
+    expect(ask.textContent).toContain("正在统计将同时删除的记录…");
+    await act(async () => {});
+    expect(core.callsOf("get_summary")).toEqual([{ cmd: "get_summary", args: { memberId: "a" } }]);
+    expect(ask.textContent).toContain(`删除成员 外婆 及其全部记录？${sentence}删除后 30 天内可在“设置 › 最近删除”中恢复。`);
+  });
+
   it("the delete question has 取消 focused, Escape cancels, and deleting the only member leaves none current", async () => {
     const core = coreWithMembers([member({ id: "a", name: "甲", is_default: true })]);
     usePageStore.setState({ currentMemberId: "a" });
@@ -249,5 +269,65 @@ describe("members: add and delete", () => {
     await act(async () => {});
     expect(usePageStore.getState().currentMemberId).toBe("");
     expect(screen.getByText("请添加至少一位家庭成员")).toBeTruthy();
+  });
+});
+
+describe("members: a name another member has", () => {
+  const family = [member({ id: "a", name: "王芳", is_default: true }), member({ id: "b", name: "李四" })];
+
+  async function saveAs(name: string, open: () => void) {
+    open();
+    fireEvent.change(screen.getByPlaceholderText("姓名"), { target: { value: name } });
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    await act(async () => {});
+  }
+  const add = () => fireEvent.click(screen.getByRole("button", { name: "添加成员" }));
+
+  it.each([
+    // typed name, asked
+    ["王芳", true],
+    [" 王芳 ", true],
+    ["王芳２", false],
+    ["王 芳", false],
+  ])("adding %j asks before it saves: %s", async (typed, asked) => {
+    const core = coreWithMembers(family);
+    await renderPage();
+    await saveAs(typed, add);
+    const ask = screen.queryByRole("alertdialog", { name: "同名成员" });
+    expect(ask !== null).toBe(asked);
+    expect(core.callsOf("create_member")).toHaveLength(asked ? 0 : 1);
+    if (ask) expect(ask.textContent).toContain("已有同名成员“王芳”，仍要添加？");
+  });
+
+  it("仍要添加 saves once; 取消 goes back to the editor; the answer is asked once per name", async () => {
+    const core = coreWithMembers(family);
+    await renderPage();
+    await saveAs("王芳", add);
+    fireEvent.click(within(screen.getByRole("alertdialog", { name: "同名成员" })).getByRole("button", { name: "取消" }));
+    await act(async () => {});
+    expect(core.callsOf("create_member")).toEqual([]);
+    expect(screen.getByRole("dialog", { name: "添加成员" })).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    await act(async () => {});
+    fireEvent.click(within(screen.getByRole("alertdialog", { name: "同名成员" })).getByRole("button", { name: "仍要添加" }));
+    await act(async () => {});
+    expect(core.callsOf("create_member").map((c) => (c.args.member as FamilyMember).name)).toEqual(["王芳"]);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.getAllByText("王芳")).toHaveLength(2);
+  });
+
+  it("an edit asks only when the new name is another member's; keeping one's own name asks nothing", async () => {
+    const core = coreWithMembers(family);
+    await renderPage();
+    const edit = (name: string) => () => fireEvent.click(within(rowOf(name)).getByRole("button", { name: "编辑" }));
+    await saveAs("李四", edit("李四"));
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    await saveAs("王芳", edit("李四"));
+    const ask = screen.getByRole("alertdialog", { name: "同名成员" });
+    expect(ask.textContent).toContain("已有同名成员“王芳”，仍要保存？");
+    fireEvent.click(within(ask).getByRole("button", { name: "仍要保存" }));
+    await act(async () => {});
+    expect(core.callsOf("update_member").map((c) => (c.args.member as FamilyMember).name)).toEqual(["李四", "王芳"]);
   });
 });

@@ -3,6 +3,7 @@ import { Star } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
 import { newId, nowIso } from "../../lib/values";
+import { DAYS_KEPT } from "../../lib/deletedItems";
 import { chooseCurrentMember, loadFamily } from "../../lib/family";
 import type { FamilyMember } from "../../types";
 import { PageFrame } from "../../components/PageFrame";
@@ -30,6 +31,32 @@ function blankMember(): FamilyMember {
   };
 }
 
+/** How many rows go with a deleted member, or that they could not be counted. */
+type DoomedRows = { memberId: string; vitals: number; records: number } | { memberId: string; failed: true };
+
+/** The sentence of the delete question on what goes with the member `memberId`. */
+function doomedRowsText(rows: DoomedRows | null, memberId: string): string {
+  if (rows === null || rows.memberId !== memberId) return "正在统计将同时删除的记录…";
+  if ("failed" in rows) return "未能统计将同时删除的记录数。";
+  return `将同时删除 ${rows.vitals} 条体征记录和 ${rows.records} 条健康档案。`;
+}
+
+/** A name as two members' names are compared: without surrounding space, full-width letters and digits as half-width. */
+function comparableName(name: string): string {
+  return name.trim().normalize("NFKC");
+}
+
+/**
+ * Another member whose name is the draft's, when the draft's name is new
+ * (an added member, or an edited one whose name changed); else undefined.
+ */
+function sameNameMember(draft: FamilyMember, members: readonly FamilyMember[]): FamilyMember | undefined {
+  const name = comparableName(draft.name);
+  const stored = members.find((m) => m.id === draft.id);
+  if (stored && comparableName(stored.name) === name) return undefined;
+  return members.find((m) => m.id !== draft.id && comparableName(m.name) === name);
+}
+
 /** Lists the family members; adds, edits and deletes them and chooses the default one. */
 export function MembersPage() {
   const setCurrentMemberId = usePageStore((s) => s.setCurrentMemberId);
@@ -38,6 +65,12 @@ export function MembersPage() {
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<FamilyMember>("member");
   const [showProblems, setShowProblems] = useState(false);
   const [doomed, setDoomed] = useState<FamilyMember | null>(null);
+  // What goes with the member asked about, as the core counts it; null while it is being read.
+  const [doomedRows, setDoomedRows] = useState<DoomedRows | null>(null);
+  // The name of another member the draft's name repeats, while the page asks whether that is meant.
+  const [askingSameName, setAskingSameName] = useState<string | null>(null);
+  // The name the user has said to keep although another member has it: asked once.
+  const [sameNameAccepted, setSameNameAccepted] = useState<string | null>(null);
 
   // The family lives in the store, which loadFamily fills: the page lists it from there.
   const list = useDataList<FamilyMember, "family">({
@@ -51,13 +84,20 @@ export function MembersPage() {
 
   function open(start: () => void) {
     setShowProblems(false);
+    setSameNameAccepted(null);
     start();
   }
 
-  async function save() {
+  /** Saves the draft; `accepted` is a repeated name the user has said to keep. */
+  async function save(accepted = sameNameAccepted) {
     if (!draft) return;
     if (Object.keys(memberProblems(draft.value)).length > 0) {
       setShowProblems(true);
+      return;
+    }
+    const twin = sameNameMember(draft.value, members);
+    if (twin && comparableName(draft.value.name) !== accepted) {
+      setAskingSameName(twin.name);
       return;
     }
     const now = nowIso();
@@ -67,6 +107,16 @@ export function MembersPage() {
     if (!(await list.save(member, draft.adding))) return;
     if (draft.adding && member.is_default) setCurrentMemberId(member.id);
     close();
+  }
+
+  /** Asks before deleting `member`, saying how many of her rows go with her (counted by the core). */
+  function ask(member: FamilyMember) {
+    setDoomed(member);
+    setDoomedRows(null);
+    runCommand("get_summary", { memberId: member.id })
+      .then((summary) => ({ memberId: member.id, vitals: summary.total_vitals, records: summary.total_records }))
+      .catch(() => ({ memberId: member.id, failed: true as const }))
+      .then(setDoomedRows);
   }
 
   async function remove(member: FamilyMember) {
@@ -118,7 +168,7 @@ export function MembersPage() {
       ) : (
         <List>
           {members.map((member) => (
-            <ListRow key={member.id} onEdit={() => open(() => startEditing(member))} onDelete={() => setDoomed(member)}>
+            <ListRow key={member.id} onEdit={() => open(() => startEditing(member))} onDelete={() => ask(member)}>
               <div className={styles.avatar} aria-hidden>
                 {avatarOf(member.gender)}
               </div>
@@ -149,10 +199,24 @@ export function MembersPage() {
           onSave={() => void save()}
         />
       )}
+      {draft && askingSameName !== null && (
+        <ConfirmDialog
+          title="同名成员"
+          message={`已有同名成员“${askingSameName}”，仍要${draft.adding ? "添加" : "保存"}？`}
+          confirmLabel={draft.adding ? "仍要添加" : "仍要保存"}
+          onConfirm={() => {
+            const accepted = comparableName(draft.value.name);
+            setAskingSameName(null);
+            setSameNameAccepted(accepted);
+            return save(accepted);
+          }}
+          onCancel={() => setAskingSameName(null)}
+        />
+      )}
       {doomed && (
         <ConfirmDialog
           title="删除成员"
-          message={`删除成员 ${doomed.name} 及其全部记录？此操作不可撤销。`}
+          message={`删除成员 ${doomed.name} 及其全部记录？${doomedRowsText(doomedRows, doomed.id)}删除后 ${DAYS_KEPT} 天内可在“设置 › 最近删除”中恢复。`}
           confirmLabel="删除"
           onConfirm={() => remove(doomed)}
           onCancel={() => setDoomed(null)}

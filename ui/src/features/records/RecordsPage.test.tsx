@@ -31,6 +31,7 @@ describe("records: row texts", () => {
 
 async function renderRecords(initial: MedicalRecord[]) {
   let list = [...initial];
+  let deleted: MedicalRecord | null = null;
   const core = installFakeCore({
     get_all_members: () => [member({ id: "m1", name: "李国强" })],
     get_records: (args) => list.filter((r) => args.recordType === "" || r.record_type === args.recordType),
@@ -39,8 +40,16 @@ async function renderRecords(initial: MedicalRecord[]) {
       return null;
     },
     update_record: () => null,
+    // A deletion keeps the record as deleted item 7, which restore_deleted_item puts back.
     delete_record: (args) => {
+      deleted = list.find((r) => r.id === args.id) ?? null;
       list = list.filter((r) => r.id !== args.id);
+      return 7;
+    },
+    restore_deleted_item: (args) => {
+      if (args.id !== 7 || deleted === null) throw new Error("无法恢复: 最近删除中已没有这一项");
+      list.unshift(deleted);
+      deleted = null;
       return null;
     },
   });
@@ -169,7 +178,7 @@ describe("records page", () => {
     expect(screen.queryByText("血脂偏高，三个月后复查。")).toBeNull();
   });
 
-  it("a delete goes at once; 撤销 brings the same record back", async () => {
+  it("a delete goes at once; 撤销 puts the same record back from the deleted items", async () => {
     const stored = record({ attachments: '["scan.pdf"]' });
     const core = await renderRecords([stored]);
     fireEvent.click(screen.getByRole("button", { name: "删除" }));
@@ -179,8 +188,11 @@ describe("records page", () => {
     expect(screen.getByRole("status").textContent).toBe("已删除记录“年度体检”。");
     fireEvent.click(screen.getByRole("button", { name: "撤销" }));
     await act(async () => {});
-    expect(core.callsOf("create_record").map((c) => c.args.record)).toEqual([stored]);
+    // Put back from the deleted items the delete answered, not made anew.
+    expect(core.callsOf("restore_deleted_item")).toEqual([{ cmd: "restore_deleted_item", args: { id: 7 } }]);
+    expect(core.callsOf("create_record")).toEqual([]);
     expect(screen.getAllByRole("listitem")).toHaveLength(1);
+    expect(screen.getByRole("listitem").textContent).toContain("年度体检");
   });
 
   it("an edit sends the chosen type, renews updated_at and keeps id, created_at and attachments", async () => {

@@ -85,8 +85,9 @@ export function RecordsPage() {
   const [dropped, setDropped] = useState<{ recordId: string; files: File[] } | null>(null);
   const [showProblems, setShowProblems] = useState(false);
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<MedicalRecord>("record");
-  // A deletion is done at once and offers "撤销", which creates the same record again (same id and times).
-  const list = useDataList<MedicalRecord, { memberId: string; recordType: string }>({
+  // A deletion is done at once and offers "撤销", which puts the same record back from the core's deleted items
+  // (same id and times); it also stays in 最近删除 in Settings.
+  const list = useDataList<MedicalRecord, { memberId: string; recordType: string }, number>({
     query: currentMemberId === "" ? null : { memberId: currentMemberId, recordType: filter },
     read: (query) => runCommand("get_records", query),
     create: (record) => runCommand("create_record", { record }),
@@ -97,7 +98,11 @@ export function RecordsPage() {
       save: "未能保存记录。",
       delete: "未能删除记录。",
     },
-    undo: { notice: (record) => `已删除记录“${record.title}”。`, failure: "未能恢复记录。" },
+    undo: {
+      notice: (record) => `已删除记录“${record.title}”。`,
+      failure: "未能恢复记录。",
+      putBack: (deleted) => runCommand("restore_deleted_item", { id: deleted }),
+    },
   });
   const records = list.items;
 

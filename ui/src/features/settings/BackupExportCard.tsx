@@ -3,6 +3,7 @@ import { Download } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { downloadText } from "../../lib/download";
 import { useFileOutcome } from "../../lib/useFileOutcome";
+import { OpenFolderButton } from "../../components/OpenFolderButton";
 import buttons from "../../components/buttons.module.css";
 import { backupFileName, encryptedBackupFileName } from "./backupTexts";
 import { EncryptedExportDialog } from "./EncryptedExportDialog";
@@ -12,8 +13,9 @@ import styles from "./SettingsPage.module.css";
 
 /**
  * The backup download: encrypted with a backup password unless the user
- * turns that off for a readable file. Either way the shell saves it into
- * the download folder and the card says where.
+ * turns that off for a readable file. Either way the shell saves it where
+ * the user chooses (the download folder first) and the card says where,
+ * with 打开文件夹.
  */
 export function BackupExportCard() {
   // On for every visit of the page: a readable file is a choice made each time.
@@ -60,6 +62,7 @@ export function BackupExportCard() {
           {outcome.message}
         </p>
       )}
+      <OpenFolderButton path={outcome.savedPath} />
       {askingPassword && (
         <EncryptedExportDialog
           onCancel={() => setAskingPassword(false)}

@@ -7,7 +7,15 @@ import { Dialog } from "../../components/Dialog";
 import buttons from "../../components/buttons.module.css";
 import dialogStyles from "../../components/Dialog.module.css";
 import fields from "../../components/fields.module.css";
-import { backupFileSizeProblem, isEncryptedBackup, modeNames, safetyCopyReasons } from "./backupTexts";
+import {
+  backupFileSizeProblem,
+  dueTotalsText,
+  isEncryptedBackup,
+  modeNames,
+  replaceLossText,
+  safetyCopyReasons,
+  splitReadFailure,
+} from "./backupTexts";
 import { PasswordField } from "./PasswordField";
 import styles from "./RestoreDialog.module.css";
 
@@ -175,11 +183,7 @@ export function RestoreDialog(props: {
             {stage.text}
           </p>
         )}
-        {stage.kind === "failed" && (
-          <p role="alert" className={styles.failure}>
-            {stage.text}
-          </p>
-        )}
+        {stage.kind === "failed" && <ReadFailure text={stage.text} />}
         {stage.kind === "password" && (
           <form
             noValidate
@@ -274,7 +278,11 @@ function PreviewBody(props: {
     >
       <p className={styles.totals}>
         {`格式版本 ${preview.format_version}${preview.encrypted ? " · 已加密" : ""} · ` +
-          `${preview.member_count} 位成员、${preview.vital_count} 条体征、${preview.record_count} 条档案`}
+          `${preview.member_count} 位成员、${preview.vital_count} 条体征、${preview.record_count} 条档案` +
+          (preview.medication_count > 0 || preview.dose_count > 0
+            ? `、${preview.medication_count} 个用药计划、${preview.dose_count} 条服药记录`
+            : "") +
+          dueTotalsText(preview)}
       </p>
       <p className={styles.existing}>
         {preview.existing_ids > 0
@@ -321,6 +329,7 @@ function PreviewBody(props: {
           </label>
         ))}
       </fieldset>
+      {props.mode === "replace" && <ReplaceLosses preview={preview} />}
       {props.mode === "replace" && (
         <PasswordField
           label="主密码"
@@ -332,5 +341,36 @@ function PreviewBody(props: {
       )}
       <p className={styles.note}>恢复前会自动为本机当前的数据保存一份安全副本，可在“安全副本”中找回。</p>
     </form>
+  );
+}
+
+/** What a replace deletes here, member by member (only those who lose something). */
+function ReplaceLosses(props: { preview: BackupPreview }) {
+  const lines = props.preview.replace_removes
+    .map((loss) => ({ id: loss.id, text: replaceLossText(loss) }))
+    .filter((line): line is { id: string; text: string } => line.text !== null);
+  if (lines.length === 0) {
+    return <p className={styles.existing}>替换不会删除本机的任何成员、体征或档案；两边都有的内容以备份为准。</p>;
+  }
+  return (
+    <div className={styles.losses}>
+      <p className={styles.lossesTitle}>替换将删除本机的以下数据（删除前会保存安全副本）：</p>
+      <ul aria-label="替换将删除的本机数据">
+        {lines.map((line) => (
+          <li key={line.id}>{line.text}</li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
+/** Why the backup could not be read: the plain sentence first, the technical detail smaller below it. */
+function ReadFailure(props: { text: string }) {
+  const { plain, detail } = splitReadFailure(props.text);
+  return (
+    <div role="alert" className={styles.failure}>
+      <p className={detail === "" ? undefined : styles.failurePlain}>{plain}</p>
+      {detail !== "" && <p className={styles.failureDetail}>详细信息：{detail}</p>}
+    </div>
   );
 }

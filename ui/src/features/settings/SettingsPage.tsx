@@ -11,7 +11,9 @@ import type { AppSettings } from "../../types";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import { BackupExportCard } from "./BackupExportCard";
+import { ReminderSettingsCard } from "./ReminderSettingsCard";
 import { RestoreCards } from "./RestoreCards";
+import { DeletedItemsCard } from "./DeletedItemsCard";
 import buttons from "../../components/buttons.module.css";
 import fields from "../../components/fields.module.css";
 import { SettingsCard } from "./SettingsCard";
@@ -29,8 +31,9 @@ export function minutesFromText(text: string): number | null {
 }
 
 /**
- * Auto-lock minutes, the master password, the backup download, restoring a
- * backup or a safety copy, and the wipe of all data.
+ * Auto-lock minutes, the reminders' switches, the master password, the backup
+ * download, restoring a backup or a safety copy, the recently deleted items,
+ * and the wipe of all data.
  */
 export function SettingsPage() {
   const [settings, setSettings] = useState<AppSettings>({ auto_lock_minutes: 5, default_member_id: "" });
@@ -156,6 +159,7 @@ export function SettingsPage() {
             </p>
           )}
         </SettingsCard>
+        <ReminderSettingsCard settings={settings} onSettingsSaved={setSettings} />
         <SettingsCard icon={KeyRound} title="主密码">
           <p className={styles.explain}>
             主密码用来锁定本应用：锁定后须输入主密码才能查看数据。数据文件本身靠系统的文件权限保护，只有您的系统账户能读取；要防止电脑丢失或被盗时数据被读出，请开启系统的全盘加密。
@@ -166,12 +170,15 @@ export function SettingsPage() {
         </SettingsCard>
         <BackupExportCard />
         <RestoreCards />
+        <DeletedItemsCard />
         <section className={styles.dangerCard} aria-label="清除数据">
           <button type="button" onClick={() => setAskingWipe(true)} className={`${buttons.danger} ${styles.wipe}`}>
             <Trash2 size={16} aria-hidden />
             清除所有数据
           </button>
-          <p className={styles.warning}>此操作将删除所有健康记录和设置，不可恢复。</p>
+          <p className={styles.warning}>
+            此操作将删除全家的所有健康记录和设置。清除前会自动保存一份安全副本（保留最近 10 份），可在“安全副本”中恢复。
+          </p>
         </section>
       </div>
       {changingPassword && <ChangePasswordDialog onClose={() => setChangingPassword(false)} />}

@@ -1,8 +1,9 @@
 // Names and sentences around backups: the file names a backup is saved
 // under, how an encrypted one is told apart, and the lines that describe
 // safety copies and what a restore did.
+import { errorTexts } from "../../generated/contract";
 import { todayLocal } from "../../lib/dates";
-import type { RestoreCounts, RestoreMode, RestoreResult, SafetyCopy } from "../../types/backup";
+import type { BackupPreview, BackupReplaceLoss, RestoreCounts, RestoreMode, RestoreResult, SafetyCopy } from "../../types/backup";
 
 /** The `format` of the envelope the core wraps an encrypted backup in. */
 export const ENCRYPTED_FORMAT = "kinfolio-encrypted-backup";
@@ -85,14 +86,75 @@ function countsText(counts: RestoreCounts): string {
   return parts.length > 0 ? parts.join("、") : "无变化";
 }
 
+function touched(counts: RestoreCounts): boolean {
+  return countNames.some(([key]) => counts[key] > 0);
+}
+
 /**
- * The line shown after a restore: the mode, what changed per kind of row,
- * and the name of the safety copy taken before (said only when there is one).
+ * The line shown after a restore: the mode, what changed per kind of row
+ * (medicine plans and doses only when the restore touched them), and the
+ * name of the safety copy taken before (said only when there is one).
  */
 export function restoreResultText(result: RestoreResult): string {
   const copy = result.safety_copy === "" ? "" : `恢复前的数据已存为安全副本“${result.safety_copy}”。`;
+  const medicines =
+    touched(result.medications) || touched(result.dose_log)
+      ? `；用药计划：${countsText(result.medications)}；服药记录：${countsText(result.dose_log)}`
+      : "";
+  const due = (
+    [
+      ["定期事项", result.recurring_items],
+      ["接种计划调整", result.schedule_overrides],
+    ] as const
+  )
+    .filter(([, counts]) => countNames.some(([key]) => counts[key] > 0))
+    .map(([name, counts]) => `；${name}：${countsText(counts)}`)
+    .join("");
   return (
     `已恢复（${modeNames[result.mode]}）。成员：${countsText(result.members)}；` +
-    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}。${copy}`
+    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}${medicines}${due}。${copy}`
   );
+}
+
+/** "、2 个定期事项、1 项接种计划调整" for the preview's totals; "" when the backup holds neither. */
+export function dueTotalsText(preview: BackupPreview): string {
+  return (
+    (preview.recurring_item_count > 0 ? `、${preview.recurring_item_count} 个定期事项` : "") +
+    (preview.schedule_override_count > 0 ? `、${preview.schedule_override_count} 项接种计划调整` : "")
+  );
+}
+
+/**
+ * What a replace deletes of one member here, or null when it deletes nothing
+ * of them: "张爷爷（备份中没有此成员，成员也将被删除）：本机 712 条体征记录、5 条健康档案将被删除".
+ */
+export function replaceLossText(loss: BackupReplaceLoss): string | null {
+  const rows = [
+    loss.vitals_removed > 0 ? `${loss.vitals_removed} 条体征记录` : "",
+    loss.records_removed > 0 ? `${loss.records_removed} 条健康档案` : "",
+  ].filter((part) => part !== "");
+  if (loss.in_backup && rows.length === 0) return null;
+  const who = loss.in_backup ? loss.name : `${loss.name}（备份中没有此成员，成员也将被删除）`;
+  return rows.length === 0 ? who : `${who}：本机 ${rows.join("、")}将被删除`;
+}
+
+/** The core's plain first sentences for a file that is not a whole backup. */
+const PLAIN_FILE_SENTENCES: string[] = [
+  errorTexts.backupIncomplete,
+  errorTexts.backupIsPdf,
+  errorTexts.backupIsPicture,
+  errorTexts.backupIsArchive,
+  errorTexts.backupIsDatabase,
+  errorTexts.backupNotJson,
+];
+
+/**
+ * Splits why a file could not be read into its plain sentence and the
+ * technical detail after it (where the text stopped being JSON); a text
+ * without such a sentence is all plain.
+ */
+export function splitReadFailure(text: string): { plain: string; detail: string } {
+  const sentence = PLAIN_FILE_SENTENCES.find((start) => text.startsWith(start));
+  if (sentence === undefined) return { plain: text, detail: "" };
+  return { plain: sentence, detail: text.slice(sentence.length) };
 }

@@ -4,6 +4,7 @@ import { SettingsPage } from "./SettingsPage";
 import { Toasts } from "../../components/Toasts";
 import { deferred, installFakeCore, member, type Handlers } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
+import { errorTexts } from "../../generated/contract";
 import type { BackupPreview, RestoreResult, SafetyCopy } from "../../types/backup";
 
 const PLAIN = '{"format_version": 2, "members": [], "medical_records": [], "vital_signs": []}';
@@ -15,6 +16,10 @@ const PREVIEW: BackupPreview = {
   member_count: 2,
   vital_count: 12,
   record_count: 3,
+  recurring_item_count: 0,
+  schedule_override_count: 0,
+  medication_count: 0,
+  dose_count: 0,
   existing_ids: 4,
   members: [
     { id: "m1", name: "王芳", vital_count: 12, record_count: 1, first_date: "2024-01-05", last_date: "2026-12-01", exists: true, vitals_not_here: 3, records_not_here: 0 },
@@ -22,6 +27,12 @@ const PREVIEW: BackupPreview = {
     { id: "m3", name: "新生儿", vital_count: 0, record_count: 0, first_date: "", last_date: "", exists: false, vitals_not_here: 0, records_not_here: 0 },
   ],
   problems: ["第 2 条档案的附件列表不是有效的 JSON，已按空列表读取"],
+  replace_removes: [
+    { id: "m1", name: "王芳", in_backup: true, vital_count: 15, record_count: 1, vitals_removed: 3, records_removed: 0 },
+    { id: "h1", name: "张爷爷", in_backup: false, vital_count: 712, record_count: 5, vitals_removed: 712, records_removed: 5 },
+    { id: "h2", name: "张奶奶", in_backup: false, vital_count: 0, record_count: 0, vitals_removed: 0, records_removed: 0 },
+    { id: "m2", name: "李小明", in_backup: true, vital_count: 4, record_count: 2, vitals_removed: 0, records_removed: 0 },
+  ],
 };
 
 const RESULT: RestoreResult = {
@@ -30,6 +41,10 @@ const RESULT: RestoreResult = {
   members: { added: 2, updated: 0, kept: 1, removed: 0 },
   vital_signs: { added: 12, updated: 0, kept: 0, removed: 0 },
   medical_records: { added: 3, updated: 0, kept: 0, removed: 0 },
+  recurring_items: { added: 0, updated: 0, kept: 0, removed: 0 },
+  schedule_overrides: { added: 0, updated: 0, kept: 0, removed: 0 },
+  medications: { added: 0, updated: 0, kept: 0, removed: 0 },
+  dose_log: { added: 0, updated: 0, kept: 0, removed: 0 },
 };
 
 const COPIES: SafetyCopy[] = [
@@ -87,6 +102,12 @@ const actions = (core: { calls: { cmd: string; args: Record<string, unknown> }[]
   core.calls.filter((c) => ["preview_backup", "restore_backup", "unlock", "read_safety_copy"].includes(c.cmd));
 
 describe("settings: restoring a backup file", () => {
+  it("counts the backup's medicine plans and doses when it has any", async () => {
+    await renderSettings({ preview_backup: () => ({ ...PREVIEW, medication_count: 2, dose_count: 41 }) });
+    const dialog = await chooseFile(PLAIN);
+    expect(dialog.textContent).toContain("格式版本 2 · 2 位成员、12 条体征、3 条档案、2 个用药计划、41 条服药记录");
+  });
+
   it("shows what the backup holds, merges it, then says what changed and loads the family afresh", async () => {
     const core = await renderSettings();
     const dialog = await chooseFile(PLAIN);
@@ -148,6 +169,37 @@ describe("settings: restoring a backup file", () => {
       ["restore_backup", { backup: PLAIN, mode: "replace", masterPassword: "family-pass" }],
     ]);
     expect(screen.getByRole("status").textContent).toMatch(/^已恢复（替换）。/);
+  });
+
+  it("replace names what it deletes here per member, merge does not", async () => {
+    await renderSettings();
+    const dialog = await chooseFile(PLAIN);
+    const lossList = () => within(dialog).queryByRole("list", { name: "替换将删除的本机数据" });
+    expect(lossList()).toBeNull();
+
+    fireEvent.click(within(dialog).getByLabelText(/^替换/));
+    await act(async () => {});
+    const lines = within(lossList()!).getAllByRole("listitem").map((item) => item.textContent);
+    // 李小明 is in the backup with every row: nothing of hers goes, so she is not listed.
+    expect(lines).toEqual([
+      "王芳：本机 3 条体征记录将被删除",
+      "张爷爷（备份中没有此成员，成员也将被删除）：本机 712 条体征记录、5 条健康档案将被删除",
+      "张奶奶（备份中没有此成员，成员也将被删除）",
+    ]);
+
+    fireEvent.click(within(dialog).getByLabelText(/^合并/));
+    await act(async () => {});
+    expect(lossList()).toBeNull();
+  });
+
+  it("replace that deletes nothing here says so", async () => {
+    const keepsAll = PREVIEW.replace_removes.map((loss) => ({ ...loss, in_backup: true, vitals_removed: 0, records_removed: 0 }));
+    await renderSettings({ preview_backup: () => ({ ...PREVIEW, replace_removes: keepsAll }) });
+    const dialog = await chooseFile(PLAIN);
+    fireEvent.click(within(dialog).getByLabelText(/^替换/));
+    await act(async () => {});
+    expect(within(dialog).queryByRole("list", { name: "替换将删除的本机数据" })).toBeNull();
+    expect(dialog.textContent).toContain("替换不会删除本机的任何成员、体征或档案");
   });
 
   it("an encrypted file asks for its password first; a wrong one is said at the field and the right one goes with the restore", async () => {
@@ -216,6 +268,24 @@ describe("settings: restoring a backup file", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(core.callsOf("restore_backup")).toEqual([]);
     expect(usePageStore.getState().currentMemberId).toBe("old");
+  });
+
+  it.each([
+    // the core's text: its plain sentence (from the contract), and the detail after it
+    [`${errorTexts.backupIncomplete}不是有效的 JSON（第 120 行第 3 列）`, errorTexts.backupIncomplete, "不是有效的 JSON（第 120 行第 3 列）"],
+    [`${errorTexts.backupIsPdf}文件格式：PDF；不是有效的 JSON（第 1 行第 1 列）`, errorTexts.backupIsPdf, "文件格式：PDF；不是有效的 JSON（第 1 行第 1 列）"],
+    [`${errorTexts.backupIsPicture}文件格式：PNG；不是有效的 JSON（第 1 行第 1 列）`, errorTexts.backupIsPicture, "文件格式：PNG；不是有效的 JSON（第 1 行第 1 列）"],
+  ])("a wrong file says its plain sentence first and the detail apart, smaller (%#)", async (coreText, plain, detail) => {
+    await renderSettings({
+      preview_backup: () => {
+        throw new Error(coreText);
+      },
+    });
+    const dialog = await chooseFile("%PDF-1.7", "体检报告.pdf");
+    const [first, second] = Array.from(within(dialog).getByRole("alert").children);
+    expect(first.textContent).toBe(plain);
+    expect(second.textContent).toBe(`详细信息：${detail}`);
+    expect(first.className).not.toBe(second.className);
   });
 
   it("a file too large to be a backup is refused unread", async () => {

@@ -26,6 +26,7 @@ describe("vitals: row texts", () => {
 
 async function renderVitals(list: VitalSign[]) {
   const stored = list.map((v) => ({ ...v }));
+  let deleted: VitalSign[] = [];
   const core = installFakeCore({
     get_all_members: () => [member({ id: "m1", name: "李国强" }), member({ id: "m2", name: "王芳" })],
     get_vitals: (args) => (args.memberId === "m1" ? stored.map((v) => ({ ...v })) : []),
@@ -34,11 +35,18 @@ async function renderVitals(list: VitalSign[]) {
       return null;
     },
     update_vital: () => null,
+    // A deletion keeps the measurement as deleted item 7, which restore_deleted_item puts back.
     delete_vital: (args) => {
-      stored.splice(
+      deleted = stored.splice(
         stored.findIndex((v) => v.id === args.id),
         1,
       );
+      return 7;
+    },
+    restore_deleted_item: (args) => {
+      if (args.id !== 7 || deleted.length === 0) throw new Error("无法恢复: 最近删除中已没有这一项");
+      stored.unshift(...deleted);
+      deleted = [];
       return null;
     },
   });
@@ -200,7 +208,7 @@ describe("vitals page", () => {
     expect(screen.getByRole("listitem").textContent).toContain("体重：70 kg");
   });
 
-  it("a delete goes at once; 撤销 brings the same measurement back", async () => {
+  it("a delete goes at once; 撤销 puts the same measurement back from the deleted items", async () => {
     const core = await renderVitals([vital({ weight: 70 })]);
     const confirm = vi.spyOn(window, "confirm");
     fireEvent.click(screen.getByRole("button", { name: "删除" }));
@@ -211,7 +219,9 @@ describe("vitals page", () => {
     expect(screen.getByRole("status").textContent).toBe("已删除 2025-03-01 的体征记录。");
     fireEvent.click(screen.getByRole("button", { name: "撤销" }));
     await act(async () => {});
-    expect(core.callsOf("create_vital").map((c) => c.args.vital)).toEqual([vital({ weight: 70 })]);
+    // Put back from the deleted items the delete answered, not made anew.
+    expect(core.callsOf("restore_deleted_item")).toEqual([{ cmd: "restore_deleted_item", args: { id: 7 } }]);
+    expect(core.callsOf("create_vital")).toEqual([]);
     expect(screen.getByRole("listitem").textContent).toContain("体重：70 kg");
     expect(screen.queryByRole("status")).toBeNull();
   });

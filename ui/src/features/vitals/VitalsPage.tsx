@@ -40,11 +40,11 @@ export function VitalsPage() {
     if (frame.current) frame.current.scrollTop = 0;
   }, [currentMemberId]);
 
-  // A deletion is done at once and offers "撤销", which creates the same
-  // measurement again (same id and creation time). The core holds no
-  // deletion in waiting, so a lock or a closed window meanwhile loses
-  // nothing but the chance to undo.
-  const list = useDataList<VitalSign, { memberId: string }>({
+  // A deletion is done at once and offers "撤销", which puts the same
+  // measurement back from the core's deleted items (same id and times). A
+  // lock or a closed window meanwhile loses nothing but the toast: the
+  // measurement stays in 最近删除 in Settings.
+  const list = useDataList<VitalSign, { memberId: string }, number>({
     query: currentMemberId === "" ? null : { memberId: currentMemberId },
     read: (query) => runCommand("get_vitals", query),
     create: (vital) => runCommand("create_vital", { vital }),
@@ -55,7 +55,11 @@ export function VitalsPage() {
       save: "未能保存体征记录。",
       delete: "未能删除这条体征记录。",
     },
-    undo: { notice: (vital) => `已删除 ${vital.date} 的体征记录。`, failure: "未能恢复这条体征记录。" },
+    undo: {
+      notice: (vital) => `已删除 ${vital.date} 的体征记录。`,
+      failure: "未能恢复这条体征记录。",
+      putBack: (deleted) => runCommand("restore_deleted_item", { id: deleted }),
+    },
   });
   const vitals = list.items;
   const { remove } = list;
