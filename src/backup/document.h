@@ -18,9 +18,15 @@ namespace kinfolio {
 inline constexpr std::string_view kBackupVersionKey = "format_version";
 
 // The arrays of rows, in the order the reader checks and reports them.
-enum class BackupSection { Members, VitalSigns, MedicalRecords };
-inline constexpr std::array<std::string_view, 3> kBackupSectionKeys = {"members", "vital_signs",
-                                                                       "medical_records"};
+enum class BackupSection { Members, VitalSigns, MedicalRecords, LabPanels };
+inline constexpr std::array<std::string_view, 4> kBackupSectionKeys = {"members", "vital_signs",
+                                                                       "medical_records", "lab_panels"};
+
+// Whether a document must hold the section: the lab panels came with
+// version 4, and a document without them has none.
+constexpr bool backup_section_required(BackupSection section) {
+    return section != BackupSection::LabPanels;
+}
 
 constexpr std::string_view backup_key(BackupSection section) {
     return kBackupSectionKeys[static_cast<std::size_t>(section)];
@@ -30,10 +36,11 @@ constexpr std::string_view backup_key(BackupSection section) {
 // document without the key is version 1 (written before versions were
 // recorded; its measurements and members may lack the fields added since).
 // Version 3 added members' and measurements' `updated_at` (older documents
-// lack it: such a row reads as last saved when it was made). A document
+// lack it: such a row reads as last saved when it was made). Version 4 added
+// "lab_panels" (read as none when absent). A document
 // above this version is refused: it may hold what this build would silently
 // drop.
-inline constexpr int64_t kBackupFormatVersion = 3;
+inline constexpr int64_t kBackupFormatVersion = 4;
 
 // The largest backup text read: 128 MiB. One family's realistic history
 // (tens of thousands of measurements and records) is a few tens of MiB;
@@ -56,7 +63,7 @@ struct BackupDocument {
 //     column; a text that ends before its JSON does, or a file of another
 //     kind, is first said in plain words: backup/wrong_files.h),
 //   - is not an object holding the arrays "members", "vital_signs" and
-//     "medical_records" (each once), with an optional positive integer
+//     "medical_records" (each once; "lab_panels" may be left out), with an optional positive integer
 //     "format_version" no newer than kBackupFormatVersion,
 //   - holds a row that is not a valid record of its array's type,
 //   - repeats an id within one array, or holds a measurement or record whose

@@ -85,7 +85,9 @@ BackupPreview preview_of(const BackupDocument& document, const StoredView& here,
     preview.record_count = static_cast<int64_t>(rows.medical_records.size());
     preview.existing_ids = count_stored(rows.members, stored.members) +
                            count_stored(rows.vital_signs, stored.vital_signs) +
-                           count_stored(rows.medical_records, stored.medical_records);
+                           count_stored(rows.medical_records, stored.medical_records) +
+                           count_stored(rows.lab_panels, stored.lab_panels);
+    preview.lab_panel_count = static_cast<int64_t>(rows.lab_panels.size());
 
     std::unordered_map<std::string_view, std::size_t> position_of;
     position_of.reserve(rows.members.size());
@@ -112,6 +114,12 @@ BackupPreview preview_of(const BackupDocument& document, const StoredView& here,
         ++member.record_count;
         member.records_not_here += stored.medical_records.contains(record.id) ? 0 : 1;
         cover(member, record.date);
+    }
+    for (const LabPanel& panel : rows.lab_panels) {
+        MemberPreview& member = preview.members[position_of.at(panel.member_id)];
+        ++member.lab_panel_count;
+        member.lab_panels_not_here += stored.lab_panels.contains(panel.id) ? 0 : 1;
+        cover(member, panel.date);
     }
 
     if (rows.members.empty()) {

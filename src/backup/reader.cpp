@@ -88,6 +88,8 @@ public:
     bool key(std::string& key) {
         if (depth_ == 1) {
             on_top_level_key(key);
+        } else if (depth_ > 3 && in_row_) {
+            nested_key_ = std::move(key);
         } else if (depth_ == 3 && in_row_) {
             // A key twice in one row is refused, as at the top level: which
             // of the two values was meant cannot be told.
@@ -118,7 +120,7 @@ public:
     // The first array missing from the document, if any.
     std::optional<Section> missing_section() const {
         for (std::size_t index = 0; index < seen_.size(); ++index) {
-            if (!seen_[index]) {
+            if (!seen_[index] && backup_section_required(static_cast<Section>(index))) {
                 return static_cast<Section>(index);
             }
         }
@@ -162,9 +164,25 @@ private:
                 }
                 break;
             default:
+                if (in_row_ && !nested_.empty()) {
+                    add_nested(std::move(value));
+                }
                 break;
         }
         return true;
+    }
+
+    // A value inside a row's field (a panel's results): added to the
+    // innermost open container of that field.
+    Json* add_nested(Json&& value) {
+        Json& parent = *nested_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        auto& slot = parent.get_ref<Json::object_t&>()[std::move(nested_key_)];
+        slot = std::move(value);
+        return &slot;
     }
 
     bool open(Json::value_t type) {
@@ -202,10 +220,15 @@ private:
                 break;
             case 3:
                 if (in_row_) {
-                    row_.get_ref<Json::object_t&>().insert_or_assign(std::move(field_), Json(type));
+                    auto [slot, inserted] =
+                        row_.get_ref<Json::object_t&>().insert_or_assign(std::move(field_), Json(type));
+                    nested_.push_back(&slot->second);
                 }
                 break;
             default:
+                if (in_row_ && !nested_.empty()) {
+                    nested_.push_back(add_nested(Json(type)));
+                }
                 break;
         }
         ++depth_;
@@ -214,7 +237,9 @@ private:
 
     bool close() {
         --depth_;
-        if (depth_ == 2 && in_row_) {
+        if (depth_ >= 3 && in_row_ && !nested_.empty()) {
+            nested_.pop_back();
+        } else if (depth_ == 2 && in_row_) {
             in_row_ = false;
             read_row(row_);
         } else if (depth_ == 1) {
@@ -280,6 +305,9 @@ private:
             case Section::MedicalRecords:
                 append(rows_.medical_records, record_from_json(value), index);
                 break;
+            case Section::LabPanels:
+                append(rows_.lab_panels, lab_panel_from_json(value), index);
+                break;
         }
     }
 
@@ -303,7 +331,7 @@ private:
     std::size_t depth_ = 0;  // containers open
     bool root_is_object_ = false;
     bool version_seen_ = false;
-    std::array<bool, 3> seen_{};
+    std::array<bool, kSectionKeys.size()> seen_{};
     Key key_ = Key::None;  // the document's key whose value is being read
     Section section_ = Section::Members;
     bool in_rows_ = false;       // inside one of the three arrays
@@ -311,6 +339,8 @@ private:
     bool in_row_ = false;        // inside a row object that is being kept
     Json row_;                   // its fields so far
     std::string field_;          // the key of its next field
+    std::vector<Json*> nested_;  // the containers open inside that field, innermost last
+    std::string nested_key_;     // the key of the next value in the innermost object
 };
 
 // The first repeated id of `rows`, or the first row whose member is not one
@@ -349,7 +379,10 @@ std::optional<std::string> check_references(const FamilyRows& rows) {
     if (auto problem = check_rows(Section::VitalSigns, rows.vital_signs, &members)) {
         return problem;
     }
-    return check_rows(Section::MedicalRecords, rows.medical_records, &members);
+    if (auto problem = check_rows(Section::MedicalRecords, rows.medical_records, &members)) {
+        return problem;
+    }
+    return check_rows(Section::LabPanels, rows.lab_panels, &members);
 }
 
 std::unexpected<AppError> bad(std::string detail) {

@@ -30,6 +30,9 @@ struct MemberPreview {
     bool exists = false;
     int64_t vitals_not_here = 0;
     int64_t records_not_here = 0;
+    // The member's lab panels, and those of them whose ids are not stored here.
+    int64_t lab_panel_count = 0;
+    int64_t lab_panels_not_here = 0;
 
     bool operator==(const MemberPreview&) const = default;
 };
@@ -67,6 +70,7 @@ struct BackupPreview {
     std::vector<MemberPreview> members;
     std::vector<std::string> problems;
     std::vector<ReplaceLoss> replace_removes;
+    int64_t lab_panel_count = 0;
 
     bool operator==(const BackupPreview&) const = default;
 };
@@ -79,6 +83,7 @@ struct RestoreSummary {
     RestoreCounts members;
     RestoreCounts vital_signs;
     RestoreCounts medical_records;
+    RestoreCounts lab_panels;
 
     bool operator==(const RestoreSummary&) const = default;
 };
@@ -92,7 +97,9 @@ struct Description<MemberPreview> {
         field("record_count", &MemberPreview::record_count), field("first_date", &MemberPreview::first_date),
         field("last_date", &MemberPreview::last_date), field("exists", &MemberPreview::exists),
         field("vitals_not_here", &MemberPreview::vitals_not_here),
-        field("records_not_here", &MemberPreview::records_not_here));
+        field("records_not_here", &MemberPreview::records_not_here),
+        field("lab_panel_count", &MemberPreview::lab_panel_count),
+        field("lab_panels_not_here", &MemberPreview::lab_panels_not_here));
 };
 
 template <>
@@ -116,7 +123,8 @@ struct Description<BackupPreview> {
         field("record_count", &BackupPreview::record_count),
         field("existing_ids", &BackupPreview::existing_ids), field("members", &BackupPreview::members),
         field("problems", &BackupPreview::problems),
-        field("replace_removes", &BackupPreview::replace_removes));
+        field("replace_removes", &BackupPreview::replace_removes),
+        field("lab_panel_count", &BackupPreview::lab_panel_count));
 };
 
 template <>
@@ -134,7 +142,8 @@ struct Description<RestoreSummary> {
         field("mode", &RestoreSummary::mode, Written::Always, Presence::Required, rules::kRestoreModes),
         field("safety_copy", &RestoreSummary::safety_copy), field("members", &RestoreSummary::members),
         field("vital_signs", &RestoreSummary::vital_signs),
-        field("medical_records", &RestoreSummary::medical_records));
+        field("medical_records", &RestoreSummary::medical_records),
+        field("lab_panels", &RestoreSummary::lab_panels));
 };
 
 }  // namespace kinfolio

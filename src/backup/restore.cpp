@@ -64,11 +64,13 @@ Result<RestoreOutcome> replace_rows(FamilyWrites& tables, const FamilyRows& rows
         .members = count_replaced(stored.members, rows.members),
         .vital_signs = count_replaced(stored.vital_signs, rows.vital_signs),
         .medical_records = count_replaced(stored.medical_records, rows.medical_records),
+        .lab_panels = count_replaced(stored.lab_panels, rows.lab_panels),
     };
     KF_TRY(tables.empty_tables());
     KF_TRY(insert_all(tables, rows.members));
     KF_TRY(insert_all(tables, rows.vital_signs));
     KF_TRY(insert_all(tables, rows.medical_records));
+    KF_TRY(insert_all(tables, rows.lab_panels));
     return outcome;
 }
 
@@ -81,6 +83,7 @@ Result<RestoreOutcome> merge_rows(FamilyWrites& tables, const FamilyRows& rows, 
     KF_TRY_ASSIGN(outcome.vital_signs, merge_table(tables, stored.vital_signs, rows.vital_signs, latest));
     KF_TRY_ASSIGN(outcome.medical_records,
                   merge_table(tables, stored.medical_records, rows.medical_records, latest));
+    KF_TRY_ASSIGN(outcome.lab_panels, merge_table(tables, stored.lab_panels, rows.lab_panels, latest));
     if (default_here) {
         KF_TRY(tables.keep_only_default(*default_here));
     }

@@ -34,6 +34,7 @@ struct RestoreOutcome {
     RestoreCounts members;
     RestoreCounts vital_signs;
     RestoreCounts medical_records;
+    RestoreCounts lab_panels;
 
     bool operator==(const RestoreOutcome&) const = default;
 };

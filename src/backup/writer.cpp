@@ -27,7 +27,8 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     const std::size_t size =
         json_text::estimated_size(std::span<const MedicalRecord>(rows.medical_records), Layout::Backup) +
         json_text::estimated_size(std::span<const FamilyMember>(rows.members), Layout::Backup) +
-        json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup);
+        json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup) +
+        json_text::estimated_size(std::span<const LabPanel>(rows.lab_panels), Layout::Backup);
     text.reserve(text.size() + size + (mode == Mode::InsideString ? size / 8 : 0) + 64);
     // Tens of megabytes written once: backing them with huge pages saves a
     // first-touch fault per 4 KiB page, which on virtual machines costs more
@@ -40,6 +41,8 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     json_text::write_string(out, kBackupVersionKey);
     out.put_syntax(": ");
     json_text::write_value(out, kBackupFormatVersion);
+    out.put_syntax(',');
+    write_section(out, backup_key(BackupSection::LabPanels), rows.lab_panels);
     out.put_syntax(',');
     write_section(out, backup_key(BackupSection::MedicalRecords), rows.medical_records);
     out.put_syntax(',');

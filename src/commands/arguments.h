@@ -146,5 +146,6 @@ using Member = RecordOf<FamilyMember, member_from_json>;
 using Vital = RecordOf<VitalSign, vital_from_json>;
 using Record = RecordOf<MedicalRecord, record_from_json>;
 using Settings = RecordOf<AppSettings, settings_from_json>;
+using Panel = RecordOf<LabPanel, lab_panel_from_json>;
 
 }  // namespace kinfolio::commands::arguments

@@ -53,6 +53,7 @@ Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_t
         .members = outcome.members,
         .vital_signs = outcome.vital_signs,
         .medical_records = outcome.medical_records,
+        .lab_panels = outcome.lab_panels,
     };
 }
 

@@ -11,6 +11,8 @@
 #include "commands/wire_types.h"
 #include "db/deleted_items.h"
 #include "errors/app_error.h"
+#include "labs/lab_catalogue.h"
+#include "labs/lab_text_parser.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
 
@@ -114,6 +116,13 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<FamilyMember>(out);
     write_interface<VitalSign>(out);
     write_interface<MedicalRecord>(out);
+    write_interface<LabResult>(out);
+    write_interface<LabPanel>(out);
+    write_interface<labs::LabUnit>(out);
+    write_interface<labs::LabTest>(out);
+    write_interface<labs::LabTemplate>(out);
+    write_interface<labs::LabCatalogue>(out);
+    write_interface<labs::ParsedLabResult>(out);
     write_interface<AppSettings>(out);
     write_interface<HealthSummary>(out);
     write_interface<MemberPreview>(out);

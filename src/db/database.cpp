@@ -296,14 +296,16 @@ Result<void> Database::copy_to(const std::string& path) const {
 
 Result<void> Database::wipe_all() {
     // Children before their members; the deleted items go too.
-    static constexpr std::array<const char*, 9> kDeletes = {
+    static constexpr std::array<const char*, 11> kDeletes = {
         "DELETE FROM vital_signs",
         "DELETE FROM medical_records",
+        "DELETE FROM lab_panels",
         "DELETE FROM family_members",
         "DELETE FROM settings",
         "DELETE FROM master_key",
         "DELETE FROM deleted_vital_signs",
         "DELETE FROM deleted_medical_records",
+        "DELETE FROM deleted_lab_panels",
         "DELETE FROM deleted_family_members",
         "DELETE FROM deleted_items",
     };

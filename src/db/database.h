@@ -142,6 +142,13 @@ public:
     Result<void> update_record(const MedicalRecord& record);
     Result<int64_t> delete_record(const std::string& id);
 
+    // Lab panels, newest first by date (then by creation). The member's
+    // panels go with the member (delete_member).
+    Result<void> create_lab_panel(const LabPanel& panel);
+    Result<std::vector<LabPanel>> get_lab_panels_by_member(const std::string& member_id) const;
+    Result<void> update_lab_panel(const LabPanel& panel);
+    Result<void> delete_lab_panel(const std::string& id);
+
     // Summary and settings.
     // Storage when a count, the latest measurement's query or a setting
     // cannot be read: a failed read never passes for 0 or a default.
@@ -196,7 +203,7 @@ public:
     // the caller removes it).
     Result<void> copy_to(const std::string& path) const;
 
-    // Empties all five tables and the deleted items in one transaction (all or nothing), with
+    // Empties all six tables and the deleted items in one transaction (all or nothing), with
     // deleted content overwritten, then checkpoints the WAL into the file and
     // truncates it: once this returns success, nothing of the wiped data is
     // left in kinfolio.db, -wal or -shm. A failed checkpoint is a failure

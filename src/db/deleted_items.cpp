@@ -63,9 +63,9 @@ const Deletion& member_deletion() {
         "INSERT INTO deleted_items (kind, item_id, member_id, member_name, deleted_at) "
         "SELECT 'member', id, id, name, ?2 FROM family_members WHERE id=?1",
         {keep_rows_sql<FamilyMember>("WHERE id=?1"), keep_rows_sql<VitalSign>("WHERE member_id=?1"),
-         keep_rows_sql<MedicalRecord>("WHERE member_id=?1")},
+         keep_rows_sql<MedicalRecord>("WHERE member_id=?1"), keep_rows_sql<LabPanel>("WHERE member_id=?1")},
         {"DELETE FROM vital_signs WHERE member_id=?1", "DELETE FROM medical_records WHERE member_id=?1",
-         "DELETE FROM family_members WHERE id=?1"},
+         "DELETE FROM lab_panels WHERE member_id=?1", "DELETE FROM family_members WHERE id=?1"},
     };
     return deletion;
 }
@@ -98,8 +98,8 @@ const Deletion& child_deletion() {
 }
 
 // The tables of the rows kept for deleted items.
-constexpr std::array<const char*, 3> kKeptRowTables = {"deleted_family_members", "deleted_vital_signs",
-                                                       "deleted_medical_records"};
+constexpr std::array<const char*, 4> kKeptRowTables = {"deleted_family_members", "deleted_vital_signs",
+                                                       "deleted_medical_records", "deleted_lab_panels"};
 
 // Forgets deleted item `id` and its kept rows.
 Result<void> forget(sqlite::Connection& connection, int64_t id) {
@@ -296,7 +296,8 @@ Result<void> Database::restore_deleted_item(int64_t id) {
                           count_of(connection, stored_again_sql<VitalSign>(), id));
             KF_TRY_ASSIGN(const int64_t records_again,
                           count_of(connection, stored_again_sql<MedicalRecord>(), id));
-            if (members_again + vitals_again + records_again > 0) {
+            KF_TRY_ASSIGN(const int64_t panels_again, count_of(connection, stored_again_sql<LabPanel>(), id));
+            if (members_again + vitals_again + records_again + panels_again > 0) {
                 return fail(AppError::not_put_back(what_is_kept(kept->kind) +
                                                    "已在本机（可能已从备份恢复），未作改动"));
             }
@@ -312,6 +313,7 @@ Result<void> Database::restore_deleted_item(int64_t id) {
             KF_TRY(sqlite::execute(connection, put_back_sql<FamilyMember>(), id));
             KF_TRY(sqlite::execute(connection, put_back_sql<VitalSign>(), id));
             KF_TRY(sqlite::execute(connection, put_back_sql<MedicalRecord>(), id));
+            KF_TRY(sqlite::execute(connection, put_back_sql<LabPanel>(), id));
             if (kept->kind == "member") {
                 // One default member at most: another one chosen meanwhile stays it.
                 KF_TRY(sqlite::execute(

@@ -83,6 +83,9 @@ constexpr std::size_t slot_of(const VitalSign&) {
 constexpr std::size_t slot_of(const MedicalRecord&) {
     return 2;
 }
+constexpr std::size_t slot_of(const LabPanel&) {
+    return 3;
+}
 
 }  // namespace
 
@@ -91,17 +94,16 @@ Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
     KF_TRY_ASSIGN(stamps.members, stamps_of<FamilyMember>(connection));
     KF_TRY_ASSIGN(stamps.vital_signs, stamps_of<VitalSign>(connection));
     KF_TRY_ASSIGN(stamps.medical_records, stamps_of<MedicalRecord>(connection));
+    KF_TRY_ASSIGN(stamps.lab_panels, stamps_of<LabPanel>(connection));
     return stamps;
 }
 
 Result<void> FamilyWrites::empty_tables() {
-    static constexpr std::array<const char*, 7> kDeletes = {
-        "DELETE FROM vital_signs",
-        "DELETE FROM medical_records",
-        "DELETE FROM family_members",
-        "DELETE FROM deleted_vital_signs",
-        "DELETE FROM deleted_medical_records",
-        "DELETE FROM deleted_family_members",
+    static constexpr std::array<const char*, 9> kDeletes = {
+        "DELETE FROM vital_signs",         "DELETE FROM medical_records",
+        "DELETE FROM lab_panels",          "DELETE FROM family_members",
+        "DELETE FROM deleted_vital_signs", "DELETE FROM deleted_medical_records",
+        "DELETE FROM deleted_lab_panels",  "DELETE FROM deleted_family_members",
         "DELETE FROM deleted_items",
     };
     return sqlite::execute_each(*connection_, kDeletes);
@@ -137,6 +139,10 @@ Result<void> FamilyWrites::insert(const MedicalRecord& row) {
     return run(inserts_[slot_of(row)], record_sql::insert<MedicalRecord>(), row);
 }
 
+Result<void> FamilyWrites::insert(const LabPanel& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<LabPanel>(), row);
+}
+
 Result<void> FamilyWrites::overwrite(const FamilyMember& row) {
     return run(overwrites_[slot_of(row)], overwrite_sql<FamilyMember>(), row);
 }
@@ -147,6 +153,10 @@ Result<void> FamilyWrites::overwrite(const VitalSign& row) {
 
 Result<void> FamilyWrites::overwrite(const MedicalRecord& row) {
     return run(overwrites_[slot_of(row)], overwrite_sql<MedicalRecord>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const LabPanel& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<LabPanel>(), row);
 }
 
 Result<std::optional<std::string>> FamilyWrites::default_member() {

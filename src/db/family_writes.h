@@ -19,6 +19,7 @@ struct StoredStamps {
     std::unordered_map<std::string, std::string> members;
     std::unordered_map<std::string, std::string> vital_signs;
     std::unordered_map<std::string, std::string> medical_records;
+    std::unordered_map<std::string, std::string> lab_panels;
 };
 
 // Reads StoredStamps; the caller holds the Database mutex and a transaction.
@@ -58,7 +59,7 @@ public:
 
     Result<StoredStamps> stored_stamps() { return read_stored_stamps(*connection_); }
 
-    // Deletes every vital sign, medical record and member (children first:
+    // Deletes every vital sign, medical record, lab panel and member (children first:
     // the foreign keys do not cascade), and every deleted item: after a
     // replace the family is the backup's, and what was deleted from the
     // family it replaced is not put back into it (the safety copy taken
@@ -69,12 +70,14 @@ public:
     Result<void> insert(const FamilyMember& row);
     Result<void> insert(const VitalSign& row);
     Result<void> insert(const MedicalRecord& row);
+    Result<void> insert(const LabPanel& row);
 
     // Writes every column but the id (owner and creation time included) over
     // the stored row with the same id.
     Result<void> overwrite(const FamilyMember& row);
     Result<void> overwrite(const VitalSign& row);
     Result<void> overwrite(const MedicalRecord& row);
+    Result<void> overwrite(const LabPanel& row);
 
     // The default member (the first in creation order), or none when no
     // member is the default. A failed read is Storage, never "none".
@@ -89,9 +92,9 @@ private:
     Result<void> run(std::optional<sqlite::Statement>& slot, const std::string& sql, const Record& row);
 
     sqlite::Connection* connection_;
-    // Per table (members, vital signs, medical records): insert, overwrite.
-    std::array<std::optional<sqlite::Statement>, 3> inserts_;
-    std::array<std::optional<sqlite::Statement>, 3> overwrites_;
+    // Per table (members, vital signs, medical records, lab panels): insert, overwrite.
+    std::array<std::optional<sqlite::Statement>, 4> inserts_;
+    std::array<std::optional<sqlite::Statement>, 4> overwrites_;
 };
 
 }  // namespace kinfolio

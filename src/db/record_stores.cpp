@@ -113,6 +113,7 @@ Result<FamilyRows> Database::read_backup() const {
     const auto stored_members = stored(Description<FamilyMember>::table);
     const auto stored_vitals = stored(Description<VitalSign>::table);
     const auto stored_records = stored(Description<MedicalRecord>::table);
+    const auto stored_panels = stored(Description<LabPanel>::table);
     FamilyRows rows;
     rows.vital_signs.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_vitals.value_or(0), 0)));
     rows.medical_records.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_records.value_or(0), 0)));
@@ -134,6 +135,12 @@ Result<FamilyRows> Database::read_backup() const {
         }
         rows.medical_records.insert(rows.medical_records.end(), std::make_move_iterator(records->begin()),
                                     std::make_move_iterator(records->end()));
+        auto panels = list<LabPanel>(connection_, record_queries::lab_panels_of_member(), member.id);
+        if (!panels) {
+            return fail(std::move(panels.error()));
+        }
+        rows.lab_panels.insert(rows.lab_panels.end(), std::make_move_iterator(panels->begin()),
+                               std::make_move_iterator(panels->end()));
     }
     // A row left out of a list (unreadable, or not reached through a member)
     // shows as a difference from the number of rows stored.
@@ -145,6 +152,7 @@ Result<FamilyRows> Database::read_backup() const {
         {rows.members.size(), stored_members, "家庭成员"},
         {rows.vital_signs.size(), stored_vitals, "体征记录"},
         {rows.medical_records.size(), stored_records, "病历记录"},
+        {rows.lab_panels.size(), stored_panels, "化验单"},
     };
     for (const auto& kind : kinds) {
         if (auto all = expect_every_row(static_cast<int64_t>(kind.read), kind.stored, kind.what); !all) {

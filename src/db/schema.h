@@ -136,8 +136,29 @@ inline constexpr const char* kVersion5 =
     "CREATE INDEX idx_deleted_vitals_entry ON deleted_vital_signs(entry_id);"
     "CREATE INDEX idx_deleted_records_entry ON deleted_medical_records(entry_id);";
 
+// Version 8: lab panels. A panel's rows (test, value, unit, range and flag
+// as printed) are always read and written with their panel, so they are
+// one column holding them as a JSON array; `record_id` is "" when the panel
+// is linked to no medical record.
+inline constexpr const char* kVersion8 =
+    "CREATE TABLE lab_panels ("
+    "id TEXT PRIMARY KEY, "
+    "member_id TEXT NOT NULL, "
+    "date TEXT NOT NULL, "
+    "title TEXT NOT NULL DEFAULT '', "
+    "hospital TEXT NOT NULL DEFAULT '', "
+    "record_id TEXT NOT NULL DEFAULT '', "
+    "results TEXT NOT NULL DEFAULT '[]', "
+    "created_at TEXT NOT NULL, "
+    "updated_at TEXT NOT NULL, "
+    "FOREIGN KEY (member_id) REFERENCES family_members(id));"
+    "CREATE INDEX idx_lab_panels_member ON lab_panels(member_id, date DESC);"
+    // Deleted panels are kept as deleted items are (version 5).
+    "CREATE TABLE deleted_lab_panels AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM lab_panels WHERE 0;"
+    "CREATE INDEX idx_deleted_lab_panels_entry ON deleted_lab_panels(entry_id);";
+
 inline constexpr Migration kMigrations[] = {
-    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5},
+    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5}, {8, kVersion8},
 };
 
 // The version this build writes; a file above it is refused.

@@ -27,6 +27,11 @@ bool Statement::bind(int index, std::string_view text) {
            SQLITE_OK;
 }
 
+bool Statement::bind_copy(int index, std::string_view text) {
+    return sqlite3_bind_text64(handle_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
+           SQLITE_OK;
+}
+
 bool Statement::bind(int index, bool flag) {
     return sqlite3_bind_int(handle_, index, flag ? 1 : 0) == SQLITE_OK;
 }

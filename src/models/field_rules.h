@@ -69,9 +69,13 @@ inline constexpr ValueList kSafetyCopyReasons{"SafetyCopyReason", kSafetyCopyRea
 inline constexpr std::array<std::string_view, 3> kDeletedKindWords = {"member", "vital", "record"};
 inline constexpr ValueList kDeletedKinds{"DeletedKind", kDeletedKindWords};
 
+// A lab result outside its range: above, below, or "" (within, or no range).
+inline constexpr std::array<std::string_view, 3> kLabFlagWords = {"", "high", "low"};
+inline constexpr ValueList kLabFlags{"LabFlag", kLabFlagWords, "化验结果的标记须为 high、low 或留空"};
+
 // Every list, for the page's contract.
-inline constexpr std::array<const ValueList*, 9> kValueLists = {
+inline constexpr std::array<const ValueList*, 10> kValueLists = {
     &kGenders,   &kRelationships, &kRecordTypes,       &kMeasurementContexts, &kBloodTypes,
-    &kRhFactors, &kRestoreModes,  &kSafetyCopyReasons, &kDeletedKinds};
+    &kRhFactors, &kRestoreModes,  &kSafetyCopyReasons, &kDeletedKinds,        &kLabFlags};
 
 }  // namespace kinfolio::rules

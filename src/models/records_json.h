@@ -2,6 +2,8 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,5 +28,9 @@ std::expected<FamilyMember, std::string> member_from_json(const nlohmann::json& 
 std::expected<VitalSign, std::string> vital_from_json(const nlohmann::json& value);
 std::expected<MedicalRecord, std::string> record_from_json(const nlohmann::json& value);
 std::expected<AppSettings, std::string> settings_from_json(const nlohmann::json& value);
+// A lab panel; its `results` must be an array of valid rows.
+std::expected<LabPanel, std::string> lab_panel_from_json(const nlohmann::json& value);
+// A panel's results from their compact JSON text (the stored column).
+std::expected<std::vector<LabResult>, std::string> lab_results_from_json_text(std::string_view text);
 
 }  // namespace kinfolio

@@ -40,6 +40,8 @@ std::string written(const BackupDocument& document) {
     write_rows(out, "vital_signs", document.rows.vital_signs);
     out.put_syntax(',');
     write_rows(out, "medical_records", document.rows.medical_records);
+    out.put_syntax(',');
+    write_rows(out, "lab_panels", document.rows.lab_panels);
     out.put_syntax('}');
     return text;
 }
@@ -83,12 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (document->format_version < 1 || document->format_version > kBackupFormatVersion ||
         !ids_unique(rows.members) || !ids_unique(rows.vital_signs) || !ids_unique(rows.medical_records) ||
-        !members_known(rows.vital_signs, members) || !members_known(rows.medical_records, members)) {
+        !ids_unique(rows.lab_panels) || !members_known(rows.vital_signs, members) ||
+        !members_known(rows.medical_records, members) || !members_known(rows.lab_panels, members)) {
         std::abort();
     }
     const auto again = read_backup_document(written(*document));
     if (!again || again->format_version != document->format_version || again->rows.members != rows.members ||
-        again->rows.vital_signs != rows.vital_signs || again->rows.medical_records != rows.medical_records) {
+        again->rows.vital_signs != rows.vital_signs || again->rows.medical_records != rows.medical_records ||
+        again->rows.lab_panels != rows.lab_panels) {
         std::abort();
     }
     return 0;

@@ -11,11 +11,12 @@ namespace {
 
 using nlohmann::json;
 
-TEST_F(CommandTest, ExportOfAnEmptyDatabaseIsSixLines) {
+TEST_F(CommandTest, ExportOfAnEmptyDatabaseIsSevenLines) {
     set_up_password();
     EXPECT_EQ(ok("export_data").get<std::string>(),
               "{\n"
-              "  \"format_version\": 3,\n"
+              "  \"format_version\": 4,\n"
+              "  \"lab_panels\": [],\n"
               "  \"medical_records\": [],\n"
               "  \"members\": [],\n"
               "  \"vital_signs\": []\n"
@@ -39,7 +40,8 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
     ok("create_record", {{"record", record}});
 
     const std::string expected = R"({
-  "format_version": 3,
+  "format_version": 4,
+  "lab_panels": [],
   "medical_records": [
     {
       "attachments": "[]",

@@ -86,7 +86,8 @@ TEST_F(RestoreTest, ExportWipeRestoreExportGivesTheSameBytes) {
     EXPECT_EQ(summary, json({{"mode", "replace"},
                              {"members", counts(2, 0, 0, 0)},
                              {"vital_signs", counts(4, 0, 0, 0)},
-                             {"medical_records", counts(2, 0, 0, 0)}}));
+                             {"medical_records", counts(2, 0, 0, 0)},
+                             {"lab_panels", counts(0, 0, 0, 0)}}));
     EXPECT_EQ(exported(), backup);
 }
 
@@ -494,7 +495,9 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"last_date", "2023-12-31"},
            {"exists", true},
            {"vitals_not_here", 0},
-           {"records_not_here", 1}},
+           {"records_not_here", 1},
+           {"lab_panel_count", 0},
+           {"lab_panels_not_here", 0}},
           {{"id", "a"},
            {"name", "安娜"},
            {"vital_count", 3},
@@ -503,7 +506,9 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"last_date", "2024-04-01"},
            {"exists", true},
            {"vitals_not_here", 1},
-           {"records_not_here", 0}},
+           {"records_not_here", 0},
+           {"lab_panel_count", 0},
+           {"lab_panels_not_here", 0}},
           {{"id", "new"},
            {"name", "新成员"},
            {"vital_count", 0},
@@ -512,7 +517,9 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"last_date", ""},
            {"exists", false},
            {"vitals_not_here", 0},
-           {"records_not_here", 0}}}},
+           {"records_not_here", 0},
+           {"lab_panel_count", 0},
+           {"lab_panels_not_here", 0}}}},
         {"problems", {"备份中有 2 位成员都标为默认成员"}},
         // Every row here is in the backup: a replace deletes nothing of them.
         {"replace_removes",
@@ -530,6 +537,7 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"record_count", 1},
            {"vitals_removed", 0},
            {"records_removed", 0}}}},
+        {"lab_panel_count", 0},
     };
     EXPECT_EQ(preview, expected);
 

@@ -13,6 +13,8 @@
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
 #include "db/deleted_items.h"
+#include "labs/lab_catalogue.h"
+#include "labs/lab_text_parser.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
 
@@ -30,6 +32,13 @@ public:
         add<VitalSign>();
         add<MedicalRecord>();
         add<AppSettings>();
+        add<LabResult>();
+        add<LabPanel>();
+        add<labs::LabUnit>();
+        add<labs::LabTest>();
+        add<labs::LabTemplate>();
+        add<labs::LabCatalogue>();
+        add<labs::ParsedLabResult>();
         add<HealthSummary>();
         add<MemberPreview>();
         add<ReplaceLoss>();
@@ -149,6 +158,13 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     check("update_record", {{"record", record}});
     check("get_records", {{"memberId", "m1"}, {"recordType", ""}});
     check("get_summary", {{"memberId", "m1"}});
+    json panel = lab_panel_json("p1", "m1", "2024-03-02");
+    check("create_lab_panel", {{"panel", panel}});
+    panel["record_id"] = "r1";
+    check("update_lab_panel", {{"panel", panel}});
+    check("get_lab_panels", {{"memberId", "m1"}});
+    check("get_lab_catalogue");
+    check("parse_lab_text", {{"text", "总胆固醇 TC 5.8 mmol/L 3.1-5.2 ↑\n无关的一行"}});
     check("save_settings", {{"settings", {{"auto_lock_minutes", 9}, {"default_member_id", "m1"}}}});
     check("get_settings");
     check("export_encrypted_backup", {{"password", "backup"}});
@@ -162,6 +178,7 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     ASSERT_FALSE(copies.empty());
     check("read_safety_copy", {{"fileName", copies[0]["file_name"]}});
 
+    check("delete_lab_panel", {{"id", "p1"}});
     check("delete_record", {{"id", "r1"}});
     check("delete_vital", {{"id", "v1"}});
     check("list_deleted_items");

@@ -32,6 +32,9 @@ export type SafetyCopyReason = (typeof safetyCopyReasonValues)[number];
 export const deletedKindValues = ["member", "vital", "record"] as const;
 export type DeletedKind = (typeof deletedKindValues)[number];
 
+export const labFlagValues = ["", "high", "low"] as const;
+export type LabFlag = (typeof labFlagValues)[number];
+
 export interface FamilyMember {
   id: string;
   name: string;
@@ -82,6 +85,69 @@ export interface MedicalRecord {
   updated_at: string;
 }
 
+export interface LabResult {
+  test: string;
+  value: string;
+  unit: string;
+  range_text: string;
+  flag: LabFlag;
+}
+
+export interface LabPanel {
+  id: string;
+  member_id: string;
+  date: string;
+  title: string;
+  hospital: string;
+  record_id: string;
+  results: LabResult[];
+  created_at: string;
+  updated_at: string;
+}
+
+export interface LabUnit {
+  unit: string;
+  amount: number | null;
+  canonical_amount: number | null;
+  basis: string;
+}
+
+export interface LabTest {
+  key: string;
+  abbreviation: string;
+  name: string;
+  group: string;
+  unit: string;
+  range_low: number | null;
+  range_high: number | null;
+  range_text: string;
+  range_note: string;
+  loinc: string;
+  aliases: string[];
+  qualitative: boolean;
+  units: LabUnit[];
+}
+
+export interface LabTemplate {
+  title: string;
+  tests: string[];
+}
+
+export interface LabCatalogue {
+  groups: string[];
+  templates: LabTemplate[];
+  tests: LabTest[];
+}
+
+export interface ParsedLabResult {
+  line: string;
+  test: string;
+  value: string;
+  unit: string;
+  range_text: string;
+  flag: LabFlag;
+}
+
 export interface AppSettings {
   auto_lock_minutes: number;
   default_member_id: string;
@@ -107,6 +173,8 @@ export interface BackupMemberPreview {
   exists: boolean;
   vitals_not_here: number;
   records_not_here: number;
+  lab_panel_count: number;
+  lab_panels_not_here: number;
 }
 
 export interface BackupReplaceLoss {
@@ -129,6 +197,7 @@ export interface BackupPreview {
   members: BackupMemberPreview[];
   problems: string[];
   replace_removes: BackupReplaceLoss[];
+  lab_panel_count: number;
 }
 
 export interface RestoreCounts {
@@ -144,6 +213,7 @@ export interface RestoreResult {
   members: RestoreCounts;
   vital_signs: RestoreCounts;
   medical_records: RestoreCounts;
+  lab_panels: RestoreCounts;
 }
 
 export interface SafetyCopy {
@@ -206,6 +276,12 @@ export interface Commands {
   update_record: { args: { record: MedicalRecord }; result: null };
   delete_record: { args: { id: string }; result: number };
   get_summary: { args: { memberId: string }; result: HealthSummary };
+  create_lab_panel: { args: { panel: LabPanel }; result: null };
+  get_lab_panels: { args: { memberId: string }; result: LabPanel[] };
+  update_lab_panel: { args: { panel: LabPanel }; result: null };
+  delete_lab_panel: { args: { id: string }; result: null };
+  get_lab_catalogue: { args: NoArgs; result: LabCatalogue };
+  parse_lab_text: { args: { text: string }; result: ParsedLabResult[] };
   get_settings: { args: NoArgs; result: AppSettings };
   save_settings: { args: { settings: AppSettings }; result: null };
   export_data: { args: NoArgs; result: string };

@@ -37,12 +37,20 @@ describe("backup texts", () => {
         members: { added: 1, updated: 2, kept: 0, removed: 3 },
         vital_signs: { ...none, added: 40 },
         medical_records: none,
+        lab_panels: { ...none, added: 2, kept: 1 },
       }),
     ).toBe(
-      "已恢复（替换）。成员：新增 1、更新 2、删除 3；体征：新增 40；档案：无变化。" +
+      "已恢复（替换）。成员：新增 1、更新 2、删除 3；体征：新增 40；档案：无变化；化验单：新增 2、保留 1。" +
         "恢复前的数据已存为安全副本“kinfolio-2026-12-16_080102.db”。",
     );
-    const withoutCopy = { mode: "merge", safety_copy: "", members: none, vital_signs: none, medical_records: none } as const;
+    const withoutCopy = {
+      mode: "merge",
+      safety_copy: "",
+      members: none,
+      vital_signs: none,
+      medical_records: none,
+      lab_panels: none,
+    } as const;
     expect(restoreResultText(withoutCopy)).toBe("已恢复（合并）。成员：无变化；体征：无变化；档案：无变化。");
   });
 

@@ -87,14 +87,17 @@ function countsText(counts: RestoreCounts): string {
 }
 
 /**
- * The line shown after a restore: the mode, what changed per kind of row,
- * and the name of the safety copy taken before (said only when there is one).
+ * The line shown after a restore: the mode, what changed per kind of row
+ * (lab panels only when some changed), and the name of the safety copy taken
+ * before (said only when there is one).
  */
 export function restoreResultText(result: RestoreResult): string {
   const copy = result.safety_copy === "" ? "" : `恢复前的数据已存为安全副本“${result.safety_copy}”。`;
+  const labs = countsText(result.lab_panels);
   return (
     `已恢复（${modeNames[result.mode]}）。成员：${countsText(result.members)}；` +
-    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}。${copy}`
+    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}` +
+    `${labs === "无变化" ? "" : `；化验单：${labs}`}。${copy}`
   );
 }
 

@@ -18,9 +18,9 @@ const PREVIEW: BackupPreview = {
   record_count: 3,
   existing_ids: 4,
   members: [
-    { id: "m1", name: "王芳", vital_count: 12, record_count: 1, first_date: "2024-01-05", last_date: "2026-12-01", exists: true, vitals_not_here: 3, records_not_here: 0 },
-    { id: "m2", name: "李小明", vital_count: 0, record_count: 2, first_date: "2025-06-01", last_date: "2025-06-01", exists: false, vitals_not_here: 0, records_not_here: 2 },
-    { id: "m3", name: "新生儿", vital_count: 0, record_count: 0, first_date: "", last_date: "", exists: false, vitals_not_here: 0, records_not_here: 0 },
+    { id: "m1", name: "王芳", vital_count: 12, record_count: 1, first_date: "2024-01-05", last_date: "2026-12-01", exists: true, vitals_not_here: 3, records_not_here: 0, lab_panel_count: 0, lab_panels_not_here: 0 },
+    { id: "m2", name: "李小明", vital_count: 0, record_count: 2, first_date: "2025-06-01", last_date: "2025-06-01", exists: false, vitals_not_here: 0, records_not_here: 2, lab_panel_count: 0, lab_panels_not_here: 0 },
+    { id: "m3", name: "新生儿", vital_count: 0, record_count: 0, first_date: "", last_date: "", exists: false, vitals_not_here: 0, records_not_here: 0, lab_panel_count: 0, lab_panels_not_here: 0 },
   ],
   problems: ["第 2 条档案的附件列表不是有效的 JSON，已按空列表读取"],
   replace_removes: [
@@ -29,6 +29,7 @@ const PREVIEW: BackupPreview = {
     { id: "h2", name: "张奶奶", in_backup: false, vital_count: 0, record_count: 0, vitals_removed: 0, records_removed: 0 },
     { id: "m2", name: "李小明", in_backup: true, vital_count: 4, record_count: 2, vitals_removed: 0, records_removed: 0 },
   ],
+  lab_panel_count: 0,
 };
 
 const RESULT: RestoreResult = {
@@ -37,6 +38,7 @@ const RESULT: RestoreResult = {
   members: { added: 2, updated: 0, kept: 1, removed: 0 },
   vital_signs: { added: 12, updated: 0, kept: 0, removed: 0 },
   medical_records: { added: 3, updated: 0, kept: 0, removed: 0 },
+  lab_panels: { added: 0, updated: 0, kept: 0, removed: 0 },
 };
 
 const COPIES: SafetyCopy[] = [
