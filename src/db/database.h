@@ -143,11 +143,12 @@ public:
     Result<int64_t> delete_record(const std::string& id);
 
     // Lab panels, newest first by date (then by creation). The member's
-    // panels go with the member (delete_member).
+    // panels go with the member (delete_member); a deleted panel is kept as
+    // a deleted item, as a record is (its number answered).
     Result<void> create_lab_panel(const LabPanel& panel);
     Result<std::vector<LabPanel>> get_lab_panels_by_member(const std::string& member_id) const;
     Result<void> update_lab_panel(const LabPanel& panel);
-    Result<void> delete_lab_panel(const std::string& id);
+    Result<int64_t> delete_lab_panel(const std::string& id);
 
     // Summary and settings.
     // Storage when a count, the latest measurement's query or a setting

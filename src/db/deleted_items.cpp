@@ -81,6 +81,10 @@ template <>
 constexpr std::string_view kind_of<MedicalRecord>() {
     return rules::kDeletedKindWords[2];
 }
+template <>
+constexpr std::string_view kind_of<LabPanel>() {
+    return rules::kDeletedKindWords[3];
+}
 
 template <typename Record>
 const Deletion& child_deletion() {
@@ -164,6 +168,9 @@ std::string what_is_kept(std::string_view kind) {
     if (kind == "member") {
         return "这位成员或其记录";
     }
+    if (kind == "lab_panel") {
+        return "这张化验单";
+    }
     return kind == "vital" ? "这条体征记录" : "这条健康档案";
 }
 
@@ -215,6 +222,15 @@ Result<int64_t> Database::delete_record(const std::string& id) {
     return number;
 }
 
+Result<int64_t> Database::delete_lab_panel(const std::string& id) {
+    int64_t number = 0;
+    KF_TRY(write([&](sqlite::Connection& connection) -> Result<void> {
+        KF_TRY_ASSIGN(number, delete_keeping(connection, child_deletion<LabPanel>(), id, clock_()));
+        return {};
+    }));
+    return number;
+}
+
 Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
     std::lock_guard lock(mutex_);
     auto transaction = sqlite::Transaction::begin(connection_, sqlite::Transaction::Mode::Read);
@@ -233,7 +249,8 @@ Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
             "SELECT item.id, item.kind, item.item_id, item.member_id, item.member_name, item.deleted_at, "
             "julianday(?1) - julianday(item.deleted_at), "
             "(SELECT COUNT(*) FROM deleted_vital_signs WHERE entry_id=item.id), "
-            "(SELECT COUNT(*) FROM deleted_medical_records WHERE entry_id=item.id) "
+            "(SELECT COUNT(*) FROM deleted_medical_records WHERE entry_id=item.id), "
+            "(SELECT COUNT(*) FROM deleted_lab_panels WHERE entry_id=item.id) "
             "FROM deleted_items AS item WHERE item.deleted_at >= ?2 ORDER BY item.deleted_at DESC, item.id "
             "DESC",
             [](const sqlite::Statement& row, Listed& out) {
@@ -241,7 +258,8 @@ Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
                        row.read_text(2, out.item.item_id) && row.read_text(3, out.item.member_id) &&
                        row.read_text(4, out.item.member_name) && row.read_text(5, out.item.deleted_at) &&
                        row.read(6, out.days_since) && row.read_int64(7, out.item.vital_count) &&
-                       row.read_int64(8, out.item.record_count);
+                       row.read_int64(8, out.item.record_count) &&
+                       row.read_int64(9, out.item.lab_panel_count);
             },
             utc_stamp(now), expiry_of(now)));
     std::vector<DeletedItem> items;
@@ -267,6 +285,15 @@ Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
                                                record_sql::read_row<MedicalRecord>, item.id));
             if (!rows.empty()) {
                 item.record = rows.front();
+            }
+        } else if (item.kind == "lab_panel") {
+            KF_TRY_ASSIGN(const auto rows,
+                          sqlite::list<LabPanel>(connection_,
+                                                 "SELECT " + record_sql::columns<LabPanel>() + " FROM " +
+                                                     kept_table<LabPanel>() + " WHERE entry_id=?1",
+                                                 record_sql::read_row<LabPanel>, item.id));
+            if (!rows.empty()) {
+                item.lab_panel = rows.front();
             }
         }
         items.push_back(std::move(item));

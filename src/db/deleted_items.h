@@ -29,10 +29,10 @@ std::string utc_stamp(std::chrono::system_clock::time_point when);
 // word; `item_id` the deleted row's id; `member_id` and `member_name` the
 // member it belonged to (the deleted member herself, for a member) as named
 // when it was deleted; `deleted_at` a utc_stamp; `days_left` the whole days
-// (rounded up, at least 1) until it is purged. `vital_count` and
-// `record_count` count the measurements and records it holds (for a member,
-// those deleted with her). `vital` or `record` is the deleted row itself,
-// for those kinds.
+// (rounded up, at least 1) until it is purged. `vital_count`,
+// `record_count` and `lab_panel_count` count the measurements, records and
+// lab panels it holds (for a member, those deleted with her). `vital`,
+// `record` or `lab_panel` is the deleted row itself, for those kinds.
 struct DeletedItem {
     int64_t id = 0;
     std::string kind;
@@ -45,6 +45,8 @@ struct DeletedItem {
     int64_t record_count = 0;
     std::optional<VitalSign> vital;
     std::optional<MedicalRecord> record;
+    int64_t lab_panel_count = 0;
+    std::optional<LabPanel> lab_panel;
 
     bool operator==(const DeletedItem&) const = default;
 };
@@ -60,7 +62,8 @@ struct Description<DeletedItem> {
         field("member_name", &DeletedItem::member_name), field("deleted_at", &DeletedItem::deleted_at),
         field("days_left", &DeletedItem::days_left), field("vital_count", &DeletedItem::vital_count),
         field("record_count", &DeletedItem::record_count), field("vital", &DeletedItem::vital),
-        field("record", &DeletedItem::record));
+        field("record", &DeletedItem::record), field("lab_panel_count", &DeletedItem::lab_panel_count),
+        field("lab_panel", &DeletedItem::lab_panel));
 };
 
 }  // namespace kinfolio

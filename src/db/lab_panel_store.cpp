@@ -30,10 +30,4 @@ Result<void> Database::update_lab_panel(const LabPanel& panel) {
     });
 }
 
-Result<void> Database::delete_lab_panel(const std::string& id) {
-    return write([&](sqlite::Connection& connection) {
-        return sqlite::execute(connection, "DELETE FROM lab_panels WHERE id=?1", id);
-    });
-}
-
 }  // namespace kinfolio

@@ -66,7 +66,8 @@ inline constexpr std::array<std::string_view, 2> kSafetyCopyReasonWords = {"wipe
 inline constexpr ValueList kSafetyCopyReasons{"SafetyCopyReason", kSafetyCopyReasonWords};
 
 // What a deleted item kept for putting back is (the core writes them).
-inline constexpr std::array<std::string_view, 3> kDeletedKindWords = {"member", "vital", "record"};
+inline constexpr std::array<std::string_view, 4> kDeletedKindWords = {"member", "vital", "record",
+                                                                      "lab_panel"};
 inline constexpr ValueList kDeletedKinds{"DeletedKind", kDeletedKindWords};
 
 // A lab result outside its range: above, below, or "" (within, or no range).

@@ -183,7 +183,9 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     check("delete_vital", {{"id", "v1"}});
     check("list_deleted_items");
     const json deleted = ok("list_deleted_items");
-    ASSERT_EQ(deleted.size(), 2u);
+    // The measurement, the record and the lab panel (its row in the item).
+    ASSERT_EQ(deleted.size(), 3u);
+    EXPECT_EQ(deleted[2]["kind"], "lab_panel");
     check("restore_deleted_item", {{"id", deleted[0]["id"]}});
     check("discard_deleted_item", {{"id", deleted[1]["id"]}});
     check("delete_member", {{"id", "m1"}});

@@ -29,7 +29,7 @@ export type RestoreMode = (typeof restoreModeValues)[number];
 export const safetyCopyReasonValues = ["wipe", "restore"] as const;
 export type SafetyCopyReason = (typeof safetyCopyReasonValues)[number];
 
-export const deletedKindValues = ["member", "vital", "record"] as const;
+export const deletedKindValues = ["member", "vital", "record", "lab_panel"] as const;
 export type DeletedKind = (typeof deletedKindValues)[number];
 
 export const labFlagValues = ["", "high", "low"] as const;
@@ -235,6 +235,8 @@ export interface DeletedItem {
   record_count: number;
   vital: VitalSign | null;
   record: MedicalRecord | null;
+  lab_panel_count: number;
+  lab_panel: LabPanel | null;
 }
 
 /** The fixed texts of the core's errors that the page recognises. */
@@ -279,7 +281,7 @@ export interface Commands {
   create_lab_panel: { args: { panel: LabPanel }; result: null };
   get_lab_panels: { args: { memberId: string }; result: LabPanel[] };
   update_lab_panel: { args: { panel: LabPanel }; result: null };
-  delete_lab_panel: { args: { id: string }; result: null };
+  delete_lab_panel: { args: { id: string }; result: number };
   get_lab_catalogue: { args: NoArgs; result: LabCatalogue };
   parse_lab_text: { args: { text: string }; result: ParsedLabResult[] };
   get_settings: { args: NoArgs; result: AppSettings };

@@ -9,6 +9,7 @@ import type { LabPanel, ParsedLabResult } from "../../types";
 
 async function renderLabs(initial: LabPanel[], parsed: ParsedLabResult[] = []) {
   let list = [...initial];
+  let deleted: LabPanel[] = [];
   const core = installFakeCore({
     get_all_members: () => [member({ id: "m1", name: "王芳" })],
     get_lab_catalogue: () => shippedCatalogue,
@@ -20,7 +21,15 @@ async function renderLabs(initial: LabPanel[], parsed: ParsedLabResult[] = []) {
       return null;
     },
     update_lab_panel: () => null,
-    delete_lab_panel: () => null,
+    delete_lab_panel: (args) => {
+      deleted = list.filter((p) => p.id === args.id);
+      list = list.filter((p) => p.id !== args.id);
+      return 7;
+    },
+    restore_deleted_item: () => {
+      list = [...deleted, ...list];
+      return null;
+    },
   });
   usePageStore.setState({ currentMemberId: "m1" });
   render(
@@ -138,5 +147,18 @@ describe("lab panels page", () => {
     expect(chart.getAttribute("aria-label")).toBe("总胆固醇 TC：4 次结果，最近一次 5.8 mmol/L，参考范围 3.1-5.2，1 次超出范围");
     fireEvent.click(within(tgRow).getByRole("button", { name: "甘油三酯 TG" }));
     expect(screen.getByRole("img").getAttribute("aria-label")).toContain("甘油三酯 TG：1 次结果");
+  });
+
+  it("deletes a panel into 最近删除 and puts it back with 撤销", async () => {
+    const core = await renderLabs([labPanel({ id: "p1", title: "肝功能" }, [["alt", "45", "U/L", "9-50", ""]])]);
+    fireEvent.click(within(screen.getAllByRole("listitem")[0]).getByRole("button", { name: "删除" }));
+    await act(async () => {});
+    expect(core.callsOf("delete_lab_panel").map((c) => c.args)).toEqual([{ id: "p1" }]);
+    expect(screen.queryAllByRole("listitem")).toHaveLength(0);
+    fireEvent.click(screen.getByRole("button", { name: "撤销" }));
+    await act(async () => {});
+    expect(core.callsOf("restore_deleted_item").map((c) => c.args)).toEqual([{ id: 7 }]);
+    expect(core.callsOf("create_lab_panel")).toHaveLength(0);
+    expect(screen.getAllByRole("listitem")[0].textContent).toContain("肝功能");
   });
 });

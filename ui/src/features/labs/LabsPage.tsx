@@ -79,14 +79,19 @@ export function LabsPage() {
   const [showProblems, setShowProblems] = useState(false);
   const [chosenTest, setChosenTest] = useState("");
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<LabPanel>("lab-panel");
-  const list = useDataList<LabPanel, { memberId: string }>({
+  // A deletion keeps the panel in 最近删除; "撤销" puts that item back.
+  const list = useDataList<LabPanel, { memberId: string }, number>({
     query: currentMemberId === "" ? null : { memberId: currentMemberId },
     read: (query) => runCommand("get_lab_panels", query),
     create: (panel) => runCommand("create_lab_panel", { panel }),
     update: (panel) => runCommand("update_lab_panel", { panel }),
     delete: (panel) => runCommand("delete_lab_panel", { id: panel.id }),
     failures: { read: "未能读取化验单，列表可能不是最新的。", save: "未能保存化验单。", delete: "未能删除化验单。" },
-    undo: { notice: (panel) => `已删除化验单“${panel.title}”。`, failure: "未能恢复化验单。" },
+    undo: {
+      notice: (panel) => `已删除化验单“${panel.title}”。`,
+      failure: "未能恢复化验单。",
+      putBack: (deleted) => runCommand("restore_deleted_item", { id: deleted }),
+    },
   });
   const panels = list.items;
   const tests = useMemo(() => testsWithResults(catalogue, panels), [catalogue, panels]);
