@@ -7,7 +7,7 @@ import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 
 import { invoke, screenshot } from "../lib/page.js";
-import { memberRecord, seed } from "../lib/records.js";
+import { localDate, memberRecord, seed } from "../lib/records.js";
 import { waitFor } from "../lib/processes.js";
 import { startApp } from "../lib/session.js";
 import { clickButton, dialog, dialogClosed, expectNoToast, openPage, retype, setUpPassword, startWithPassword, uiTimeoutMs, waitForRows } from "../lib/ui.js";
@@ -157,6 +157,39 @@ describe("lab results", () => {
     }, { timeoutMs: uiTimeoutMs, what: "the trend canvas to be drawn" });
     assert.ok(colours > 10);
     await screenshotLabs(driver, "light");
+  });
+
+  test("the visit summary lists the period's flagged results and its lab results last", async () => {
+    const recent = {
+      ...earlier,
+      id: "2b9f8c70-1111-4222-8333-444455558888",
+      date: localDate(5),
+      title: "肝功能",
+      results: [
+        { test: "alt", value: "65", unit: "U/L", range_text: "9-50", flag: "high" },
+        { test: "ast", value: "30", unit: "U/L", range_text: "15-40", flag: "" },
+      ],
+      created_at: `${localDate(5)}T08:00:00.000Z`,
+      updated_at: `${localDate(5)}T08:00:00.000Z`,
+    };
+    assert.equal((await invoke(driver, "create_lab_panel", { panel: recent })).ok, true);
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await openPage(driver, "总览");
+    await clickButton(driver, "生成就诊摘要");
+    const sheet = await driver.wait(until.elementLocated(By.css('article[aria-label="就诊摘要"]')), uiTimeoutMs);
+    const abnormal = await driver.wait(until.elementLocated(By.css('table[aria-label="近期化验异常"]')), uiTimeoutMs);
+    const abnormalRows = await abnormal.findElements(By.css("tbody tr"));
+    const abnormalCells = await Promise.all(
+      abnormalRows.map(async (row) => Promise.all((await row.findElements(By.css("td"))).map((td) => td.getText()))),
+    );
+    assert.deepEqual(abnormalCells, [[localDate(5), "丙氨酸氨基转移酶 ALT", "65 ↑", "U/L", "9-50"]]);
+    const period = await sheet.findElement(By.css('table[aria-label="近 30 天化验结果"]'));
+    assert.equal((await period.findElements(By.css("tbody tr"))).length, 2);
+    // The 2024 panels are older than the period.
+    assert.doesNotMatch(await sheet.getText(), /总胆固醇/);
+    await driver.executeScript("arguments[0].scrollIntoView({block: 'center'});", abnormal);
+    await screenshot(driver, "light-labs-summary-1280x800");
+    await clickButton(driver, "返回");
   });
 });
 

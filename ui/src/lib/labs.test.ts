@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { LabPanel } from "../types";
 import { shippedCatalogue as catalogue } from "../testing/labCatalogue";
-import { historyOf, labFlag, rangeBounds, testsWithResults, toCanonical, unitKey } from "./labs";
+import { historyOf, labFlag, periodLabs, rangeBounds, testsWithResults, toCanonical, unitKey } from "./labs";
 
 // The catalogue the core ships, so the factors tested are the real ones.
 const test = (key: string) => catalogue.tests.find((t) => t.key === key)!;
@@ -98,5 +98,37 @@ describe("a member's results", () => {
   });
   it("lists tested tests in the catalogue's order, then the person's own", () => {
     expect(testsWithResults(catalogue, panels)).toEqual(["tc", "tg", "我的项目"]);
+  });
+});
+
+describe("the summary's lab results", () => {
+  const flagged = (id: string, date: string, rows: [string, string, string, "" | "high" | "low"][]): LabPanel => ({
+    ...panel(id, date, []),
+    results: rows.map(([test, value, range_text, flag]) => ({ test, value, unit: "mmol/L", range_text, flag })),
+  });
+  const panels = [
+    flagged("old", "2024-10-01", [["tc", "6.5", "3.1-5.2", "high"]]),
+    flagged("a", "2024-12-01", [["tc", "6.1", "3.1-5.2", "high"], ["hdl_c", "0.8", "", "low"]]),
+    flagged("b", "2024-12-10", [["tc", "5.9", "", "high"], ["tg", "1.2", "0-1.7", ""]]),
+    flagged("later", "2024-12-20", [["tc", "7.0", "", "high"]]),
+  ];
+
+  it("lists every result of the period, newest panel first, with the printed range or the default", () => {
+    const { lines } = periodLabs(panels, catalogue, "2024-11-16", "2024-12-15");
+    expect(lines.map((l) => [l.date, l.label, l.value, l.range, l.flag])).toEqual([
+      ["2024-12-10", "总胆固醇 TC", "5.9", "<5.2", "high"],
+      ["2024-12-10", "甘油三酯 TG", "1.2", "0-1.7", ""],
+      ["2024-12-01", "总胆固醇 TC", "6.1", "3.1-5.2", "high"],
+      ["2024-12-01", "高密度脂蛋白胆固醇 HDL-C", "0.8", ">1.0", "low"],
+    ]);
+  });
+
+  it("gives each flagged test of the period its latest flagged result only", () => {
+    const { abnormal } = periodLabs(panels, catalogue, "2024-11-16", "2024-12-15");
+    expect(abnormal.map((l) => [l.label, l.value, l.date])).toEqual([
+      ["总胆固醇 TC", "5.9", "2024-12-10"],
+      ["高密度脂蛋白胆固醇 HDL-C", "0.8", "2024-12-01"],
+    ]);
+    expect(periodLabs(panels, catalogue, "2025-01-01", "2025-01-30")).toEqual({ abnormal: [], lines: [] });
   });
 });

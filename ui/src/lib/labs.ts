@@ -130,3 +130,51 @@ export function testsWithResults(catalogue: LabCatalogue | null, panels: readonl
   const own = [...seen].filter((key) => !known.includes(key)).sort();
   return [...known, ...own];
 }
+
+/** A result as the doctor summary lists it. */
+export interface LabLine {
+  date: string;
+  panelTitle: string;
+  label: string;
+  value: string;
+  unit: string;
+  /** The range printed on the report, else the catalogue's default ("" for none). */
+  range: string;
+  flag: LabFlag;
+}
+
+/**
+ * The lab results of a summary's period (dated from `start` to `today`):
+ * every result, newest panel first and in its panel's order, and for each
+ * test flagged in the period its latest flagged result.
+ */
+export function periodLabs(
+  panels: readonly LabPanel[],
+  catalogue: LabCatalogue | null,
+  start: string,
+  today: string,
+): { abnormal: LabLine[]; lines: (LabLine & { test: string })[] } {
+  const inPeriod = panels
+    .filter((p) => p.date >= start && p.date <= today)
+    .sort((a, b) => b.date.localeCompare(a.date) || b.created_at.localeCompare(a.created_at));
+  const lines = inPeriod.flatMap((panel) =>
+    panel.results.map((result): LabLine & { test: string } => {
+      const test = findTest(catalogue, result.test);
+      return {
+        test: result.test,
+        date: panel.date,
+        panelTitle: panel.title,
+        label: testLabel(catalogue, result.test),
+        value: result.value,
+        unit: result.unit,
+        range: rangeOf(result, test),
+        flag: result.flag,
+      };
+    }),
+  );
+  const abnormal = new Map<string, LabLine>();
+  for (const line of lines) {
+    if (line.flag !== "" && !abnormal.has(line.test)) abnormal.set(line.test, line);
+  }
+  return { abnormal: [...abnormal.values()], lines };
+}

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { ArrowLeft, FileDown, Printer } from "lucide-react";
 import { runCommand } from "../../lib/api/run-command";
-import type { MedicalRecord, VitalSign } from "../../types";
+import type { LabCatalogue, LabPanel, MedicalRecord, VitalSign } from "../../types";
 import { todayLocal } from "../../lib/dates";
 import { EmergencyCard } from "./EmergencyCard";
 import { SummarySheet } from "./SummarySheet";
@@ -21,16 +21,29 @@ interface Loaded {
   member: Profile;
   records: MedicalRecord[];
   readings: VitalSign[];
+  /** Null when the lab panels or their catalogue could not be read (the summary says so). */
+  labs: { panels: LabPanel[]; catalogue: LabCatalogue } | null;
+}
+
+/** The member's lab panels with the catalogue, or null when either cannot be read. */
+async function loadLabs(memberId: string): Promise<Loaded["labs"]> {
+  try {
+    const [panels, catalogue] = await Promise.all([runCommand("get_lab_panels", { memberId }), runCommand("get_lab_catalogue")]);
+    return { panels, catalogue };
+  } catch {
+    return null;
+  }
 }
 
 async function load(memberId: string): Promise<Loaded | null> {
-  const [members, records, readings] = await Promise.all([
+  const [members, records, readings, labs] = await Promise.all([
     runCommand("get_all_members"),
     runCommand("get_records", { memberId, recordType: "" }),
     runCommand("get_vitals", { memberId }),
+    loadLabs(memberId),
   ]);
   const member = members.find((m) => m.id === memberId);
-  return member ? { member, records, readings } : null;
+  return member ? { member, records, readings, labs } : null;
 }
 
 /** A row of toggle buttons, one pressed: the toolbar's choice of period or card size. */
@@ -172,7 +185,16 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
         {loaded === "failed" && <p className={styles.paper}>无法载入该成员的资料</p>}
         {ready &&
           (kind === "summary" ? (
-            <SummarySheet member={loaded.member} records={loaded.records} readings={loaded.readings} today={today} days={days} drawing={prints} />
+            <SummarySheet
+              member={loaded.member}
+              records={loaded.records}
+              readings={loaded.readings}
+              today={today}
+              days={days}
+              drawing={prints}
+              labPanels={loaded.labs?.panels ?? null}
+              labCatalogue={loaded.labs?.catalogue ?? null}
+            />
           ) : (
             <EmergencyCard member={loaded.member} records={loaded.records} today={today} wallet={wallet} />
           ))}
