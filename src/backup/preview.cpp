@@ -46,6 +46,7 @@ std::vector<ReplaceLoss> replace_losses(const FamilyRows& rows, const StoredOwne
     const auto members_kept = ids_of(rows.members);
     const auto vitals_kept = ids_of(rows.vital_signs);
     const auto records_kept = ids_of(rows.medical_records);
+    const auto panels_kept = ids_of(rows.lab_panels);
     std::vector<ReplaceLoss> losses;
     losses.reserve(here.members.size());
     std::unordered_map<std::string_view, std::size_t> position_of;
@@ -69,6 +70,7 @@ std::vector<ReplaceLoss> replace_losses(const FamilyRows& rows, const StoredOwne
     };
     tally(here.vital_signs, vitals_kept, &ReplaceLoss::vital_count, &ReplaceLoss::vitals_removed);
     tally(here.medical_records, records_kept, &ReplaceLoss::record_count, &ReplaceLoss::records_removed);
+    tally(here.lab_panels, panels_kept, &ReplaceLoss::lab_panel_count, &ReplaceLoss::lab_panels_removed);
     return losses;
 }
 

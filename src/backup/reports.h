@@ -51,6 +51,9 @@ struct ReplaceLoss {
     int64_t record_count = 0;
     int64_t vitals_removed = 0;
     int64_t records_removed = 0;
+    // The same for the member's lab panels.
+    int64_t lab_panel_count = 0;
+    int64_t lab_panels_removed = 0;
 
     bool operator==(const ReplaceLoss&) const = default;
 };
@@ -110,7 +113,9 @@ struct Description<ReplaceLoss> {
         field("in_backup", &ReplaceLoss::in_backup), field("vital_count", &ReplaceLoss::vital_count),
         field("record_count", &ReplaceLoss::record_count),
         field("vitals_removed", &ReplaceLoss::vitals_removed),
-        field("records_removed", &ReplaceLoss::records_removed));
+        field("records_removed", &ReplaceLoss::records_removed),
+        field("lab_panel_count", &ReplaceLoss::lab_panel_count),
+        field("lab_panels_removed", &ReplaceLoss::lab_panels_removed));
 };
 
 template <>

@@ -52,6 +52,7 @@ Result<StoredOwners> read_stored_owners(sqlite::Connection& connection) {
                       })));
     KF_TRY_ASSIGN(owners.vital_signs, owners_of<VitalSign>(connection));
     KF_TRY_ASSIGN(owners.medical_records, owners_of<MedicalRecord>(connection));
+    KF_TRY_ASSIGN(owners.lab_panels, owners_of<LabPanel>(connection));
     return owners;
 }
 

@@ -40,6 +40,7 @@ struct StoredOwners {
     std::vector<Member> members;
     std::vector<Row> vital_signs;
     std::vector<Row> medical_records;
+    std::vector<Row> lab_panels;
 };
 
 // The stamps and the owners of the rows stored here, read in one snapshot.

@@ -106,11 +106,13 @@ TEST_F(LabPanelBackupTest, ReplaceAndMergeFollowEachPanelsUpdateTime) {
     EXPECT_EQ(exported(), backup);
 }
 
-// The preview counts a backup's panels, per member too, and those not here.
+// The preview counts a backup's panels, per member too, those not here, and
+// the panels here a replace would remove.
 TEST_F(LabPanelBackupTest, ThePreviewCountsPanels) {
     create_family();
     const std::string backup = exported();
     ok("delete_lab_panel", {{"id", "p-a2"}});
+    ok("create_lab_panel", {{"panel", lab_panel_json("p-here", "b", "2024-06-01")}});
     const json preview = ok("preview_backup", {{"backup", backup}});
     EXPECT_EQ(preview["lab_panel_count"], 3);
     EXPECT_EQ(preview["existing_ids"], 2 + 1 + 2);  // members, the record, panels still here
@@ -120,6 +122,14 @@ TEST_F(LabPanelBackupTest, ThePreviewCountsPanels) {
     EXPECT_EQ(preview["members"][0]["first_date"], "2023-09-01");
     EXPECT_EQ(preview["members"][1]["lab_panel_count"], 1);
     EXPECT_EQ(preview["members"][1]["lab_panels_not_here"], 0);
+    const json& removes = preview["replace_removes"];
+    ASSERT_EQ(removes.size(), 2u);
+    EXPECT_EQ(removes[0]["id"], "a");
+    EXPECT_EQ(removes[0]["lab_panel_count"], 1);
+    EXPECT_EQ(removes[0]["lab_panels_removed"], 0);
+    EXPECT_EQ(removes[1]["lab_panel_count"], 2);
+    EXPECT_EQ(removes[1]["lab_panels_removed"], 1);
+    EXPECT_EQ(restore(backup, "replace")["lab_panels"]["removed"], 1);
 }
 
 // A backup of the format before panels restores with none; a panel that is

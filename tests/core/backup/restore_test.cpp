@@ -529,14 +529,18 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"vital_count", 1},
            {"record_count", 0},
            {"vitals_removed", 0},
-           {"records_removed", 0}},
+           {"records_removed", 0},
+           {"lab_panel_count", 0},
+           {"lab_panels_removed", 0}},
           {{"id", "a"},
            {"name", "安娜"},
            {"in_backup", true},
            {"vital_count", 2},
            {"record_count", 1},
            {"vitals_removed", 0},
-           {"records_removed", 0}}}},
+           {"records_removed", 0},
+           {"lab_panel_count", 0},
+           {"lab_panels_removed", 0}}}},
         {"lab_panel_count", 0},
     };
     EXPECT_EQ(preview, expected);
@@ -581,7 +585,9 @@ TEST_F(RestoreTest, PreviewCountsWhatAReplaceDeletesOfEachMemberHere) {
                     {"vital_count", vitals},
                     {"record_count", records},
                     {"vitals_removed", vitals_removed},
-                    {"records_removed", records_removed}};
+                    {"records_removed", records_removed},
+                    {"lab_panel_count", 0},
+                    {"lab_panels_removed", 0}};
     };
     EXPECT_EQ(removes,
               json({loss("both", "奶奶", true, 3, 1, 2, 1), loss("only-here", "爷爷", false, 4, 1, 4, 1),

@@ -185,6 +185,8 @@ export interface BackupReplaceLoss {
   record_count: number;
   vitals_removed: number;
   records_removed: number;
+  lab_panel_count: number;
+  lab_panels_removed: number;
 }
 
 export interface BackupPreview {

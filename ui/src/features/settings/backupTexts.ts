@@ -109,6 +109,7 @@ export function replaceLossText(loss: BackupReplaceLoss): string | null {
   const rows = [
     loss.vitals_removed > 0 ? `${loss.vitals_removed} 条体征记录` : "",
     loss.records_removed > 0 ? `${loss.records_removed} 条健康档案` : "",
+    loss.lab_panels_removed > 0 ? `${loss.lab_panels_removed} 张化验单` : "",
   ].filter((part) => part !== "");
   if (loss.in_backup && rows.length === 0) return null;
   const who = loss.in_backup ? loss.name : `${loss.name}（备份中没有此成员，成员也将被删除）`;
