@@ -159,6 +159,40 @@ describe("lab results", () => {
     await screenshotLabs(driver, "light");
   });
 
+  test("a 24-row 血常规 typed from its template, Tab going from each value to the next", async () => {
+    await driver.manage().window().setRect({ width: 800, height: 560 });
+    await openPage(driver, "化验");
+    await clickButton(driver, "新增化验单");
+    const editor = await dialog(driver, "为 王芳 新增化验单");
+    const template = await editor.findElement(By.xpath('.//label[span[normalize-space(text())="模板"]]//select'));
+    await template.findElement(By.xpath('./option[starts-with(normalize-space(text()), "血常规")]')).click();
+    const values = await driver.wait(async () => {
+      const found = await editor.findElements(By.css("input[aria-label$='的结果']"));
+      return found.length === 24 ? found : undefined;
+    }, uiTimeoutMs);
+    // As a person types them off the paper: full-width digits here and there, Tab after each.
+    const typed = ["６.２", "58.1", "32.4", "6.8", "2.1", "0.6", "3.6", "2.0", "0.42", "0.13", "0.04", "４.６５",
+      "138", "41.2", "88.6", "29.7", "335", "12.8", "42", "231", "10.1", "12.3", "0.23", "28.5"];
+    const started = Date.now();
+    await values[0].click();
+    for (const value of typed) await driver.switchTo().activeElement().sendKeys(value, Key.TAB);
+    console.log(`typed 24 values in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    await screenshot(driver, "light-labs-blood-count-800x560");
+    const date = await editor.findElement(By.xpath('.//label[normalize-space(text())="日期"]/following-sibling::input'));
+    await retype(driver, date, "２０２４年３月８日");
+    await clickButton(driver, "保存", editor);
+    await dialogClosed(driver);
+    await expectNoToast(driver);
+    const saved = (await invoke(driver, "get_lab_panels", { memberId })).value.find((p) => p.title === "血常规");
+    assert.ok(saved, "the 血常规 panel is stored");
+    assert.equal(saved.date, "2024-03-08");
+    // Stored in half-width form, as parse_lab_text gives values.
+    assert.deepEqual(saved.results.map((r) => r.value), typed.map((v) => v.replace(/[０-９．]/g, (c) => String.fromCharCode(c.charCodeAt(0) - 0xfee0))));
+    assert.deepEqual(saved.results.slice(0, 3).map((r) => r.test), ["wbc", "neut_pct", "lymph_pct"]);
+    // 12.8 % RDW-CV is within 11.5-14.5; 6.2 WBC within 3.5-9.5; 0.42 EOS# within its default 0.02-0.52.
+    assert.deepEqual(saved.results.filter((r) => r.flag !== "").map((r) => r.test), []);
+  });
+
   test("the visit summary lists the period's flagged results and its lab results last", async () => {
     const recent = {
       ...earlier,

@@ -109,7 +109,7 @@ describe("lab panels page", () => {
     const [call] = core.callsOf("create_lab_panel");
     expect(call.args.panel.title).toBe("血常规");
     expect(call.args.panel.results).toEqual([
-      { test: "wbc", value: "１２．１", unit: "10^9/L", range_text: "", flag: "high" },
+      { test: "wbc", value: "12.1", unit: "10^9/L", range_text: "", flag: "high" },
       { test: "neut_pct", value: "60", unit: "%", range_text: "", flag: "" },
     ]);
   });

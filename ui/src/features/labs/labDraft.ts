@@ -2,7 +2,7 @@
 // rows a template or a pasted report fills in, and what keeps a panel from
 // being saved.
 import { dateProblem } from "../../lib/input/checks";
-import { findTest, labFlag, rangeOf } from "../../lib/labs";
+import { findTest, labFlag, normalizedText, rangeOf } from "../../lib/labs";
 import { todayLocal } from "../../lib/dates";
 import type { LabCatalogue, LabPanel, LabResult, ParsedLabResult } from "../../types";
 
@@ -40,13 +40,13 @@ export function guessedTitle(catalogue: LabCatalogue | null, tests: readonly str
   return fitting[0]?.title ?? "化验单";
 }
 
-/** The panel as saved: rows without a value dropped, names trimmed. */
+/** The panel as saved: rows without a value dropped, names trimmed, values and ranges in half-width form (as parse_lab_text gives them). */
 export function panelToSave(panel: LabPanel): LabPanel {
   return {
     ...panel,
     title: panel.title.trim(),
     hospital: panel.hospital.trim(),
-    results: panel.results.filter((row) => row.value.trim() !== "" && row.test.trim() !== "").map((row) => ({ ...row, test: row.test.trim(), value: row.value.trim() })),
+    results: panel.results.filter((row) => row.value.trim() !== "" && row.test.trim() !== "").map((row) => ({ ...row, test: row.test.trim(), value: normalizedText(row.value), range_text: normalizedText(row.range_text) })),
   };
 }
 
