@@ -262,7 +262,7 @@ describe("lab results in the dark theme", () => {
     // LDL-C printed in mg/dL is charted in mmol/L: 140 / 38.67 = 3.62.
     const select = await driver.findElement(By.css('[aria-label="化验趋势"] select'));
     await select.findElement(By.xpath('./option[normalize-space(text())="低密度脂蛋白胆固醇 LDL-C"]')).click();
-    assert.equal(await chartLabel(driver), "低密度脂蛋白胆固醇 LDL-C：2 次结果，最近一次 3.62 mmol/L，参考范围 <130，1 次超出范围");
+    assert.equal(await chartLabel(driver), "低密度脂蛋白胆固醇 LDL-C：2 次结果，最近一次 3.62 mmol/L，参考范围 <130 mg/dL，1 次超出范围");
     await select.findElement(By.xpath('./option[normalize-space(text())="总胆固醇 TC"]')).click();
     await screenshotLabs(driver, "dark");
     await expectNoToast(driver);

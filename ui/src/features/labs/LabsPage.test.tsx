@@ -161,4 +161,22 @@ describe("lab panels page", () => {
     expect(core.callsOf("create_lab_panel")).toHaveLength(0);
     expect(screen.getAllByRole("listitem")[0].textContent).toContain("肝功能");
   });
+
+  it("takes a test the catalogue lacks under the person's own name, with its unit and range", async () => {
+    const core = await renderLabs([]);
+    fireEvent.click(screen.getByRole("button", { name: "新增化验单" }));
+    fireEvent.change(screen.getByLabelText("化验单名称"), { target: { value: "维生素" } });
+    fireEvent.click(screen.getByRole("button", { name: "添加一项" }));
+    fireEvent.change(screen.getByLabelText("第 1 项的项目名称"), { target: { value: "25-羟基维生素D" } });
+    fireEvent.change(screen.getByLabelText("25-羟基维生素D的结果"), { target: { value: "18.2" } });
+    fireEvent.change(screen.getByLabelText("第 1 项的单位"), { target: { value: "ng/mL" } });
+    fireEvent.change(screen.getByLabelText("第 1 项的参考范围"), { target: { value: "30-100" } });
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    await act(async () => {});
+    expect(core.callsOf("create_lab_panel")[0].args.panel.results).toEqual([
+      { test: "25-羟基维生素D", value: "18.2", unit: "ng/mL", range_text: "30-100", flag: "low" },
+    ]);
+    // Its history is charted under its own name, without a catalogue unit.
+    expect(screen.getByRole("img").getAttribute("aria-label")).toBe("25-羟基维生素D：1 次结果，最近一次 18.2 ng/mL，参考范围 30-100，1 次超出范围");
+  });
 });

@@ -22,7 +22,7 @@ describe("a test's trend", () => {
 
   it("shades the latest printed range, converted from that report's unit", () => {
     const trend = labTrend(shippedCatalogue, panels, "tc");
-    expect(trend.rangeText).toBe("<200");
+    expect(trend.rangeText).toBe("<200 mg/dL");
     const [normal, high] = trend.chart.shade!;
     expect(normal).toEqual({ tone: "normal", word: "" });
     expect(high.tone).toBe("high");

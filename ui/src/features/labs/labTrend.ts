@@ -3,13 +3,17 @@
 import type { Band } from "../../lib/measurementKinds";
 import type { Flag } from "../../components/trends/bands";
 import type { ChartPoints, ChartSpec } from "../../components/trends/series";
-import { findTest, flagMarks, flagWords, historyOf, rangeBounds, rangeOf, testLabel, toCanonical, type RangeBounds } from "../../lib/labs";
+import { findTest, flagMarks, flagWords, historyOf, rangeBounds, rangeOf, testLabel, toCanonical, unitKey, type RangeBounds } from "../../lib/labs";
 import type { LabCatalogue, LabFlag, LabPanel } from "../../types";
 
 export interface LabTrend {
   chart: ChartSpec<"lab">;
   data: ChartPoints;
-  /** The range the band shows, as printed on the latest report with one (else the catalogue's default); "" for none. */
+  /**
+   * The range the band shows, as printed on the latest report with one (with
+   * that report's unit when it is not the chart's), else the catalogue's
+   * default; "" for none.
+   */
   rangeText: string;
   /** Results that could not be charted: not numbers, or in a unit the catalogue cannot convert. */
   leftOut: number;
@@ -69,7 +73,8 @@ export function labTrend(catalogue: LabCatalogue | null, panels: readonly LabPan
       low: parsed.low === null ? null : parsed.low * scale,
       high: parsed.high === null ? null : parsed.high * scale,
     };
-    rangeText = printed.result.range_text;
+    const printedUnit = printed.result.unit;
+    rangeText = printedUnit !== "" && unitKey(printedUnit) !== unitKey(unit) ? `${printed.result.range_text} ${printedUnit}` : printed.result.range_text;
   } else if (test && rangeBounds(test.range_text)) {
     bounds = rangeBounds(test.range_text);
     rangeText = test.range_text;
