@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { LabsPage } from "./LabsPage";
-import { installFakeCore, labPanel, member } from "../../testing/fake-core";
+import { installFakeCore, labPanel, member, record } from "../../testing/fake-core";
 import { shippedCatalogue } from "../../testing/labCatalogue";
 import { Toasts } from "../../components/Toasts";
 import { usePageStore } from "../../store/page-store";
@@ -13,7 +13,7 @@ async function renderLabs(initial: LabPanel[], parsed: ParsedLabResult[] = []) {
   const core = installFakeCore({
     get_all_members: () => [member({ id: "m1", name: "王芳" })],
     get_lab_catalogue: () => shippedCatalogue,
-    get_records: () => [],
+    get_records: (args) => (args.recordType === "checkup" ? [record({ id: "r1", title: "2025 年度体检" })] : []),
     get_lab_panels: () => list,
     parse_lab_text: () => parsed,
     create_lab_panel: (args) => {
@@ -178,5 +178,15 @@ describe("lab panels page", () => {
     ]);
     // Its history is charted under its own name, without a catalogue unit.
     expect(screen.getByRole("img").getAttribute("aria-label")).toBe("25-羟基维生素D：1 次结果，最近一次 18.2 ng/mL，参考范围 30-100，1 次超出范围");
+  });
+
+  it("links a panel to a 体检 record and names it in the list", async () => {
+    const core = await renderLabs([labPanel({ id: "p1", title: "肝功能", record_id: "r1" }, [["alt", "45", "U/L", "9-50", ""]])]);
+    expect(screen.getAllByRole("listitem")[0].textContent).toContain("关联体检：2025 年度体检");
+    fireEvent.click(within(screen.getAllByRole("listitem")[0]).getByRole("button", { name: "编辑" }));
+    fireEvent.change(screen.getByLabelText("关联体检报告"), { target: { value: "" } });
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    await act(async () => {});
+    expect(core.callsOf("update_lab_panel")[0].args.panel.record_id).toBe("");
   });
 });

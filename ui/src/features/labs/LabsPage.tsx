@@ -56,10 +56,11 @@ function useCheckups(memberId: string): MedicalRecord[] {
   return checkups;
 }
 
-/** A panel's second line: hospital, how many results, and the flagged ones with their marks. */
-function panelSecondLine(panel: LabPanel, catalogue: LabCatalogue | null): string {
+/** A panel's second line: hospital, how many results, the linked 体检 record, and the flagged results with their marks. */
+function panelSecondLine(panel: LabPanel, catalogue: LabCatalogue | null, checkups: readonly MedicalRecord[]): string {
   const flagged = panel.results.filter((r) => r.flag !== "");
-  const parts = [panel.date, panel.hospital, `${panel.results.length} 项`].filter(Boolean);
+  const linked = checkups.find((r) => r.id === panel.record_id);
+  const parts = [panel.date, panel.hospital, `${panel.results.length} 项`, linked ? `关联体检：${linked.title}` : ""].filter(Boolean);
   if (flagged.length > 0) parts.push(`异常：${flagged.map((r) => `${testLabel(catalogue, r.test)} ${r.value}${flagMarks[r.flag]}`).join("、")}`);
   return parts.join(" · ");
 }
@@ -173,7 +174,7 @@ export function LabsPage() {
                       <span className={styles.panelTitle}>{panel.title}</span>
                       {panel.results.some((r) => r.flag !== "") && <span className={styles.badge}>有异常</span>}
                     </div>
-                    <div className={styles.secondLine}>{panelSecondLine(panel, catalogue)}</div>
+                    <div className={styles.secondLine}>{panelSecondLine(panel, catalogue, checkups)}</div>
                   </div>
                 </ListRow>
               );
