@@ -77,8 +77,8 @@ void BM_Restore100k(benchmark::State& state) {
 }
 BENCHMARK(BM_Restore100k)->Unit(benchmark::kMillisecond);
 
-// The whole path the window takes: the request text in (its 40 MiB backup a
-// JSON string to unescape), the reply text out.
+// kinfolio-cmd's path: the request text in (its 40 MiB backup a JSON string
+// to unescape, through handle_request's request reader), the reply text out.
 void BM_Restore100kRequest(benchmark::State& state) {
     const std::string request =
         R"({"cmd": "restore_backup", "args": {"mode": "replace", "masterPassword": "benchmark password", "backup": )" +
@@ -93,6 +93,27 @@ void BM_Restore100kRequest(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Restore100kRequest)->Unit(benchmark::kMillisecond);
+
+// The window's path: the command queue hands the request's buffer over (its
+// text is there before the command starts: copied outside the timing), and
+// the backup is unescaped inside it.
+void BM_Restore100kHandedOver(benchmark::State& state) {
+    const std::string request =
+        R"({"cmd": "restore_backup", "args": {"mode": "replace", "masterPassword": "benchmark password", "backup": )" +
+        backup().exported + "}}";
+    for (auto _ : state) {
+        empty_tables(state);
+        state.PauseTiming();
+        std::string buffer = request;
+        state.ResumeTiming();
+        const commands::Reply reply = commands::handle_request_taking_buffer(target().state(), buffer);
+        if (!reply.ok) {
+            state.SkipWithError(reply.body.c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Restore100kHandedOver)->Unit(benchmark::kMillisecond);
 
 template <typename Record>
 bool insert_all(sqlite::Connection& connection, const std::vector<Record>& rows) {

@@ -11,6 +11,8 @@
 #include "app/app_context.h"
 #include "app/single_instance.h"
 #include "commands/dispatcher.h"
+#include "notify/reminder_service.h"
+#include "reminders/due_doses.h"
 #include "shell/application.h"
 #include "startup/setup.h"
 
@@ -37,16 +39,24 @@ startup::ClaimedDatabase claim_or_stop() {
         std::fprintf(stderr, "Mendora 已在运行（%s），已切换到它的窗口\n", failure.directory.c_str());
         std::exit(EXIT_SUCCESS);
     }
+    // The background mode may hold the lock for one write of a dose: it is
+    // free again by now.
+    if (failure.in_use) {
+        auto again = startup::claim_data_directory(startup::home_sources(), kApplicationId);
+        if (again)
+            return std::move(*again);
+    }
     stop(failure.message);
 }
 
-shell::CommandAnswer handle_command(shell::Application& application, std::string_view request) {
+shell::CommandAnswer handle_command(shell::Application& application, std::string& request) {
     const std::shared_ptr<AppState> state = application.state().get<AppState>();
     // The setup step runs before the loop can deliver a command; this only
     // guards against a shell that would break that order.
     if (!state)
         return {false, "应用尚未就绪"};
-    commands::Reply reply = commands::handle_request(*state, request);
+    // The request's buffer is handed over: a large argument is read inside it.
+    commands::Reply reply = commands::handle_request_taking_buffer(*state, request);
     return {reply.ok, std::move(reply.body)};
 }
 
@@ -76,6 +86,40 @@ shell::LockHooks lock_hooks() {
                 return !settings || settings->lock_on_desktop_lock;
             },
     };
+}
+
+// The window's reminders: while the window runs it owns them (the
+// background mode sees its bus name and stops). The doses and the setting
+// are read on the shell's own read-only connection, so a reminder is never
+// held up by a command in progress; an action is recorded on the command
+// connection.
+std::shared_ptr<notify::ReminderService> window_reminders(
+    GDBusConnection* bus, const std::shared_ptr<AppState>& state,
+    const std::shared_ptr<DesktopLockSetting>& setting) {
+    const Database* reader = setting ? setting->reader.get() : state->database.get();
+    return std::make_shared<notify::ReminderService>(
+        bus, notify::ReminderSources{
+                 .doses = [setting, reader](reminders::Clock::time_point now)
+                     -> std::expected<std::vector<reminders::DueDose>, std::string> {
+                     auto due = reminders::due_doses(*reader, now);
+                     if (!due)
+                         return std::unexpected(due.error().display());
+                     return std::move(*due);
+                 },
+                 .show_medicine_names =
+                     [setting, reader] {
+                         const Result<AppSettings> settings = reader->get_settings();
+                         return settings && settings->show_medicine_names;
+                     },
+                 .record = [state](const reminders::DueDose& dose,
+                                   std::string_view status) -> std::expected<void, std::string> {
+                     const Result<void> recorded = reminders::record_reminded_dose(
+                         *state->database, dose, status, reminders::Clock::now());
+                     if (!recorded)
+                         return std::unexpected(recorded.error().display());
+                     return {};
+                 },
+             });
 }
 
 struct ContextJob {
@@ -127,10 +171,21 @@ void run() {
         auto state = startup::open_app_state(database);
         if (!state)
             stop(state.error());
-        application.state().manage(std::move(*state));
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (bus)
+            (*state)->notification_service = [bus] { return notify::notification_service_available(bus); };
+        application.state().manage(*state);
+        std::shared_ptr<DesktopLockSetting> setting;
         auto reader = Database::open(database.string(), Database::Access::ReadOnly);
-        if (reader)
-            application.state().manage(std::make_shared<DesktopLockSetting>(std::move(*reader)));
+        if (reader) {
+            setting = std::make_shared<DesktopLockSetting>(std::move(*reader));
+            application.state().manage(setting);
+        }
+        if (bus) {
+            auto reminders = window_reminders(bus, *state, setting);
+            reminders->start();
+            application.state().manage(std::move(reminders));
+        }
     });
     builder.command_handler(handle_command);
     builder.lock_hooks(lock_hooks());

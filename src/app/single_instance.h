@@ -12,4 +12,8 @@ namespace kinfolio::app {
 // the directory cannot be examined.
 std::string instance_bus_name(const std::filesystem::path& directory);
 
+// The name the background mode (kinfolio --reminders) for `directory` owns,
+// made the same way, so that one runs per data directory.
+std::string background_bus_name(const std::filesystem::path& directory);
+
 }  // namespace kinfolio::app

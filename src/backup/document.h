@@ -18,14 +18,36 @@ namespace kinfolio {
 inline constexpr std::string_view kBackupVersionKey = "format_version";
 
 // The arrays of rows, in the order the reader checks and reports them.
-enum class BackupSection { Members, VitalSigns, MedicalRecords, LabPanels };
-inline constexpr std::array<std::string_view, 4> kBackupSectionKeys = {"members", "vital_signs",
-                                                                       "medical_records", "lab_panels"};
+enum class BackupSection {
+    Members,
+    VitalSigns,
+    MedicalRecords,
+    Medications,
+    DoseLog,
+    RecurringItems,
+    ScheduleOverrides,
+    LabPanels,
+};
+inline constexpr std::array<std::string_view, 8> kBackupSectionKeys = {
+    "members",  "vital_signs",     "medical_records",    "medications",
+    "dose_log", "recurring_items", "schedule_overrides", "lab_panels"};
 
-// Whether a document must hold the section: the lab panels came with
-// version 4, and a document without them has none.
-constexpr bool backup_section_required(BackupSection section) {
-    return section != BackupSection::LabPanels;
+// The first format that has each section; a document of an older format
+// without it reads the section as empty.
+constexpr int64_t first_version_with(BackupSection section) {
+    switch (section) {
+        case BackupSection::Members:
+        case BackupSection::VitalSigns:
+        case BackupSection::MedicalRecords:
+            return 1;
+        case BackupSection::Medications:
+        case BackupSection::DoseLog:
+        case BackupSection::RecurringItems:
+        case BackupSection::ScheduleOverrides:
+        case BackupSection::LabPanels:
+            return 4;
+    }
+    return 1;
 }
 
 constexpr std::string_view backup_key(BackupSection section) {
@@ -37,9 +59,11 @@ constexpr std::string_view backup_key(BackupSection section) {
 // recorded; its measurements and members may lack the fields added since).
 // Version 3 added members' and measurements' `updated_at` (older documents
 // lack it: such a row reads as last saved when it was made). Version 4 added
-// "lab_panels" (read as none when absent). A document
-// above this version is refused: it may hold what this build would silently
-// drop.
+// medicine plans ("medications") and their recorded doses ("dose_log"), the
+// members' recurring items ("recurring_items") and their changes to the
+// vaccination schedule ("schedule_overrides"), and the members' lab panels
+// ("lab_panels"); an older document has none. A document above this version
+// is refused: it may hold what this build would silently drop.
 inline constexpr int64_t kBackupFormatVersion = 4;
 
 // The largest backup text read: 128 MiB. One family's realistic history
@@ -63,11 +87,14 @@ struct BackupDocument {
 //     column; a text that ends before its JSON does, or a file of another
 //     kind, is first said in plain words: backup/wrong_files.h),
 //   - is not an object holding the arrays "members", "vital_signs" and
-//     "medical_records" (each once; "lab_panels" may be left out), with an optional positive integer
-//     "format_version" no newer than kBackupFormatVersion,
+//     "medical_records" (each once; "medications", "dose_log",
+//     "recurring_items", "schedule_overrides" and "lab_panels" too from
+//     version 4), with an optional positive integer "format_version" no
+//     newer than kBackupFormatVersion,
 //   - holds a row that is not a valid record of its array's type,
-//   - repeats an id within one array, or holds a measurement or record whose
-//     member is not among its members.
+//   - repeats an id within one array, holds a measurement, record, plan,
+//     recurring item, schedule change or lab panel whose member is not among
+//     its members, or a dose whose plan is not among its plans.
 // Other top-level keys are ignored.
 Result<BackupDocument> read_backup_document(std::string_view text);
 

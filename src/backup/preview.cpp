@@ -85,11 +85,18 @@ BackupPreview preview_of(const BackupDocument& document, const StoredView& here,
     preview.member_count = static_cast<int64_t>(rows.members.size());
     preview.vital_count = static_cast<int64_t>(rows.vital_signs.size());
     preview.record_count = static_cast<int64_t>(rows.medical_records.size());
-    preview.existing_ids = count_stored(rows.members, stored.members) +
-                           count_stored(rows.vital_signs, stored.vital_signs) +
-                           count_stored(rows.medical_records, stored.medical_records) +
-                           count_stored(rows.lab_panels, stored.lab_panels);
+    preview.medication_count = static_cast<int64_t>(rows.medications.size());
+    preview.dose_count = static_cast<int64_t>(rows.dose_log.size());
+    preview.recurring_item_count = static_cast<int64_t>(rows.recurring_items.size());
+    preview.schedule_override_count = static_cast<int64_t>(rows.schedule_overrides.size());
     preview.lab_panel_count = static_cast<int64_t>(rows.lab_panels.size());
+    preview.existing_ids =
+        count_stored(rows.members, stored.members) + count_stored(rows.vital_signs, stored.vital_signs) +
+        count_stored(rows.medical_records, stored.medical_records) +
+        count_stored(rows.medications, stored.medications) + count_stored(rows.dose_log, stored.dose_log) +
+        count_stored(rows.recurring_items, stored.recurring_items) +
+        count_stored(rows.schedule_overrides, stored.schedule_overrides) +
+        count_stored(rows.lab_panels, stored.lab_panels);
 
     std::unordered_map<std::string_view, std::size_t> position_of;
     position_of.reserve(rows.members.size());

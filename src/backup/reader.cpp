@@ -66,9 +66,10 @@ std::string place_of(std::string_view text, std::size_t offset) {
 // the problem does).
 //
 // Levels: 0 is the document, 1 the values of its keys, 2 the rows of an array,
-// 3 the fields of a row. A field holding an object or an array is kept as an
-// empty one of its kind (the record readers refuse it for its type; its
-// content does not matter), and nothing below level 3 is kept.
+// 3 the fields of a row. A field holding an object or an array (a plan's
+// times and weekdays, a panel's results) is kept whole, each container
+// inside it filled as its values arrive, so the record's reader sees the
+// field as it was written.
 class DocumentReader {
 public:
     // The parser's events; each returns whether to go on (always, but after a
@@ -117,10 +118,10 @@ public:
     const std::optional<std::string>& version_problem() const { return version_problem_; }
     const std::optional<std::string>& problem() const { return problem_; }
 
-    // The first array missing from the document, if any.
-    std::optional<Section> missing_section() const {
+    // The first array missing from a document of format `version`, if any.
+    std::optional<Section> missing_section(int64_t version) const {
         for (std::size_t index = 0; index < seen_.size(); ++index) {
-            if (!seen_[index] && backup_section_required(static_cast<Section>(index))) {
+            if (!seen_[index] && version >= first_version_with(static_cast<Section>(index))) {
                 return static_cast<Section>(index);
             }
         }
@@ -172,7 +173,7 @@ private:
         return true;
     }
 
-    // A value inside a row's field (a panel's results): added to the
+    // A value inside a row's field (a plan's times, a panel's results): added to the
     // innermost open container of that field.
     Json* add_nested(Json&& value) {
         Json& parent = *nested_.back();
@@ -305,6 +306,18 @@ private:
             case Section::MedicalRecords:
                 append(rows_.medical_records, record_from_json(value), index);
                 break;
+            case Section::Medications:
+                append(rows_.medications, medication_from_json(value), index);
+                break;
+            case Section::DoseLog:
+                append(rows_.dose_log, dose_record_from_json(value), index);
+                break;
+            case Section::RecurringItems:
+                append(rows_.recurring_items, recurring_item_from_json(value), index);
+                break;
+            case Section::ScheduleOverrides:
+                append(rows_.schedule_overrides, schedule_override_from_json(value), index);
+                break;
             case Section::LabPanels:
                 append(rows_.lab_panels, lab_panel_from_json(value), index);
                 break;
@@ -334,7 +347,7 @@ private:
     std::array<bool, kSectionKeys.size()> seen_{};
     Key key_ = Key::None;  // the document's key whose value is being read
     Section section_ = Section::Members;
-    bool in_rows_ = false;       // inside one of the three arrays
+    bool in_rows_ = false;       // inside one of the arrays of rows
     std::size_t row_count_ = 0;  // rows of that array met so far
     bool in_row_ = false;        // inside a row object that is being kept
     Json row_;                   // its fields so far
@@ -343,11 +356,11 @@ private:
     std::string nested_key_;     // the key of the next value in the innermost object
 };
 
-// The first repeated id of `rows`, or the first row whose member is not one
-// of `members` (when given).
+// The first repeated id of `rows`, or the first row whose member (or plan,
+// for a dose) is not one of `owners` (when given).
 template <typename Record>
 std::optional<std::string> check_rows(Section section, const std::vector<Record>& rows,
-                                      const std::unordered_set<std::string_view>* members) {
+                                      const std::unordered_set<std::string_view>* owners) {
     std::unordered_map<std::string_view, std::size_t> first_row_of;
     first_row_of.reserve(rows.size());
     for (std::size_t index = 0; index < rows.size(); ++index) {
@@ -358,9 +371,14 @@ std::optional<std::string> check_rows(Section section, const std::vector<Record>
                           "id" + in_quotes(row.id) + "与第 " + std::to_string(first->second + 1) + " 条重复");
         }
         if constexpr (requires { row.member_id; }) {
-            if (!members->contains(row.member_id)) {
+            if (!owners->contains(row.member_id)) {
                 return at_row(section, index,
                               "所属成员" + in_quotes(row.member_id) + "不在备份的 members 中");
+            }
+        } else if constexpr (requires { row.medication_id; }) {
+            if (!owners->contains(row.medication_id)) {
+                return at_row(section, index,
+                              "所属用药计划" + in_quotes(row.medication_id) + "不在备份的 medications 中");
             }
         }
     }
@@ -380,6 +398,23 @@ std::optional<std::string> check_references(const FamilyRows& rows) {
         return problem;
     }
     if (auto problem = check_rows(Section::MedicalRecords, rows.medical_records, &members)) {
+        return problem;
+    }
+    if (auto problem = check_rows(Section::Medications, rows.medications, &members)) {
+        return problem;
+    }
+    if (auto problem = check_rows(Section::RecurringItems, rows.recurring_items, &members)) {
+        return problem;
+    }
+    if (auto problem = check_rows(Section::ScheduleOverrides, rows.schedule_overrides, &members)) {
+        return problem;
+    }
+    std::unordered_set<std::string_view> plans;
+    plans.reserve(rows.medications.size());
+    for (const Medication& plan : rows.medications) {
+        plans.insert(plan.id);
+    }
+    if (auto problem = check_rows(Section::DoseLog, rows.dose_log, &plans)) {
         return problem;
     }
     return check_rows(Section::LabPanels, rows.lab_panels, &members);
@@ -426,7 +461,7 @@ Result<BackupDocument> read_backup_document(std::string_view text) {
     if (const auto& problem = reader.problem()) {
         return bad(*problem);
     }
-    if (const auto missing = reader.missing_section()) {
+    if (const auto missing = reader.missing_section(reader.version().value_or(1))) {
         return bad("缺少" + in_quotes(key_of(*missing)) + "数组");
     }
     BackupDocument document;

@@ -69,11 +69,15 @@ struct BackupPreview {
     int64_t member_count = 0;
     int64_t vital_count = 0;
     int64_t record_count = 0;
+    int64_t medication_count = 0;
+    int64_t dose_count = 0;
+    int64_t recurring_item_count = 0;
+    int64_t schedule_override_count = 0;
+    int64_t lab_panel_count = 0;
     int64_t existing_ids = 0;
     std::vector<MemberPreview> members;
     std::vector<std::string> problems;
     std::vector<ReplaceLoss> replace_removes;
-    int64_t lab_panel_count = 0;
 
     bool operator==(const BackupPreview&) const = default;
 };
@@ -86,6 +90,10 @@ struct RestoreSummary {
     RestoreCounts members;
     RestoreCounts vital_signs;
     RestoreCounts medical_records;
+    RestoreCounts medications;
+    RestoreCounts dose_log;
+    RestoreCounts recurring_items;
+    RestoreCounts schedule_overrides;
     RestoreCounts lab_panels;
 
     bool operator==(const RestoreSummary&) const = default;
@@ -126,10 +134,14 @@ struct Description<BackupPreview> {
         field("encrypted", &BackupPreview::encrypted), field("member_count", &BackupPreview::member_count),
         field("vital_count", &BackupPreview::vital_count),
         field("record_count", &BackupPreview::record_count),
+        field("medication_count", &BackupPreview::medication_count),
+        field("dose_count", &BackupPreview::dose_count),
+        field("recurring_item_count", &BackupPreview::recurring_item_count),
+        field("schedule_override_count", &BackupPreview::schedule_override_count),
+        field("lab_panel_count", &BackupPreview::lab_panel_count),
         field("existing_ids", &BackupPreview::existing_ids), field("members", &BackupPreview::members),
         field("problems", &BackupPreview::problems),
-        field("replace_removes", &BackupPreview::replace_removes),
-        field("lab_panel_count", &BackupPreview::lab_panel_count));
+        field("replace_removes", &BackupPreview::replace_removes));
 };
 
 template <>
@@ -148,6 +160,9 @@ struct Description<RestoreSummary> {
         field("safety_copy", &RestoreSummary::safety_copy), field("members", &RestoreSummary::members),
         field("vital_signs", &RestoreSummary::vital_signs),
         field("medical_records", &RestoreSummary::medical_records),
+        field("medications", &RestoreSummary::medications), field("dose_log", &RestoreSummary::dose_log),
+        field("recurring_items", &RestoreSummary::recurring_items),
+        field("schedule_overrides", &RestoreSummary::schedule_overrides),
         field("lab_panels", &RestoreSummary::lab_panels));
 };
 

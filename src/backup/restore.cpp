@@ -64,12 +64,20 @@ Result<RestoreOutcome> replace_rows(FamilyWrites& tables, const FamilyRows& rows
         .members = count_replaced(stored.members, rows.members),
         .vital_signs = count_replaced(stored.vital_signs, rows.vital_signs),
         .medical_records = count_replaced(stored.medical_records, rows.medical_records),
+        .medications = count_replaced(stored.medications, rows.medications),
+        .dose_log = count_replaced(stored.dose_log, rows.dose_log),
+        .recurring_items = count_replaced(stored.recurring_items, rows.recurring_items),
+        .schedule_overrides = count_replaced(stored.schedule_overrides, rows.schedule_overrides),
         .lab_panels = count_replaced(stored.lab_panels, rows.lab_panels),
     };
     KF_TRY(tables.empty_tables());
     KF_TRY(insert_all(tables, rows.members));
     KF_TRY(insert_all(tables, rows.vital_signs));
     KF_TRY(insert_all(tables, rows.medical_records));
+    KF_TRY(insert_all(tables, rows.medications));
+    KF_TRY(insert_all(tables, rows.dose_log));
+    KF_TRY(insert_all(tables, rows.recurring_items));
+    KF_TRY(insert_all(tables, rows.schedule_overrides));
     KF_TRY(insert_all(tables, rows.lab_panels));
     return outcome;
 }
@@ -83,6 +91,13 @@ Result<RestoreOutcome> merge_rows(FamilyWrites& tables, const FamilyRows& rows, 
     KF_TRY_ASSIGN(outcome.vital_signs, merge_table(tables, stored.vital_signs, rows.vital_signs, latest));
     KF_TRY_ASSIGN(outcome.medical_records,
                   merge_table(tables, stored.medical_records, rows.medical_records, latest));
+    // Plans before their doses.
+    KF_TRY_ASSIGN(outcome.medications, merge_table(tables, stored.medications, rows.medications, latest));
+    KF_TRY_ASSIGN(outcome.dose_log, merge_table(tables, stored.dose_log, rows.dose_log, latest));
+    KF_TRY_ASSIGN(outcome.recurring_items,
+                  merge_table(tables, stored.recurring_items, rows.recurring_items, latest));
+    KF_TRY_ASSIGN(outcome.schedule_overrides,
+                  merge_table(tables, stored.schedule_overrides, rows.schedule_overrides, latest));
     KF_TRY_ASSIGN(outcome.lab_panels, merge_table(tables, stored.lab_panels, rows.lab_panels, latest));
     if (default_here) {
         KF_TRY(tables.keep_only_default(*default_here));

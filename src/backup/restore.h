@@ -34,6 +34,10 @@ struct RestoreOutcome {
     RestoreCounts members;
     RestoreCounts vital_signs;
     RestoreCounts medical_records;
+    RestoreCounts medications;
+    RestoreCounts dose_log;
+    RestoreCounts recurring_items;
+    RestoreCounts schedule_overrides;
     RestoreCounts lab_panels;
 
     bool operator==(const RestoreOutcome&) const = default;

@@ -26,8 +26,12 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     // little: a backslash before each quote of the document).
     const std::size_t size =
         json_text::estimated_size(std::span<const MedicalRecord>(rows.medical_records), Layout::Backup) +
+        json_text::estimated_size(std::span<const Medication>(rows.medications), Layout::Backup) +
+        json_text::estimated_size(std::span<const DoseRecord>(rows.dose_log), Layout::Backup) +
         json_text::estimated_size(std::span<const FamilyMember>(rows.members), Layout::Backup) +
         json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup) +
+        json_text::estimated_size(std::span<const RecurringItem>(rows.recurring_items), Layout::Backup) +
+        json_text::estimated_size(std::span<const ScheduleOverride>(rows.schedule_overrides), Layout::Backup) +
         json_text::estimated_size(std::span<const LabPanel>(rows.lab_panels), Layout::Backup);
     text.reserve(text.size() + size + (mode == Mode::InsideString ? size / 8 : 0) + 64);
     // Tens of megabytes written once: backing them with huge pages saves a
@@ -37,6 +41,8 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     json_text::Output out(text, mode);
     // The keys in ascending byte order.
     out.put_syntax('{');
+    write_section(out, backup_key(BackupSection::DoseLog), rows.dose_log);
+    out.put_syntax(',');
     out.put_line_break(1);
     json_text::write_string(out, kBackupVersionKey);
     out.put_syntax(": ");
@@ -46,7 +52,13 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     out.put_syntax(',');
     write_section(out, backup_key(BackupSection::MedicalRecords), rows.medical_records);
     out.put_syntax(',');
+    write_section(out, backup_key(BackupSection::Medications), rows.medications);
+    out.put_syntax(',');
     write_section(out, backup_key(BackupSection::Members), rows.members);
+    out.put_syntax(',');
+    write_section(out, backup_key(BackupSection::RecurringItems), rows.recurring_items);
+    out.put_syntax(',');
+    write_section(out, backup_key(BackupSection::ScheduleOverrides), rows.schedule_overrides);
     out.put_syntax(',');
     write_section(out, backup_key(BackupSection::VitalSigns), rows.vital_signs);
     out.put_line_break(0);

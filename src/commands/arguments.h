@@ -43,6 +43,17 @@ struct Text {
     }
 };
 
+struct Flag {
+    using Value = bool;
+    std::string_view key;
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        if (!value.is_boolean()) {
+            return std::unexpected("应为 true 或 false，收到的是" + std::string(json_type_name(value)));
+        }
+        return value.get<bool>();
+    }
+};
+
 // A text read in place: a view of the string inside the call's arguments,
 // for texts too large to copy (a whole backup). Valid only while the command
 // runs; the dispatcher runs a command right after decoding its arguments,
@@ -146,6 +157,8 @@ using Member = RecordOf<FamilyMember, member_from_json>;
 using Vital = RecordOf<VitalSign, vital_from_json>;
 using Record = RecordOf<MedicalRecord, record_from_json>;
 using Settings = RecordOf<AppSettings, settings_from_json>;
+using MedicationPlan = RecordOf<Medication, medication_from_json>;
+using Recurring = RecordOf<RecurringItem, recurring_item_from_json>;
 using Panel = RecordOf<LabPanel, lab_panel_from_json>;
 
 }  // namespace kinfolio::commands::arguments

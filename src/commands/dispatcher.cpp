@@ -8,8 +8,12 @@
 #include "commands/backup_commands.h"
 #include "commands/command_table.h"
 #include "commands/deleted_item_commands.h"
+#include "commands/due_commands.h"
 #include "commands/master_password_commands.h"
+#include "commands/medication_commands.h"
+#include "commands/reminder_commands.h"
 #include "commands/replies.h"
+#include "commands/request_reader.h"
 #include "commands/restore_commands.h"
 #include "commands/safety_copy_commands.h"
 #include "crypto/secret_bytes.h"
@@ -19,12 +23,15 @@
 namespace kinfolio::commands {
 namespace {
 
+using arguments::Flag;
+using arguments::MedicationPlan;
 using arguments::Member;
 using arguments::Mode;
 using arguments::Number;
 using arguments::Optional;
 using arguments::Panel;
 using arguments::Record;
+using arguments::Recurring;
 using arguments::Secret;
 using arguments::Settings;
 using arguments::Text;
@@ -116,9 +123,63 @@ const CommandEntry kCommands[] = {
         "delete_record", kUnlocked,
         [](AppState& state, std::string id) { return state.database->delete_record(id); }, Text{"id"}),
     make_command(
+        "create_medication", kUnlocked,
+        [](AppState& state, Medication medication) { return create_medication(state, medication); },
+        MedicationPlan{"medication"}),
+    make_command(
+        "update_medication", kUnlocked,
+        [](AppState& state, Medication medication) { return update_medication(state, medication); },
+        MedicationPlan{"medication"}),
+    make_command(
+        "delete_medication", kUnlocked,
+        [](AppState& state, std::string id) { return delete_medication(state, id); }, Text{"id"}),
+    make_command(
+        "get_medications", kUnlocked,
+        [](AppState& state, std::string member_id) { return get_medications(state, member_id); },
+        Text{"memberId"}),
+    make_command(
+        "record_dose", kUnlocked,
+        [](AppState& state, std::string medication_id, std::string scheduled_at, std::string status) {
+            return record_dose(state, medication_id, scheduled_at, status);
+        },
+        Text{"medicationId"}, Text{"scheduledAt"}, Text{"status"}),
+    make_command(
+        "get_dose_log", kUnlocked,
+        [](AppState& state, std::string member_id, std::string from, std::string to) {
+            return get_dose_log(state, member_id, from, to);
+        },
+        Text{"memberId"}, Text{"from"}, Text{"to"}),
+    make_command(
         "get_summary", kUnlocked,
         [](AppState& state, std::string member_id) { return state.database->get_summary(member_id); },
         Text{"memberId"}),
+    make_command(
+        "get_due_items", kUnlocked,
+        [](AppState& state, std::string member_id) { return get_due_items(state, member_id); },
+        Text{"memberId"}),
+    make_command(
+        "get_recurring_items", kUnlocked,
+        [](AppState& state, std::string member_id) { return state.database->get_recurring_items(member_id); },
+        Text{"memberId"}),
+    make_command(
+        "create_recurring_item", kUnlocked,
+        [](AppState& state, RecurringItem item) { return create_recurring_item(state, item); },
+        Recurring{"item"}),
+    make_command(
+        "update_recurring_item", kUnlocked,
+        [](AppState& state, RecurringItem item) { return update_recurring_item(state, item); },
+        Recurring{"item"}),
+    make_command(
+        "delete_recurring_item", kUnlocked,
+        [](AppState& state, std::string id) { return state.database->delete_recurring_item(id); },
+        Text{"id"}),
+    make_command(
+        "set_schedule_override", kUnlocked,
+        [](AppState& state, std::string member_id, std::string item_key, bool not_applicable,
+           std::string due_date, std::string updated_at) {
+            return set_schedule_override(state, member_id, item_key, not_applicable, due_date, updated_at);
+        },
+        Text{"memberId"}, Text{"itemKey"}, Flag{"notApplicable"}, Text{"dueDate"}, Text{"updatedAt"}),
     make_command(
         "create_lab_panel", kUnlocked,
         [](AppState& state, LabPanel panel) { return state.database->create_lab_panel(panel); },
@@ -184,6 +245,12 @@ const CommandEntry kCommands[] = {
     make_command(
         "discard_deleted_item", kUnlocked,
         [](AppState& state, int64_t id) { return state.database->discard_deleted_item(id); }, Number{"id"}),
+    make_command("get_reminder_status", kUnlocked,
+                 [](AppState& state) { return get_reminder_status(state); }),
+    make_command(
+        "set_background_reminders", kUnlocked,
+        [](AppState& state, bool enabled) { return set_background_reminders(state, enabled); },
+        Flag{"enabled"}),
 };
 // NOLINTEND(performance-unnecessary-value-param)
 
@@ -267,11 +334,20 @@ std::optional<Reply> dispatch(AppState& state, std::string_view name, const nloh
 
 Reply handle_request(AppState& state, std::string_view request_json) {
     return answer_without_throwing([&] {
-        nlohmann::json request = nlohmann::json::parse(request_json, nullptr, /*allow_exceptions=*/false);
+        nlohmann::json request = read_request(request_json);
         Reply reply = handle_parsed_request(state, request);
         // The request may have carried a password: its parsed texts are wiped
         // before they are freed.
         wipe_texts(request);
+        return reply;
+    });
+}
+
+Reply handle_request_taking_buffer(AppState& state, std::string& request) {
+    return answer_without_throwing([&] {
+        nlohmann::json parsed = read_request_in_place(request);
+        Reply reply = handle_parsed_request(state, parsed);
+        wipe_texts(parsed);
         return reply;
     });
 }

@@ -41,15 +41,22 @@ std::string not_found_text(std::string_view name);
 
 // Handles one request as the bridge and the command-line runner receive it:
 // the JSON text {"cmd": NAME, "args": {...}}. Not-found names and malformed
-// requests become failures.
+// requests become failures. The text is read by read_request
+// (request_reader.h), which unescapes a large string argument once.
 // The texts parsed from the request are wiped once it is answered.
 Reply handle_request(AppState& state, std::string_view request_json);
+
+// handle_request for a request text the caller hands over (the window's
+// command queue): read by read_request_in_place, so a large string argument
+// is unescaped inside `request` itself and read there by the command.
+// `request` is left empty, its bytes wiped.
+Reply handle_request_taking_buffer(AppState& state, std::string& request);
 
 // handle_request for a request buffer the caller hands over: the buffer is
 // wiped (overwritten, not resized) once the request is answered, so a
 // password it carried does not outlive the call. kinfolio-cmd passes every
-// request through here; the window's shell owns its request buffer, calls
-// handle_request and cleanses that buffer itself once answered.
+// request through here; the window's shell passes its own through
+// handle_request_taking_buffer.
 Reply handle_request_and_wipe(AppState& state, std::span<char> request_json);
 
 }  // namespace kinfolio::commands

@@ -53,6 +53,10 @@ Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_t
         .members = outcome.members,
         .vital_signs = outcome.vital_signs,
         .medical_records = outcome.medical_records,
+        .medications = outcome.medications,
+        .dose_log = outcome.dose_log,
+        .recurring_items = outcome.recurring_items,
+        .schedule_overrides = outcome.schedule_overrides,
         .lab_panels = outcome.lab_panels,
     };
 }

@@ -7,10 +7,12 @@
 
 #include "backup/reports.h"
 #include "backup/wrong_files.h"
+#include "commands/reminder_commands.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
 #include "db/deleted_items.h"
 #include "errors/app_error.h"
+#include "models/due_records.h"
 #include "labs/lab_catalogue.h"
 #include "labs/lab_text_parser.h"
 #include "models/field_rules.h"
@@ -99,7 +101,11 @@ void write_commands(std::string& out, std::span<const commands::CommandEntry> co
             args += (args.empty() ? "{ " : "; ") + std::string(argument.key) +
                     (argument.may_be_left_out ? "?" : "") + ": " + argument.type();
         }
-        args = args.empty() ? "NoArgs" : args + " }";
+        if (args.empty()) {
+            args = "NoArgs";
+        } else {
+            args += " }";
+        }
         out += "  " + std::string(command.name) + ": { args: " + args + "; result: " + command.answer() +
                " };\n";
     }
@@ -113,9 +119,15 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     for (const rules::ValueList* list : rules::kValueLists) {
         write_value_list(out, *list);
     }
+    for (const rules::ValueList* list : rules::kDueValueLists) {
+        write_value_list(out, *list);
+    }
     write_interface<FamilyMember>(out);
     write_interface<VitalSign>(out);
     write_interface<MedicalRecord>(out);
+    write_interface<Medication>(out);
+    write_interface<DoseRecord>(out);
+    write_interface<DoseLogEntry>(out);
     write_interface<LabResult>(out);
     write_interface<LabPanel>(out);
     write_interface<labs::LabUnit>(out);
@@ -125,6 +137,9 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<labs::ParsedLabResult>(out);
     write_interface<AppSettings>(out);
     write_interface<HealthSummary>(out);
+    write_interface<RecurringItem>(out);
+    write_interface<ScheduleOverride>(out);
+    write_interface<DueItem>(out);
     write_interface<MemberPreview>(out);
     write_interface<ReplaceLoss>(out);
     write_interface<BackupPreview>(out);
@@ -132,6 +147,7 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<RestoreSummary>(out);
     write_interface<commands::SafetyCopyListing>(out);
     write_interface<DeletedItem>(out);
+    write_interface<commands::ReminderStatus>(out);
     write_error_texts(out);
     write_commands(out, commands);
     return out;

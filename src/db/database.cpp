@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "db/schema.h"
@@ -30,8 +32,26 @@ bool is_write_failure(int extended_code) {
     }
 }
 
+// Whether a failed call of the first open is another process preparing the
+// same new file at that moment: switching a file to write-ahead logging
+// answers SQLITE_BUSY without waiting, and the other process's journal or
+// shared-memory file may come and go under the call.
+bool is_contention(int extended_code) {
+    switch (extended_code) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_IOERR_FSTAT:
+        case SQLITE_IOERR_DELETE_NOENT:
+        case SQLITE_IOERR_SHORT_READ:
+            return true;
+        default:
+            return (extended_code & 0xFF) == SQLITE_BUSY;
+    }
+}
+
 OpenError failure(const sqlite::Connection& connection, const char* message) {
-    return OpenError{message, connection.last_error(), is_write_failure(connection.last_error_code())};
+    const int code = connection.last_error_code();
+    return OpenError{message, connection.last_error(), is_write_failure(code), is_contention(code)};
 }
 
 // A file URI for `path`: every byte but unreserved ones and "/" percent-encoded.
@@ -109,7 +129,7 @@ std::expected<void, OpenError> migrate(sqlite::Connection& connection) {
     return {};
 }
 
-std::expected<sqlite::Connection, OpenError> open_read_write(const std::string& path) {
+std::expected<sqlite::Connection, OpenError> open_read_write_once(const std::string& path) {
     auto connection = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!connection) {
         return connection;
@@ -121,6 +141,22 @@ std::expected<sqlite::Connection, OpenError> open_read_write(const std::string& 
         return std::unexpected(std::move(migrated.error()));
     }
     return connection;
+}
+
+// Opens for writing, trying again for as long as a statement waits for a
+// lock while another process is preparing the same file (two first starts
+// at once): only a failure that outlasts it is reported.
+std::expected<sqlite::Connection, OpenError> open_read_write(const std::string& path) {
+    constexpr auto kPause = std::chrono::milliseconds(20);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
+    while (true) {
+        auto connection = open_read_write_once(path);
+        if (connection || !connection.error().contended || std::chrono::steady_clock::now() >= deadline) {
+            return connection;
+        }
+        std::this_thread::sleep_for(kPause);
+    }
 }
 
 std::expected<sqlite::Connection, OpenError> open_read_only(const std::string& path) {
@@ -296,15 +332,23 @@ Result<void> Database::copy_to(const std::string& path) const {
 
 Result<void> Database::wipe_all() {
     // Children before their members; the deleted items go too.
-    static constexpr std::array<const char*, 11> kDeletes = {
+    static constexpr std::array<const char*, 19> kDeletes = {
+        "DELETE FROM dose_log",
+        "DELETE FROM medications",
         "DELETE FROM vital_signs",
         "DELETE FROM medical_records",
+        "DELETE FROM recurring_items",
+        "DELETE FROM schedule_overrides",
         "DELETE FROM lab_panels",
         "DELETE FROM family_members",
         "DELETE FROM settings",
         "DELETE FROM master_key",
+        "DELETE FROM deleted_dose_log",
+        "DELETE FROM deleted_medications",
         "DELETE FROM deleted_vital_signs",
         "DELETE FROM deleted_medical_records",
+        "DELETE FROM deleted_recurring_items",
+        "DELETE FROM deleted_schedule_overrides",
         "DELETE FROM deleted_lab_panels",
         "DELETE FROM deleted_family_members",
         "DELETE FROM deleted_items",

@@ -11,6 +11,7 @@
 #include "db/family_writes.h"
 #include "db/sqlite_connection.h"
 #include "errors/app_error.h"
+#include "models/due_records.h"
 #include "models/family_rows.h"
 #include "models/records.h"
 
@@ -25,6 +26,9 @@ struct OpenError {
     // or folder, an I/O error while preparing it for writing): opening it
     // with Access::ReadOnly may still let the data be seen and exported.
     bool read_only_may_work = false;
+    // Another process held the file or changed its journal files during the
+    // call; the same open may succeed a moment later.
+    bool contended = false;
 
     // "message: cause", or whichever of the two is present.
     std::string describe() const;
@@ -121,9 +125,11 @@ public:
     Result<void> create_member(const FamilyMember& member);
     Result<std::vector<FamilyMember>> get_all_members() const;
     Result<void> update_member(const FamilyMember& member);
-    // Deletes the member's vital signs, its records and the member, and
-    // keeps them all as one deleted item, in one transaction: all of it or
-    // nothing. Every delete answers the number of its deleted item, or 0
+    // Deletes the member's plans with their recorded doses, vital signs,
+    // records, recurring items and schedule changes and the member, and keeps
+    // them all as one deleted item, in one transaction: all of it or nothing.
+    // Putting it back brings them all back. Every delete answers the number
+    // of its deleted item, or 0
     // when no row had that id (nothing is kept then). Each also purges the
     // deleted items that have expired.
     Result<int64_t> delete_member(const std::string& id);
@@ -141,6 +147,31 @@ public:
                                                              const std::string& record_type) const;
     Result<void> update_record(const MedicalRecord& record);
     Result<int64_t> delete_record(const std::string& id);
+
+    // What is due (db/due_stores.cpp). Recurring items of a member, oldest
+    // first; the schedule changes of a member, by item key. Saving a change
+    // that is neither "not applicable" nor a date removes the stored one.
+    Result<void> create_recurring_item(const RecurringItem& item);
+    Result<void> update_recurring_item(const RecurringItem& item);
+    Result<void> delete_recurring_item(const std::string& id);
+    Result<std::vector<RecurringItem>> get_recurring_items(const std::string& member_id) const;
+    Result<void> save_schedule_override(const ScheduleOverride& change);
+    Result<std::vector<ScheduleOverride>> get_schedule_overrides(const std::string& member_id) const;
+    // Medicine plans: a member's, current and stopped alike, by start date
+    // (newest first), then by name. Deleting a plan deletes its recorded
+    // doses with it, in one transaction.
+    Result<void> create_medication(const Medication& medication);
+    Result<std::vector<Medication>> get_medications_by_member(const std::string& member_id) const;
+    // The plan with id `id`, or nothing.
+    Result<std::optional<Medication>> get_medication(const std::string& id) const;
+    Result<void> update_medication(const Medication& medication);
+    Result<int64_t> delete_medication(const std::string& id);
+
+    // Recorded doses. Saving a dose whose id is stored replaces its status
+    // and times (a dose has one row).
+    Result<void> save_dose(const DoseRecord& dose);
+    // Every recorded dose of the member's plans.
+    Result<std::vector<DoseRecord>> get_doses_of_member(const std::string& member_id) const;
 
     // Lab panels, newest first by date (then by creation). The member's
     // panels go with the member (delete_member); a deleted panel is kept as
@@ -204,7 +235,7 @@ public:
     // the caller removes it).
     Result<void> copy_to(const std::string& path) const;
 
-    // Empties all six tables and the deleted items in one transaction (all or nothing), with
+    // Empties every table, the deleted items among them, in one transaction (all or nothing), with
     // deleted content overwritten, then checkpoints the WAL into the file and
     // truncates it: once this returns success, nothing of the wiped data is
     // left in kinfolio.db, -wal or -shm. A failed checkpoint is a failure

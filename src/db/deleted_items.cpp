@@ -63,9 +63,15 @@ const Deletion& member_deletion() {
         "INSERT INTO deleted_items (kind, item_id, member_id, member_name, deleted_at) "
         "SELECT 'member', id, id, name, ?2 FROM family_members WHERE id=?1",
         {keep_rows_sql<FamilyMember>("WHERE id=?1"), keep_rows_sql<VitalSign>("WHERE member_id=?1"),
-         keep_rows_sql<MedicalRecord>("WHERE member_id=?1"), keep_rows_sql<LabPanel>("WHERE member_id=?1")},
-        {"DELETE FROM vital_signs WHERE member_id=?1", "DELETE FROM medical_records WHERE member_id=?1",
-         "DELETE FROM lab_panels WHERE member_id=?1", "DELETE FROM family_members WHERE id=?1"},
+         keep_rows_sql<MedicalRecord>("WHERE member_id=?1"), keep_rows_sql<Medication>("WHERE member_id=?1"),
+         keep_rows_sql<DoseRecord>("WHERE medication_id IN (SELECT id FROM medications WHERE member_id=?1)"),
+         keep_rows_sql<RecurringItem>("WHERE member_id=?1"), keep_rows_sql<ScheduleOverride>("WHERE member_id=?1"),
+         keep_rows_sql<LabPanel>("WHERE member_id=?1")},
+        {"DELETE FROM dose_log WHERE medication_id IN (SELECT id FROM medications WHERE member_id=?1)",
+         "DELETE FROM medications WHERE member_id=?1", "DELETE FROM vital_signs WHERE member_id=?1",
+         "DELETE FROM medical_records WHERE member_id=?1", "DELETE FROM recurring_items WHERE member_id=?1",
+         "DELETE FROM schedule_overrides WHERE member_id=?1", "DELETE FROM lab_panels WHERE member_id=?1",
+         "DELETE FROM family_members WHERE id=?1"},
     };
     return deletion;
 }
@@ -83,7 +89,7 @@ constexpr std::string_view kind_of<MedicalRecord>() {
 }
 template <>
 constexpr std::string_view kind_of<LabPanel>() {
-    return rules::kDeletedKindWords[3];
+    return rules::kDeletedKindWords[4];
 }
 
 template <typename Record>
@@ -101,9 +107,24 @@ const Deletion& child_deletion() {
     return deletion;
 }
 
+// A plan goes with its recorded doses.
+const Deletion& medication_deletion() {
+    static const Deletion deletion{
+        "INSERT INTO deleted_items (kind, item_id, member_id, member_name, deleted_at) SELECT '" +
+            std::string(rules::kDeletedKindWords[3]) +
+            "', row.id, row.member_id, "
+            "COALESCE((SELECT name FROM family_members WHERE id=row.member_id), ''), ?2 FROM medications "
+            "AS row WHERE row.id=?1",
+        {keep_rows_sql<Medication>("WHERE id=?1"), keep_rows_sql<DoseRecord>("WHERE medication_id=?1")},
+        {"DELETE FROM dose_log WHERE medication_id=?1", "DELETE FROM medications WHERE id=?1"},
+    };
+    return deletion;
+}
+
 // The tables of the rows kept for deleted items.
-constexpr std::array<const char*, 4> kKeptRowTables = {"deleted_family_members", "deleted_vital_signs",
-                                                       "deleted_medical_records", "deleted_lab_panels"};
+constexpr std::array<const char*, 8> kKeptRowTables = {
+    "deleted_family_members", "deleted_vital_signs",     "deleted_medical_records",    "deleted_medications",
+    "deleted_dose_log",       "deleted_recurring_items", "deleted_schedule_overrides", "deleted_lab_panels"};
 
 // Forgets deleted item `id` and its kept rows.
 Result<void> forget(sqlite::Connection& connection, int64_t id) {
@@ -168,6 +189,9 @@ std::string what_is_kept(std::string_view kind) {
     if (kind == "member") {
         return "这位成员或其记录";
     }
+    if (kind == "medication") {
+        return "这个用药计划或其服药记录";
+    }
     if (kind == "lab_panel") {
         return "这张化验单";
     }
@@ -217,6 +241,15 @@ Result<int64_t> Database::delete_record(const std::string& id) {
     int64_t number = 0;
     KF_TRY(write([&](sqlite::Connection& connection) -> Result<void> {
         KF_TRY_ASSIGN(number, delete_keeping(connection, child_deletion<MedicalRecord>(), id, clock_()));
+        return {};
+    }));
+    return number;
+}
+
+Result<int64_t> Database::delete_medication(const std::string& id) {
+    int64_t number = 0;
+    KF_TRY(write([&](sqlite::Connection& connection) -> Result<void> {
+        KF_TRY_ASSIGN(number, delete_keeping(connection, medication_deletion(), id, clock_()));
         return {};
     }));
     return number;
@@ -286,6 +319,15 @@ Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
             if (!rows.empty()) {
                 item.record = rows.front();
             }
+        } else if (item.kind == "medication") {
+            KF_TRY_ASSIGN(const auto rows,
+                          sqlite::list<Medication>(connection_,
+                                                   "SELECT " + record_sql::columns<Medication>() + " FROM " +
+                                                       kept_table<Medication>() + " WHERE entry_id=?1",
+                                                   record_sql::read_row<Medication>, item.id));
+            if (!rows.empty()) {
+                item.medication = rows.front();
+            }
         } else if (item.kind == "lab_panel") {
             KF_TRY_ASSIGN(const auto rows,
                           sqlite::list<LabPanel>(connection_,
@@ -323,8 +365,18 @@ Result<void> Database::restore_deleted_item(int64_t id) {
                           count_of(connection, stored_again_sql<VitalSign>(), id));
             KF_TRY_ASSIGN(const int64_t records_again,
                           count_of(connection, stored_again_sql<MedicalRecord>(), id));
+            KF_TRY_ASSIGN(const int64_t plans_again,
+                          count_of(connection, stored_again_sql<Medication>(), id));
+            KF_TRY_ASSIGN(const int64_t doses_again,
+                          count_of(connection, stored_again_sql<DoseRecord>(), id));
+            KF_TRY_ASSIGN(const int64_t recurring_again,
+                          count_of(connection, stored_again_sql<RecurringItem>(), id));
+            KF_TRY_ASSIGN(const int64_t changes_again,
+                          count_of(connection, stored_again_sql<ScheduleOverride>(), id));
             KF_TRY_ASSIGN(const int64_t panels_again, count_of(connection, stored_again_sql<LabPanel>(), id));
-            if (members_again + vitals_again + records_again + panels_again > 0) {
+            if (members_again + vitals_again + records_again + plans_again + doses_again + recurring_again +
+                    changes_again + panels_again >
+                0) {
                 return fail(AppError::not_put_back(what_is_kept(kept->kind) +
                                                    "已在本机（可能已从备份恢复），未作改动"));
             }
@@ -340,6 +392,10 @@ Result<void> Database::restore_deleted_item(int64_t id) {
             KF_TRY(sqlite::execute(connection, put_back_sql<FamilyMember>(), id));
             KF_TRY(sqlite::execute(connection, put_back_sql<VitalSign>(), id));
             KF_TRY(sqlite::execute(connection, put_back_sql<MedicalRecord>(), id));
+            KF_TRY(sqlite::execute(connection, put_back_sql<Medication>(), id));
+            KF_TRY(sqlite::execute(connection, put_back_sql<DoseRecord>(), id));
+            KF_TRY(sqlite::execute(connection, put_back_sql<RecurringItem>(), id));
+            KF_TRY(sqlite::execute(connection, put_back_sql<ScheduleOverride>(), id));
             KF_TRY(sqlite::execute(connection, put_back_sql<LabPanel>(), id));
             if (kept->kind == "member") {
                 // One default member at most: another one chosen meanwhile stays it.

@@ -25,7 +25,7 @@ using StoreClock = std::function<std::chrono::system_clock::time_point()>;
 // `when` as the page writes its stamps: UTC "YYYY-MM-DDTHH:MM:SS.sssZ".
 std::string utc_stamp(std::chrono::system_clock::time_point when);
 
-// One deletion kept for putting back. `kind` is rules::kDeletedKinds'
+// One deletion kept for putting back (a plan taken with its recorded doses). `kind` is rules::kDeletedKinds'
 // word; `item_id` the deleted row's id; `member_id` and `member_name` the
 // member it belonged to (the deleted member herself, for a member) as named
 // when it was deleted; `deleted_at` a utc_stamp; `days_left` the whole days
@@ -45,6 +45,8 @@ struct DeletedItem {
     int64_t record_count = 0;
     std::optional<VitalSign> vital;
     std::optional<MedicalRecord> record;
+    // The deleted plan itself, for that kind.
+    std::optional<Medication> medication{};
     int64_t lab_panel_count = 0;
     std::optional<LabPanel> lab_panel;
 
@@ -62,8 +64,8 @@ struct Description<DeletedItem> {
         field("member_name", &DeletedItem::member_name), field("deleted_at", &DeletedItem::deleted_at),
         field("days_left", &DeletedItem::days_left), field("vital_count", &DeletedItem::vital_count),
         field("record_count", &DeletedItem::record_count), field("vital", &DeletedItem::vital),
-        field("record", &DeletedItem::record), field("lab_panel_count", &DeletedItem::lab_panel_count),
-        field("lab_panel", &DeletedItem::lab_panel));
+        field("record", &DeletedItem::record), field("medication", &DeletedItem::medication),
+        field("lab_panel_count", &DeletedItem::lab_panel_count), field("lab_panel", &DeletedItem::lab_panel));
 };
 
 }  // namespace kinfolio

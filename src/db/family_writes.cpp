@@ -84,8 +84,20 @@ constexpr std::size_t slot_of(const VitalSign&) {
 constexpr std::size_t slot_of(const MedicalRecord&) {
     return 2;
 }
-constexpr std::size_t slot_of(const LabPanel&) {
+constexpr std::size_t slot_of(const Medication&) {
     return 3;
+}
+constexpr std::size_t slot_of(const DoseRecord&) {
+    return 4;
+}
+constexpr std::size_t slot_of(const RecurringItem&) {
+    return 5;
+}
+constexpr std::size_t slot_of(const ScheduleOverride&) {
+    return 6;
+}
+constexpr std::size_t slot_of(const LabPanel&) {
+    return 7;
 }
 
 }  // namespace
@@ -95,16 +107,32 @@ Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
     KF_TRY_ASSIGN(stamps.members, stamps_of<FamilyMember>(connection));
     KF_TRY_ASSIGN(stamps.vital_signs, stamps_of<VitalSign>(connection));
     KF_TRY_ASSIGN(stamps.medical_records, stamps_of<MedicalRecord>(connection));
+    KF_TRY_ASSIGN(stamps.medications, stamps_of<Medication>(connection));
+    KF_TRY_ASSIGN(stamps.dose_log, stamps_of<DoseRecord>(connection));
+    KF_TRY_ASSIGN(stamps.recurring_items, stamps_of<RecurringItem>(connection));
+    KF_TRY_ASSIGN(stamps.schedule_overrides, stamps_of<ScheduleOverride>(connection));
     KF_TRY_ASSIGN(stamps.lab_panels, stamps_of<LabPanel>(connection));
     return stamps;
 }
 
 Result<void> FamilyWrites::empty_tables() {
-    static constexpr std::array<const char*, 9> kDeletes = {
-        "DELETE FROM vital_signs",         "DELETE FROM medical_records",
-        "DELETE FROM lab_panels",          "DELETE FROM family_members",
-        "DELETE FROM deleted_vital_signs", "DELETE FROM deleted_medical_records",
-        "DELETE FROM deleted_lab_panels",  "DELETE FROM deleted_family_members",
+    static constexpr std::array<const char*, 17> kDeletes = {
+        "DELETE FROM dose_log",
+        "DELETE FROM medications",
+        "DELETE FROM vital_signs",
+        "DELETE FROM medical_records",
+        "DELETE FROM recurring_items",
+        "DELETE FROM schedule_overrides",
+        "DELETE FROM lab_panels",
+        "DELETE FROM family_members",
+        "DELETE FROM deleted_dose_log",
+        "DELETE FROM deleted_medications",
+        "DELETE FROM deleted_vital_signs",
+        "DELETE FROM deleted_medical_records",
+        "DELETE FROM deleted_recurring_items",
+        "DELETE FROM deleted_schedule_overrides",
+        "DELETE FROM deleted_lab_panels",
+        "DELETE FROM deleted_family_members",
         "DELETE FROM deleted_items",
     };
     return sqlite::execute_each(*connection_, kDeletes);
@@ -140,6 +168,30 @@ Result<void> FamilyWrites::insert(const MedicalRecord& row) {
     return run(inserts_[slot_of(row)], record_sql::insert<MedicalRecord>(), row);
 }
 
+Result<void> FamilyWrites::insert(const Medication& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<Medication>(), row);
+}
+
+Result<void> FamilyWrites::insert(const DoseRecord& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<DoseRecord>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const Medication& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<Medication>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const DoseRecord& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<DoseRecord>(), row);
+}
+
+Result<void> FamilyWrites::insert(const RecurringItem& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<RecurringItem>(), row);
+}
+
+Result<void> FamilyWrites::insert(const ScheduleOverride& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<ScheduleOverride>(), row);
+}
+
 Result<void> FamilyWrites::insert(const LabPanel& row) {
     return run(inserts_[slot_of(row)], record_sql::insert<LabPanel>(), row);
 }
@@ -154,6 +206,14 @@ Result<void> FamilyWrites::overwrite(const VitalSign& row) {
 
 Result<void> FamilyWrites::overwrite(const MedicalRecord& row) {
     return run(overwrites_[slot_of(row)], overwrite_sql<MedicalRecord>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const RecurringItem& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<RecurringItem>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const ScheduleOverride& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<ScheduleOverride>(), row);
 }
 
 Result<void> FamilyWrites::overwrite(const LabPanel& row) {

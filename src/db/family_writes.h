@@ -9,6 +9,7 @@
 #include "db/sqlite_connection.h"
 #include "db/sqlite_statement.h"
 #include "errors/app_error.h"
+#include "models/due_records.h"
 #include "models/records.h"
 
 namespace kinfolio {
@@ -19,6 +20,10 @@ struct StoredStamps {
     std::unordered_map<std::string, std::string> members;
     std::unordered_map<std::string, std::string> vital_signs;
     std::unordered_map<std::string, std::string> medical_records;
+    std::unordered_map<std::string, std::string> medications;
+    std::unordered_map<std::string, std::string> dose_log;
+    std::unordered_map<std::string, std::string> recurring_items;
+    std::unordered_map<std::string, std::string> schedule_overrides;
     std::unordered_map<std::string, std::string> lab_panels;
 };
 
@@ -60,7 +65,8 @@ public:
 
     Result<StoredStamps> stored_stamps() { return read_stored_stamps(*connection_); }
 
-    // Deletes every vital sign, medical record, lab panel and member (children first:
+    // Deletes every recorded dose, plan, vital sign, medical record,
+    // recurring item, schedule change, lab panel and member (children first:
     // the foreign keys do not cascade), and every deleted item: after a
     // replace the family is the backup's, and what was deleted from the
     // family it replaced is not put back into it (the safety copy taken
@@ -71,6 +77,10 @@ public:
     Result<void> insert(const FamilyMember& row);
     Result<void> insert(const VitalSign& row);
     Result<void> insert(const MedicalRecord& row);
+    Result<void> insert(const Medication& row);
+    Result<void> insert(const DoseRecord& row);
+    Result<void> insert(const RecurringItem& row);
+    Result<void> insert(const ScheduleOverride& row);
     Result<void> insert(const LabPanel& row);
 
     // Writes every column but the id (owner and creation time included) over
@@ -78,6 +88,10 @@ public:
     Result<void> overwrite(const FamilyMember& row);
     Result<void> overwrite(const VitalSign& row);
     Result<void> overwrite(const MedicalRecord& row);
+    Result<void> overwrite(const Medication& row);
+    Result<void> overwrite(const DoseRecord& row);
+    Result<void> overwrite(const RecurringItem& row);
+    Result<void> overwrite(const ScheduleOverride& row);
     Result<void> overwrite(const LabPanel& row);
 
     // The default member (the first in creation order), or none when no
@@ -93,9 +107,10 @@ private:
     Result<void> run(std::optional<sqlite::Statement>& slot, const std::string& sql, const Record& row);
 
     sqlite::Connection* connection_;
-    // Per table (members, vital signs, medical records, lab panels): insert, overwrite.
-    std::array<std::optional<sqlite::Statement>, 4> inserts_;
-    std::array<std::optional<sqlite::Statement>, 4> overwrites_;
+    // Per table (members, vital signs, medical records, plans, doses,
+    // recurring items, schedule changes, lab panels): insert, overwrite.
+    std::array<std::optional<sqlite::Statement>, 8> inserts_;
+    std::array<std::optional<sqlite::Statement>, 8> overwrites_;
 };
 
 }  // namespace kinfolio

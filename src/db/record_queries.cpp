@@ -34,6 +34,24 @@ const std::string& records_of_member_of_type() {
     return sql;
 }
 
+const std::string& medications_of_member() {
+    static const std::string sql =
+        record_sql::select<Medication>("WHERE member_id=?1 ORDER BY start_date DESC, name, id");
+    return sql;
+}
+
+const std::string& doses_of_medication() {
+    static const std::string sql =
+        record_sql::select<DoseRecord>("WHERE medication_id=?1 ORDER BY scheduled_at");
+    return sql;
+}
+
+const std::string& doses_of_member() {
+    static const std::string sql = record_sql::select<DoseRecord>(
+        "WHERE medication_id IN (SELECT id FROM medications WHERE member_id=?1) ORDER BY scheduled_at");
+    return sql;
+}
+
 const std::string& lab_panels_of_member() {
     static const std::string sql =
         record_sql::select<LabPanel>("WHERE member_id=?1 ORDER BY date DESC, created_at DESC");

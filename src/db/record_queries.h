@@ -23,4 +23,11 @@ const std::string& records_of_member_of_type();
 // ?1 = member id. Newest first by date, then by creation.
 const std::string& lab_panels_of_member();
 
+// ?1 = member id: its plans, newest start first, then by name.
+const std::string& medications_of_member();
+// ?1 = plan id: its recorded doses by scheduled time.
+const std::string& doses_of_medication();
+// ?1 = member id: the recorded doses of all its plans, by scheduled time.
+const std::string& doses_of_member();
+
 }  // namespace kinfolio::record_queries

@@ -43,6 +43,21 @@ Result<void> expect_every_row(int64_t read, std::optional<int64_t> stored, const
                                   std::to_string(read) + " 条），未生成备份"));
 }
 
+// Appends member `member_id`'s recurring items and schedule changes to `rows`.
+Result<void> append_due_rows(sqlite::Connection& connection, const std::string& member_id, FamilyRows& rows) {
+    static const std::string recurring_sql =
+        record_sql::select<RecurringItem>("WHERE member_id=?1 ORDER BY created_at, id");
+    static const std::string overrides_sql =
+        record_sql::select<ScheduleOverride>("WHERE member_id=?1 ORDER BY id");
+    KF_TRY_ASSIGN(auto recurring, list<RecurringItem>(connection, recurring_sql, member_id));
+    KF_TRY_ASSIGN(auto overrides, list<ScheduleOverride>(connection, overrides_sql, member_id));
+    rows.recurring_items.insert(rows.recurring_items.end(), std::make_move_iterator(recurring.begin()),
+                                std::make_move_iterator(recurring.end()));
+    rows.schedule_overrides.insert(rows.schedule_overrides.end(), std::make_move_iterator(overrides.begin()),
+                                   std::make_move_iterator(overrides.end()));
+    return {};
+}
+
 }  // namespace
 
 // Members.
@@ -97,6 +112,48 @@ Result<void> Database::update_record(const MedicalRecord& record) {
     return write([&](sqlite::Connection& connection) { return update(connection, record); });
 }
 
+// Medicine plans and recorded doses.
+
+Result<void> Database::create_medication(const Medication& medication) {
+    return write([&](sqlite::Connection& connection) { return insert(connection, medication); });
+}
+
+Result<std::vector<Medication>> Database::get_medications_by_member(const std::string& member_id) const {
+    std::lock_guard lock(mutex_);
+    return list<Medication>(connection_, record_queries::medications_of_member(), member_id);
+}
+
+Result<std::optional<Medication>> Database::get_medication(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    static const std::string sql = record_sql::select<Medication>("WHERE id=?1");
+    KF_TRY_ASSIGN(auto found, list<Medication>(connection_, sql, id));
+    if (found.empty()) {
+        return std::optional<Medication>();
+    }
+    return std::optional<Medication>(std::move(found.front()));
+}
+
+Result<void> Database::update_medication(const Medication& medication) {
+    return write([&](sqlite::Connection& connection) { return update(connection, medication); });
+}
+
+Result<void> Database::save_dose(const DoseRecord& dose) {
+    static const std::string sql =
+        record_sql::insert<DoseRecord>() +
+        " ON CONFLICT(id) DO UPDATE SET status=excluded.status, recorded_at=excluded.recorded_at, "
+        "updated_at=excluded.updated_at";
+    return write([&](sqlite::Connection& connection) {
+        return sqlite::execute_bound(connection, sql, [&](sqlite::Statement& statement) {
+            return record_sql::bind_insert(statement, dose);
+        });
+    });
+}
+
+Result<std::vector<DoseRecord>> Database::get_doses_of_member(const std::string& member_id) const {
+    std::lock_guard lock(mutex_);
+    return list<DoseRecord>(connection_, record_queries::doses_of_member(), member_id);
+}
+
 // The backup.
 
 Result<FamilyRows> Database::read_backup() const {
@@ -113,6 +170,10 @@ Result<FamilyRows> Database::read_backup() const {
     const auto stored_members = stored(Description<FamilyMember>::table);
     const auto stored_vitals = stored(Description<VitalSign>::table);
     const auto stored_records = stored(Description<MedicalRecord>::table);
+    const auto stored_medications = stored(Description<Medication>::table);
+    const auto stored_doses = stored(Description<DoseRecord>::table);
+    const auto stored_recurring = stored(Description<RecurringItem>::table);
+    const auto stored_overrides = stored(Description<ScheduleOverride>::table);
     const auto stored_panels = stored(Description<LabPanel>::table);
     FamilyRows rows;
     rows.vital_signs.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_vitals.value_or(0), 0)));
@@ -141,6 +202,21 @@ Result<FamilyRows> Database::read_backup() const {
         }
         rows.lab_panels.insert(rows.lab_panels.end(), std::make_move_iterator(panels->begin()),
                                std::make_move_iterator(panels->end()));
+        auto medications = list<Medication>(connection_, record_queries::medications_of_member(), member.id);
+        if (!medications) {
+            return fail(std::move(medications.error()));
+        }
+        rows.medications.insert(rows.medications.end(), std::make_move_iterator(medications->begin()),
+                                std::make_move_iterator(medications->end()));
+        KF_TRY(append_due_rows(connection_, member.id, rows));
+    }
+    for (const Medication& medication : rows.medications) {
+        auto doses = list<DoseRecord>(connection_, record_queries::doses_of_medication(), medication.id);
+        if (!doses) {
+            return fail(std::move(doses.error()));
+        }
+        rows.dose_log.insert(rows.dose_log.end(), std::make_move_iterator(doses->begin()),
+                             std::make_move_iterator(doses->end()));
     }
     // A row left out of a list (unreadable, or not reached through a member)
     // shows as a difference from the number of rows stored.
@@ -152,6 +228,10 @@ Result<FamilyRows> Database::read_backup() const {
         {rows.members.size(), stored_members, "家庭成员"},
         {rows.vital_signs.size(), stored_vitals, "体征记录"},
         {rows.medical_records.size(), stored_records, "病历记录"},
+        {rows.medications.size(), stored_medications, "用药计划"},
+        {rows.dose_log.size(), stored_doses, "服药记录"},
+        {rows.recurring_items.size(), stored_recurring, "定期事项"},
+        {rows.schedule_overrides.size(), stored_overrides, "接种计划调整"},
         {rows.lab_panels.size(), stored_panels, "化验单"},
     };
     for (const auto& kind : kinds) {

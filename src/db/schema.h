@@ -136,6 +136,84 @@ inline constexpr const char* kVersion5 =
     "CREATE INDEX idx_deleted_vitals_entry ON deleted_vital_signs(entry_id);"
     "CREATE INDEX idx_deleted_records_entry ON deleted_medical_records(entry_id);";
 
+// Version 6: medicine plans and the doses recorded of them. A plan's times
+// ("HH:MM") and weekdays (1-7) are stored as comma-separated texts.
+inline constexpr const char* kVersion6 =
+    "CREATE TABLE medications ("
+    "id TEXT PRIMARY KEY, "
+    "member_id TEXT NOT NULL, "
+    "name TEXT NOT NULL, "
+    "dose TEXT NOT NULL DEFAULT '', "
+    "times TEXT NOT NULL DEFAULT '', "
+    "every_days INTEGER NOT NULL DEFAULT 1, "
+    "weekdays TEXT NOT NULL DEFAULT '', "
+    "as_needed INTEGER NOT NULL DEFAULT 0, "
+    "start_date TEXT NOT NULL, "
+    "stop_date TEXT NOT NULL DEFAULT '', "
+    "stop_reason TEXT NOT NULL DEFAULT '', "
+    "reason TEXT NOT NULL DEFAULT '', "
+    "prescriber TEXT NOT NULL DEFAULT '', "
+    "notes TEXT NOT NULL DEFAULT '', "
+    "reminders INTEGER NOT NULL DEFAULT 1, "
+    "created_at TEXT NOT NULL, "
+    "updated_at TEXT NOT NULL, "
+    "source_record_id TEXT NOT NULL DEFAULT '', "
+    "FOREIGN KEY (member_id) REFERENCES family_members(id));"
+
+    "CREATE INDEX idx_medications_member ON medications(member_id, start_date DESC);"
+
+    "CREATE TABLE dose_log ("
+    "id TEXT PRIMARY KEY, "
+    "medication_id TEXT NOT NULL, "
+    "scheduled_at TEXT NOT NULL, "
+    "status TEXT NOT NULL, "
+    "recorded_at TEXT NOT NULL, "
+    "updated_at TEXT NOT NULL, "
+    "UNIQUE (medication_id, scheduled_at), "
+    "FOREIGN KEY (medication_id) REFERENCES medications(id));"
+
+    // Deleted plans and doses are kept as the version-5 tables keep members,
+    // measurements and records.
+    "CREATE TABLE deleted_medications AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM medications WHERE 0;"
+    "CREATE TABLE deleted_dose_log AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM dose_log WHERE 0;"
+    "CREATE INDEX idx_deleted_medications_entry ON deleted_medications(entry_id);"
+    "CREATE INDEX idx_deleted_doses_entry ON deleted_dose_log(entry_id);";
+
+// Version 7: what is due. Recurring items a member does again and again
+// (年度体检 every 12 months), and the family's changes to the vaccination
+// schedule for a member (a dose not applicable, or due on another date).
+inline constexpr const char* kVersion7 =
+    "CREATE TABLE recurring_items ("
+    "id TEXT PRIMARY KEY, "
+    "member_id TEXT NOT NULL, "
+    "title TEXT NOT NULL, "
+    "every_months INTEGER NOT NULL DEFAULT 12, "
+    "in_month INTEGER NOT NULL DEFAULT 0, "
+    "start_date TEXT NOT NULL, "
+    "created_at TEXT NOT NULL, "
+    "updated_at TEXT NOT NULL, "
+    "FOREIGN KEY (member_id) REFERENCES family_members(id));"
+    "CREATE INDEX idx_recurring_member ON recurring_items(member_id);"
+
+    "CREATE TABLE schedule_overrides ("
+    "id TEXT PRIMARY KEY, "
+    "member_id TEXT NOT NULL, "
+    "item_key TEXT NOT NULL, "
+    "not_applicable INTEGER NOT NULL DEFAULT 0, "
+    "due_date TEXT NOT NULL DEFAULT '', "
+    "updated_at TEXT NOT NULL, "
+    "FOREIGN KEY (member_id) REFERENCES family_members(id));"
+    "CREATE INDEX idx_overrides_member ON schedule_overrides(member_id);"
+
+    // A deleted member's recurring items and schedule changes are kept with
+    // it (see version 5).
+    "CREATE TABLE deleted_recurring_items AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM recurring_items "
+    "WHERE 0;"
+    "CREATE TABLE deleted_schedule_overrides AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM "
+    "schedule_overrides WHERE 0;"
+    "CREATE INDEX idx_deleted_recurring_entry ON deleted_recurring_items(entry_id);"
+    "CREATE INDEX idx_deleted_overrides_entry ON deleted_schedule_overrides(entry_id);";
+
 // Version 8: lab panels. A panel's rows (test, value, unit, range and flag
 // as printed) are always read and written with their panel, so they are
 // one column holding them as a JSON array; `record_id` is "" when the panel
@@ -158,7 +236,8 @@ inline constexpr const char* kVersion8 =
     "CREATE INDEX idx_deleted_lab_panels_entry ON deleted_lab_panels(entry_id);";
 
 inline constexpr Migration kMigrations[] = {
-    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5}, {8, kVersion8},
+    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4},
+    {5, kVersion5}, {6, kVersion6}, {7, kVersion7}, {8, kVersion8},
 };
 
 // The version this build writes; a file above it is refused.

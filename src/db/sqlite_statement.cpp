@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <utility>
 
 #include "text/utf8.h"
@@ -48,6 +49,72 @@ bool Statement::bind(int index, std::optional<double> value) {
 bool Statement::bind(int index, std::optional<int32_t> value) {
     const int rc = value ? sqlite3_bind_int(handle_, index, *value) : sqlite3_bind_null(handle_, index);
     return rc == SQLITE_OK;
+}
+
+namespace {
+
+std::vector<std::string_view> split_commas(std::string_view text) {
+    std::vector<std::string_view> parts;
+    if (text.empty()) {
+        return parts;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        parts.push_back(
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos) {
+            return parts;
+        }
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
+bool Statement::bind(int index, const std::vector<std::string>& texts) {
+    std::string joined;
+    for (std::size_t position = 0; position < texts.size(); ++position) {
+        joined += (position == 0 ? "" : ",") + texts[position];
+    }
+    return bind_copy(index, joined);
+}
+
+bool Statement::bind(int index, const std::vector<int64_t>& numbers) {
+    std::string joined;
+    for (std::size_t position = 0; position < numbers.size(); ++position) {
+        joined += (position == 0 ? "" : ",") + std::to_string(numbers[position]);
+    }
+    return bind_copy(index, joined);
+}
+
+bool Statement::read(int column, std::vector<std::string>& out) const {
+    std::string text;
+    if (!read_text(column, text)) {
+        return false;
+    }
+    out.clear();
+    for (const std::string_view part : split_commas(text)) {
+        out.emplace_back(part);
+    }
+    return true;
+}
+
+bool Statement::read(int column, std::vector<int64_t>& out) const {
+    std::string text;
+    if (!read_text(column, text)) {
+        return false;
+    }
+    out.clear();
+    for (const std::string_view part : split_commas(text)) {
+        int64_t number = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), number);
+        if (error != std::errc() || end != part.data() + part.size() || part.empty()) {
+            return false;
+        }
+        out.push_back(number);
+    }
+    return true;
 }
 
 StepResult Statement::step() {

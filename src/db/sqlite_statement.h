@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -43,6 +44,10 @@ public:
     bool bind(int index, int64_t value);
     bool bind(int index, std::optional<double> value);   // absent binds NULL
     bool bind(int index, std::optional<int32_t> value);  // absent binds NULL
+    // A list as one text, its elements joined by commas (copied: the text is
+    // made here). Texts must hold no comma.
+    bool bind(int index, const std::vector<std::string>& texts);
+    bool bind(int index, const std::vector<int64_t>& numbers);
 
     // Binds `values` to ?1, ?2, ... in order; stops at the first refusal.
     template <typename... Values>
@@ -74,6 +79,10 @@ public:
     bool read(int column, int64_t& out) const { return read_int64(column, out); }
     bool read(int column, std::optional<double>& out) const { return read_optional_double(column, out); }
     bool read(int column, std::optional<int32_t>& out) const { return read_optional_int32(column, out); }
+    // A list bound as above: a TEXT of comma-separated elements ("" is the
+    // empty list); a number list only of decimal integers.
+    bool read(int column, std::vector<std::string>& out) const;
+    bool read(int column, std::vector<int64_t>& out) const;
 
 private:
     sqlite3_stmt* handle_ = nullptr;

@@ -7,6 +7,7 @@
 #include "db/record_queries.h"
 #include "db/record_sql.h"
 #include "db/statement_runner.h"
+#include "models/dose_schedule.h"
 
 namespace kinfolio {
 
@@ -68,6 +69,13 @@ Result<HealthSummary> Database::get_summary(const std::string& member_id) const 
         summary.medications_count,
         count("SELECT COUNT(*) FROM medical_records WHERE member_id=?1 AND record_type='medication'",
               member_id));
+    KF_TRY_ASSIGN(summary.plans_count,
+                  count("SELECT COUNT(*) FROM medications WHERE member_id=?1", member_id));
+    const std::string today = doses::local_date(clock_());
+    KF_TRY_ASSIGN(summary.current_plans_count,
+                  count("SELECT COUNT(*) FROM medications WHERE member_id=?1 AND start_date<=?2 "
+                        "AND (stop_date='' OR stop_date>?2)",
+                        member_id, today));
     // The newest readable measurement, as the lists read rows: one that
     // cannot be read is left out, a query that fails is an error.
     KF_TRY_ASSIGN(const std::vector<VitalSign> latest,

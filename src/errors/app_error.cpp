@@ -36,6 +36,8 @@ std::string AppError::display() const {
             return "无法写入安全副本，操作已取消，数据未作改动: " + payload_;
         case Kind::NotPutBack:
             return "无法恢复: " + payload_;
+        case Kind::Desktop:
+            return "无法更改桌面设置: " + payload_;
         case Kind::Internal:
             return "内部错误: " + payload_;
     }

@@ -31,6 +31,7 @@ public:
         BackupPasswordWrong,   // an encrypted backup that the password given does not open
         SafetyCopyFailed,      // the copy taken before a wipe or restore could not be written; payload: why
         NotPutBack,            // a deleted item that cannot be put back as it was; payload: why
+        Desktop,               // the user's autostart entry could not be changed; payload: which file and why
         Internal,              // a failure the code did not foresee (an exception); payload: its message
     };
 
@@ -56,6 +57,7 @@ public:
     static AppError encoding(std::string detail) { return {Kind::Encoding, std::move(detail)}; }
     static AppError invalid_data(std::string detail) { return {Kind::InvalidData, std::move(detail)}; }
     static AppError bad_backup(std::string detail) { return {Kind::BadBackup, std::move(detail)}; }
+    static AppError desktop(std::string detail) { return {Kind::Desktop, std::move(detail)}; }
     static AppError backup_password_needed() { return {Kind::BackupPasswordNeeded, {}}; }
     // The same answer for a wrong password and a changed file: the
     // authentication tag cannot tell them apart.

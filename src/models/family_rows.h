@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "models/due_records.h"
 #include "models/records.h"
 
 namespace kinfolio {
@@ -14,6 +15,14 @@ struct FamilyRows {
     std::vector<FamilyMember> members;
     std::vector<VitalSign> vital_signs;
     std::vector<MedicalRecord> medical_records;
+    // Each member's medicine plans (in member order), then the doses
+    // recorded of each plan (in plan order).
+    std::vector<Medication> medications;
+    std::vector<DoseRecord> dose_log;
+    // What is due: each member's recurring items and schedule changes,
+    // grouped in member order.
+    std::vector<RecurringItem> recurring_items;
+    std::vector<ScheduleOverride> schedule_overrides;
     std::vector<LabPanel> lab_panels;
 };
 

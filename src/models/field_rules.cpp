@@ -1,6 +1,7 @@
 #include "models/field_rules.h"
 
 #include <algorithm>
+#include <set>
 
 namespace kinfolio::rules {
 namespace {
@@ -9,7 +10,77 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+bool is_leap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
 }  // namespace
+
+const char* calendar_date(const std::string& value) {
+    static constexpr const char* kRefusal = "日期须为“年-月-日”（例如 2026-03-08）";
+    const bool shaped = value.size() == 10 && value[4] == '-' && value[7] == '-' &&
+                        std::ranges::all_of(std::string_view(value).substr(0, 4), is_digit) &&
+                        is_digit(value[5]) && is_digit(value[6]) && is_digit(value[8]) && is_digit(value[9]);
+    if (!shaped) {
+        return kRefusal;
+    }
+    const int year = std::stoi(value.substr(0, 4));
+    const int month = (value[5] - '0') * 10 + (value[6] - '0');
+    const int day = (value[8] - '0') * 10 + (value[9] - '0');
+    static constexpr int kDaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1) {
+        return kRefusal;
+    }
+    const int last = kDaysIn[month - 1] + (month == 2 && is_leap(year) ? 1 : 0);
+    return day <= last ? nullptr : kRefusal;
+}
+
+const char* calendar_date_or_empty(const std::string& value) {
+    return value.empty() ? nullptr : calendar_date(value);
+}
+
+const char* local_minute(const std::string& value) {
+    static constexpr const char* kRefusal = "服药时间须为“年-月-日T时:分”（例如 2026-03-08T08:00）";
+    if (value.size() != 16 || value[10] != 'T' || calendar_date(value.substr(0, 10)) != nullptr ||
+        clock_time(value.substr(11)) != nullptr) {
+        return kRefusal;
+    }
+    return nullptr;
+}
+
+const char* filled_in(const std::string& value) {
+    return value.find_first_not_of(" \t\r\n") == std::string::npos ? "不能为空" : nullptr;
+}
+
+const char* dose_times(const std::vector<std::string>& value) {
+    std::set<std::string_view> seen;
+    for (const std::string& time : value) {
+        if (time.empty() || clock_time(time) != nullptr) {
+            return "服药时间须为 00:00 到 23:59 之间的“时:分”";
+        }
+        if (!seen.insert(time).second) {
+            return "同一服药时间填写了两次";
+        }
+    }
+    return nullptr;
+}
+
+const char* weekdays(const std::vector<int64_t>& value) {
+    std::set<int64_t> seen;
+    for (const int64_t day : value) {
+        if (day < 1 || day > 7) {
+            return "星期须为 1（星期一）到 7（星期日）";
+        }
+        if (!seen.insert(day).second) {
+            return "同一星期几填写了两次";
+        }
+    }
+    return nullptr;
+}
+
+const char* day_interval(const int64_t& value) {
+    return value >= 1 ? nullptr : "间隔天数须为不小于 1 的整数";
+}
 
 const char* clock_time(const std::string& value) {
     if (value.empty()) {

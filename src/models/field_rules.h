@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kinfolio::rules {
 
@@ -14,6 +15,21 @@ namespace kinfolio::rules {
 
 // A local time of day "HH:MM" from 00:00 to 23:59, or "" (not given).
 const char* clock_time(const std::string& value);
+
+// A calendar date "YYYY-MM-DD" that exists (2026-02-29 does not).
+const char* calendar_date(const std::string& value);
+// A calendar date, or "" (not given).
+const char* calendar_date_or_empty(const std::string& value);
+// A local wall-clock minute "YYYY-MM-DDTHH:MM".
+const char* local_minute(const std::string& value);
+// A text that is not empty once spaces are ignored.
+const char* filled_in(const std::string& value);
+// The times of day of a medicine plan: each "HH:MM" (none empty), none twice.
+const char* dose_times(const std::vector<std::string>& value);
+// Weekdays 1 (Monday) to 7, none twice; empty means any day.
+const char* weekdays(const std::vector<int64_t>& value);
+// A whole number of days, at least 1.
+const char* day_interval(const int64_t& value);
 
 // The words a text field holds. `name` is the name of the page's type for
 // them. `refusal` is the reason a word outside the list is refused, where
@@ -66,17 +82,27 @@ inline constexpr std::array<std::string_view, 2> kSafetyCopyReasonWords = {"wipe
 inline constexpr ValueList kSafetyCopyReasons{"SafetyCopyReason", kSafetyCopyReasonWords};
 
 // What a deleted item kept for putting back is (the core writes them).
-inline constexpr std::array<std::string_view, 4> kDeletedKindWords = {"member", "vital", "record",
-                                                                      "lab_panel"};
+inline constexpr std::array<std::string_view, 5> kDeletedKindWords = {"member", "vital", "record",
+                                                                      "medication", "lab_panel"};
 inline constexpr ValueList kDeletedKinds{"DeletedKind", kDeletedKindWords};
+
+// What was recorded of a scheduled dose.
+inline constexpr std::array<std::string_view, 2> kDoseStatusWords = {"taken", "skipped"};
+inline constexpr ValueList kDoseStatuses{"DoseStatus", kDoseStatusWords,
+                                         "服药状态须为“taken”（已服用）或“skipped”（跳过）"};
+
+// The state of a dose in the dose log (the core works it out).
+inline constexpr std::array<std::string_view, 5> kDoseStateWords = {"taken", "late", "skipped", "missed",
+                                                                    "pending"};
+inline constexpr ValueList kDoseStates{"DoseState", kDoseStateWords};
 
 // A lab result outside its range: above, below, or "" (within, or no range).
 inline constexpr std::array<std::string_view, 3> kLabFlagWords = {"", "high", "low"};
 inline constexpr ValueList kLabFlags{"LabFlag", kLabFlagWords, "化验结果的标记须为 high、low 或留空"};
 
 // Every list, for the page's contract.
-inline constexpr std::array<const ValueList*, 10> kValueLists = {
-    &kGenders,   &kRelationships, &kRecordTypes,       &kMeasurementContexts, &kBloodTypes,
-    &kRhFactors, &kRestoreModes,  &kSafetyCopyReasons, &kDeletedKinds,        &kLabFlags};
+inline constexpr std::array<const ValueList*, 12> kValueLists = {
+    &kGenders,      &kRelationships,     &kRecordTypes,  &kMeasurementContexts, &kBloodTypes, &kRhFactors,
+    &kRestoreModes, &kSafetyCopyReasons, &kDeletedKinds, &kDoseStatuses,        &kDoseStates, &kLabFlags};
 
 }  // namespace kinfolio::rules

@@ -134,6 +134,58 @@ struct Description<MedicalRecord> {
         field("updated_at", &MedicalRecord::updated_at));
 };
 
+template <>
+struct Description<Medication> {
+    static constexpr std::string_view name = "Medication";
+    static constexpr std::string_view label = "用药计划";
+    static constexpr std::string_view table = "medications";
+    static constexpr auto fields = std::make_tuple(
+        field("id", &Medication::id, Written::OnCreate),
+        field("member_id", &Medication::member_id, Written::OnCreate),
+        field("name", &Medication::name, Written::Always, Presence::Required, rules::filled_in),
+        field("dose", &Medication::dose),
+        field("times", &Medication::times, Written::Always, Presence::Required, rules::dose_times),
+        field("every_days", &Medication::every_days, Written::Always, Presence::Required,
+              rules::day_interval),
+        field("weekdays", &Medication::weekdays, Written::Always, Presence::Required, rules::weekdays),
+        field("as_needed", &Medication::as_needed),
+        field("start_date", &Medication::start_date, Written::Always, Presence::Required,
+              rules::calendar_date),
+        field("stop_date", &Medication::stop_date, Written::Always, Presence::Required,
+              rules::calendar_date_or_empty),
+        field("stop_reason", &Medication::stop_reason), field("reason", &Medication::reason),
+        field("prescriber", &Medication::prescriber), field("notes", &Medication::notes),
+        field("reminders", &Medication::reminders),
+        field("created_at", &Medication::created_at, Written::OnCreate),
+        field("updated_at", &Medication::updated_at),
+        field("source_record_id", &Medication::source_record_id, Written::Always, Presence::Optional));
+};
+
+template <>
+struct Description<DoseRecord> {
+    static constexpr std::string_view name = "DoseRecord";
+    static constexpr std::string_view label = "服药记录";
+    static constexpr std::string_view table = "dose_log";
+    static constexpr auto fields = std::make_tuple(
+        field("id", &DoseRecord::id, Written::OnCreate),
+        field("medication_id", &DoseRecord::medication_id, Written::OnCreate),
+        field("scheduled_at", &DoseRecord::scheduled_at, Written::OnCreate, Presence::Required,
+              rules::local_minute),
+        field("status", &DoseRecord::status, Written::Always, Presence::Required, rules::kDoseStatuses),
+        field("recorded_at", &DoseRecord::recorded_at), field("updated_at", &DoseRecord::updated_at));
+};
+
+// Written only (the dose log's answer); never read or stored.
+template <>
+struct Description<DoseLogEntry> {
+    static constexpr std::string_view name = "DoseLogEntry";
+    static constexpr auto fields = std::make_tuple(
+        field("medication_id", &DoseLogEntry::medication_id),
+        field("scheduled_at", &DoseLogEntry::scheduled_at),
+        field("status", &DoseLogEntry::status, Written::Always, Presence::Required, rules::kDoseStates),
+        field("recorded_at", &DoseLogEntry::recorded_at));
+};
+
 // A row of a panel: never stored alone (the panel's `results` column holds
 // its rows as a JSON array).
 template <>
@@ -165,11 +217,12 @@ template <>
 struct Description<AppSettings> {
     static constexpr std::string_view name = "AppSettings";
     static constexpr std::string_view label = "设置";
-    static constexpr auto fields =
-        std::make_tuple(field("auto_lock_minutes", &AppSettings::auto_lock_minutes),
-                        field("default_member_id", &AppSettings::default_member_id),
-                        field("lock_on_desktop_lock", &AppSettings::lock_on_desktop_lock, Written::Always,
-                              Presence::Optional));
+    static constexpr auto fields = std::make_tuple(
+        field("auto_lock_minutes", &AppSettings::auto_lock_minutes),
+        field("default_member_id", &AppSettings::default_member_id),
+        field("lock_on_desktop_lock", &AppSettings::lock_on_desktop_lock, Written::Always,
+              Presence::Optional),
+        field("show_medicine_names", &AppSettings::show_medicine_names, Written::Always, Presence::Optional));
 };
 
 // Written only (the dashboard's answer); never read or stored.
@@ -182,7 +235,9 @@ struct Description<HealthSummary> {
                         field("total_vitals", &HealthSummary::total_vitals),
                         field("allergies_count", &HealthSummary::allergies_count),
                         field("medications_count", &HealthSummary::medications_count),
-                        field("latest_vitals", &HealthSummary::latest_vitals));
+                        field("latest_vitals", &HealthSummary::latest_vitals),
+                        field("plans_count", &HealthSummary::plans_count),
+                        field("current_plans_count", &HealthSummary::current_plans_count));
 };
 
 template <typename Record>

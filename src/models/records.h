@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kinfolio {
@@ -76,6 +77,68 @@ struct MedicalRecord {
     bool operator==(const MedicalRecord&) const = default;
 };
 
+// A member's medicine plan: what is taken, how much and when. A plan is
+// current from its start date until its stop date (the first day it is no
+// longer taken; "" while ongoing). Dates are local "YYYY-MM-DD".
+struct Medication {
+    std::string id;
+    std::string member_id;
+    std::string name;
+    std::string dose;                // amount and unit as written, e.g. "5 mg", "1 片"
+    std::vector<std::string> times;  // local "HH:MM" of each dose of a day
+    int64_t every_days = 1;          // taken on every N-th day from the start date
+    std::vector<int64_t> weekdays;   // 1 (Monday) to 7; empty = any day
+    bool as_needed = false;          // no schedule: doses are recorded as taken
+    std::string start_date;
+    std::string stop_date;  // "" = ongoing
+    std::string stop_reason;
+    std::string reason;
+    std::string prescriber;
+    std::string notes;
+    bool reminders = true;
+    std::string created_at;
+    std::string updated_at;
+    // The 常用药 record this plan was made from ("" when none).
+    std::string source_record_id{};
+
+    bool operator==(const Medication&) const = default;
+};
+
+// One recorded dose of a plan: taken or skipped, for the dose scheduled at
+// the local wall-clock `scheduled_at` ("YYYY-MM-DDTHH:MM"). The id is
+// `medication_id` + "@" + `scheduled_at`, so a dose has one row however
+// often it is recorded. `recorded_at` is the UTC instant it was recorded
+// ("YYYY-MM-DDTHH:MM:SS.sssZ"), `updated_at` the same stamp (what a merge
+// compares).
+struct DoseRecord {
+    std::string id;
+    std::string medication_id;
+    std::string scheduled_at;
+    std::string status;  // "taken" | "skipped"
+    std::string recorded_at;
+    std::string updated_at;
+
+    bool operator==(const DoseRecord&) const = default;
+};
+
+// The id of the dose of plan `medication_id` scheduled at `scheduled_at`.
+inline std::string dose_id(std::string_view medication_id, std::string_view scheduled_at) {
+    return std::string(medication_id) + "@" + std::string(scheduled_at);
+}
+
+// One scheduled (or recorded) dose as the dose log shows it. `status` is
+// "taken", "late" (taken more than an hour after its time), "skipped",
+// "missed" (not recorded three hours after its time) or "pending";
+// `recorded_at` is "" until the dose is recorded.
+struct DoseLogEntry {
+    std::string medication_id;
+    std::string scheduled_at;
+    std::string status;
+    std::string recorded_at;
+
+    bool operator==(const DoseLogEntry&) const = default;
+};
+
 // One row of a lab panel, as printed on the report: `test` is a catalogue
 // key (labs/lab_catalogue.json) or the person's own name for a test the
 // catalogue lacks; `value`, `unit` and `range_text` are kept as printed
@@ -112,6 +175,8 @@ struct AppSettings {
     std::string default_member_id;
     // Lock the app when the desktop session locks (or the machine sleeps).
     bool lock_on_desktop_lock = true;
+    // Name the medicine and its dose in reminders (off: only "<member> 的用药时间到了").
+    bool show_medicine_names = true;
 
     bool operator==(const AppSettings&) const = default;
 };
@@ -121,8 +186,11 @@ struct HealthSummary {
     int64_t total_records = 0;
     int64_t total_vitals = 0;
     int64_t allergies_count = 0;
-    int64_t medications_count = 0;
+    int64_t medications_count = 0;  // 常用药 records
     std::optional<VitalSign> latest_vitals;
+    // The member's medicine plans, and those current on the local date of the store's clock.
+    int64_t plans_count = 0;
+    int64_t current_plans_count = 0;
 
     bool operator==(const HealthSummary&) const = default;
 };

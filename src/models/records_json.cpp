@@ -106,6 +106,43 @@ std::optional<std::string> read_value(std::string_view key, const Json* found, P
     return std::nullopt;
 }
 
+std::optional<std::string> read_value(std::string_view key, const Json* found, Presence,
+                                      std::vector<std::string>& out) {
+    if (found == nullptr) {
+        return "缺少字段" + quoted(key);
+    }
+    if (!found->is_array()) {
+        return wrong_type(key, "文本列表");
+    }
+    out.clear();
+    for (const Json& element : *found) {
+        if (!element.is_string()) {
+            return wrong_type(key, "文本列表");
+        }
+        out.push_back(element.get<std::string>());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> read_value(std::string_view key, const Json* found, Presence,
+                                      std::vector<int64_t>& out) {
+    if (found == nullptr) {
+        return "缺少字段" + quoted(key);
+    }
+    if (!found->is_array()) {
+        return wrong_type(key, "整数列表");
+    }
+    out.clear();
+    for (const Json& element : *found) {
+        const auto number = integer_within<int64_t>(element);
+        if (!number) {
+            return wrong_type(key, "整数列表");
+        }
+        out.push_back(*number);
+    }
+    return std::nullopt;
+}
+
 template <typename Record>
 std::expected<Record, std::string> read_record(const Json& value);
 
@@ -189,6 +226,35 @@ std::expected<MedicalRecord, std::string> record_from_json(const Json& value) {
     return read_record<MedicalRecord>(value);
 }
 
+std::expected<Medication, std::string> medication_from_json(const Json& value) {
+    auto medication = read_record<Medication>(value);
+    if (!medication) {
+        return medication;
+    }
+    if (const char* problem = medication_problem(*medication)) {
+        return std::unexpected(std::string(problem));
+    }
+    return medication;
+}
+
+const char* medication_problem(const Medication& medication) {
+    if (!medication.stop_date.empty() && medication.stop_date < medication.start_date) {
+        return "停用日期不能早于开始日期";
+    }
+    if (!medication.as_needed && medication.times.empty()) {
+        return "请至少填写一个服药时间，或选择“按需服用”";
+    }
+    return nullptr;
+}
+
+std::expected<DoseRecord, std::string> dose_record_from_json(const Json& value) {
+    auto dose = read_record<DoseRecord>(value);
+    if (dose && dose->id != dose_id(dose->medication_id, dose->scheduled_at)) {
+        return std::unexpected("字段“id”须为“medication_id@scheduled_at”");
+    }
+    return dose;
+}
+
 std::expected<LabPanel, std::string> lab_panel_from_json(const Json& value) {
     return read_record<LabPanel>(value);
 }
@@ -204,6 +270,14 @@ std::expected<std::vector<LabResult>, std::string> lab_results_from_json_text(st
 
 std::expected<AppSettings, std::string> settings_from_json(const Json& value) {
     return read_record<AppSettings>(value);
+}
+
+std::expected<RecurringItem, std::string> recurring_item_from_json(const Json& value) {
+    return read_record<RecurringItem>(value);
+}
+
+std::expected<ScheduleOverride, std::string> schedule_override_from_json(const Json& value) {
+    return read_record<ScheduleOverride>(value);
 }
 
 }  // namespace kinfolio

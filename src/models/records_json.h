@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "models/due_records.h"
 #include "models/records.h"
 
 namespace kinfolio {
@@ -28,6 +29,17 @@ std::expected<FamilyMember, std::string> member_from_json(const nlohmann::json& 
 std::expected<VitalSign, std::string> vital_from_json(const nlohmann::json& value);
 std::expected<MedicalRecord, std::string> record_from_json(const nlohmann::json& value);
 std::expected<AppSettings, std::string> settings_from_json(const nlohmann::json& value);
+std::expected<RecurringItem, std::string> recurring_item_from_json(const nlohmann::json& value);
+std::expected<ScheduleOverride, std::string> schedule_override_from_json(const nlohmann::json& value);
+
+// A plan is also refused when its stop date is before its start date, or
+// when it has no time of day and is not taken as needed.
+std::expected<Medication, std::string> medication_from_json(const nlohmann::json& value);
+// Why a plan whose fields are each well formed is refused as a whole, or null.
+const char* medication_problem(const Medication& medication);
+
+// A dose record is also refused when its id is not dose_id of its plan and time.
+std::expected<DoseRecord, std::string> dose_record_from_json(const nlohmann::json& value);
 // A lab panel; its `results` must be an array of valid rows.
 std::expected<LabPanel, std::string> lab_panel_from_json(const nlohmann::json& value);
 // A panel's results from their compact JSON text (the stored column).

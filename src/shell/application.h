@@ -68,11 +68,12 @@ private:
 using SetupStep = std::function<void(Application&)>;
 
 // Receives every command the page sends through the bridge: the request
-// text {"cmd": NAME, "args": {...}}. The page's commands run on one command
+// text {"cmd": NAME, "args": {...}}, its buffer handed over (the handler may
+// take it; what is left is cleansed after). The page's commands run on one command
 // thread of their own, one call at a time in the order sent, so a slow one
 // never freezes the window; each is answered exactly once (see
 // CommandQueue for the answer to a command a lock overtook).
-using CommandHandler = std::function<CommandAnswer(Application&, std::string_view request_json)>;
+using CommandHandler = std::function<CommandAnswer(Application&, std::string& request_json)>;
 
 // The core's side of a lock the shell takes for its own reasons: the web
 // process died, the desktop locked, the machine is going to sleep. Called on

@@ -32,8 +32,10 @@ using AnswerSink = std::move_only_function<void(CommandAnswer)>;
 // began between the queue's check and the core's).
 class CommandQueue {
 public:
-    // Runs one request and returns its answer (on the command thread).
-    using Run = std::function<CommandAnswer(std::string_view request)>;
+    // Runs one request and returns its answer (on the command thread). The
+    // request's buffer is handed over: the run may take it (the core reads a
+    // large argument inside it); whatever is left of it is cleansed after.
+    using Run = std::function<CommandAnswer(std::string& request)>;
     // Locks the core at once and answers whether it was unlocked. Called on
     // the thread that calls lock_now, and on the command thread for the
     // lock that follows an overlapped command.

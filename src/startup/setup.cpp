@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "reminders/autostart.h"
 #include "startup/database_files.h"
 #include "text/utf8.h"
 
@@ -84,6 +85,7 @@ std::expected<std::shared_ptr<AppState>, std::string> open_app_state(const std::
     auto state = std::make_shared<AppState>();
     state->database = std::move(*opened);
     state->safety_copies = SafetyCopies::beside(path);
+    state->autostart = reminders::autostart_places();
     return state;
 }
 

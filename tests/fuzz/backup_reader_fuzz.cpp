@@ -2,10 +2,9 @@
 //
 // The reader must answer every text with a document or a BadBackup error,
 // never crash, throw or leak. A document it accepts must keep its promises:
-// no id twice within a table, every measurement's and record's member among
-// the members; and writing its rows back out and reading them again must
-// give the same rows (nothing accepted is lost or altered on the way
-// through the JSON writer).
+// no id twice within a table, every measurement's, record's and plan's
+// member among the members, every dose's plan among the plans; and writing its rows back out and reading them
+// again must give the same rows (nothing accepted is lost or altered on the way through the JSON writer).
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +39,14 @@ std::string written(const BackupDocument& document) {
     write_rows(out, "vital_signs", document.rows.vital_signs);
     out.put_syntax(',');
     write_rows(out, "medical_records", document.rows.medical_records);
+    out.put_syntax(',');
+    write_rows(out, "medications", document.rows.medications);
+    out.put_syntax(',');
+    write_rows(out, "dose_log", document.rows.dose_log);
+    out.put_syntax(',');
+    write_rows(out, "recurring_items", document.rows.recurring_items);
+    out.put_syntax(',');
+    write_rows(out, "schedule_overrides", document.rows.schedule_overrides);
     out.put_syntax(',');
     write_rows(out, "lab_panels", document.rows.lab_panels);
     out.put_syntax('}');
@@ -83,16 +90,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const FamilyMember& member : rows.members) {
         members.insert(member.id);
     }
+    std::unordered_set<std::string_view> plans;
+    for (const Medication& plan : rows.medications) {
+        plans.insert(plan.id);
+    }
+    bool doses_known = true;
+    for (const DoseRecord& dose : rows.dose_log) {
+        doses_known = doses_known && plans.contains(dose.medication_id);
+    }
     if (document->format_version < 1 || document->format_version > kBackupFormatVersion ||
         !ids_unique(rows.members) || !ids_unique(rows.vital_signs) || !ids_unique(rows.medical_records) ||
-        !ids_unique(rows.lab_panels) || !members_known(rows.vital_signs, members) ||
-        !members_known(rows.medical_records, members) || !members_known(rows.lab_panels, members)) {
+        !ids_unique(rows.medications) || !ids_unique(rows.dose_log) || !ids_unique(rows.recurring_items) ||
+        !ids_unique(rows.schedule_overrides) || !ids_unique(rows.lab_panels) ||
+        !members_known(rows.vital_signs, members) || !members_known(rows.medical_records, members) ||
+        !members_known(rows.medications, members) || !doses_known ||
+        !members_known(rows.recurring_items, members) || !members_known(rows.schedule_overrides, members) ||
+        !members_known(rows.lab_panels, members)) {
         std::abort();
     }
     const auto again = read_backup_document(written(*document));
     if (!again || again->format_version != document->format_version || again->rows.members != rows.members ||
         again->rows.vital_signs != rows.vital_signs || again->rows.medical_records != rows.medical_records ||
-        again->rows.lab_panels != rows.lab_panels) {
+        again->rows.medications != rows.medications || again->rows.dose_log != rows.dose_log ||
+        again->rows.recurring_items != rows.recurring_items ||
+        again->rows.schedule_overrides != rows.schedule_overrides || again->rows.lab_panels != rows.lab_panels) {
         std::abort();
     }
     return 0;

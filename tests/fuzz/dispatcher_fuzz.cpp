@@ -4,6 +4,9 @@
 // Input layout: byte 0 chooses the lock state (odd = unlocked), the bytes up
 // to the first newline are the command name, the rest is the arguments text
 // (parsed as JSON; text that does not parse is dispatched as a JSON string).
+// The arguments text is also read by the request reader with every string
+// value decoded by the reader itself, and the request in a buffer handed
+// over to it, which must give the same values.
 //
 // setup_master_password and unlock run two 19 MiB Argon2id computations per
 // call, and export_encrypted_backup one of 64 MiB, which would cut the
@@ -24,6 +27,7 @@
 
 #include "commands/app_state.h"
 #include "commands/dispatcher.h"
+#include "commands/request_reader.h"
 #include "crypto/key_handling.h"
 
 namespace {
@@ -71,6 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     nlohmann::json args = nlohmann::json::parse(args_text, nullptr, /*allow_exceptions=*/false);
+    // The request reader reads every text as the JSON library does, also
+    // when it unescapes every string value itself.
+    const nlohmann::json read = kinfolio::commands::read_request(args_text, 1);
+    if (read.is_discarded() != args.is_discarded() || (!read.is_discarded() && read != args)) {
+        std::abort();
+    }
     if (args.is_discarded()) {
         args = std::string(args_text);
     }
@@ -87,5 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
         R"(,"args":)" + std::string(args_text) + "}";
     (void)kinfolio::commands::handle_request(app, request);
+    // Read in its own buffer, the request's first string of four bytes or
+    // more (the command's name, when it is that long) is decoded in place.
+    const nlohmann::json parsed = nlohmann::json::parse(request, nullptr, /*allow_exceptions=*/false);
+    std::string buffer = request;
+    const nlohmann::json in_place = kinfolio::commands::read_request_in_place(buffer, 4);
+    if (in_place.is_discarded() != parsed.is_discarded() ||
+        (!in_place.is_discarded() && in_place != parsed) || !buffer.empty()) {
+        std::abort();
+    }
     return 0;
 }

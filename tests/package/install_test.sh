@@ -29,12 +29,17 @@ trap 'remove_package; rm -rf "$home"' EXIT
 
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >/dev/null
 for installed in /usr/bin/kinfolio /usr/share/applications/org.kinfolio.Mendora.desktop \
-  /usr/share/metainfo/org.kinfolio.Mendora.metainfo.xml; do
+  /usr/share/metainfo/org.kinfolio.Mendora.metainfo.xml /etc/xdg/autostart/org.kinfolio.Mendora.Reminders.desktop; do
   if [[ ! -e "$installed" ]]; then
     echo "install_test: FAILED: the package did not install $installed" >&2
     exit 1
   fi
 done
+
+if ! grep -qx 'Exec=kinfolio --reminders' /etc/xdg/autostart/org.kinfolio.Mendora.Reminders.desktop; then
+  echo "install_test: FAILED: the autostart entry does not start kinfolio --reminders" >&2
+  exit 1
+fi
 
 tests/e2e/headless python3 tests/e2e/product_window.py --binary /usr/bin/kinfolio --home "$home"
 

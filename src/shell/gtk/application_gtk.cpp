@@ -174,7 +174,7 @@ std::expected<int, std::string> Builder::run(Context context) {
     shell.command_handler = std::move(command_handler_);
     shell.lock_hooks = std::move(lock_hooks_);
     shell.command_queue = std::make_unique<CommandQueue>(
-        [&shell](std::string_view request) {
+        [&shell](std::string& request) {
             return shell.command_handler ? shell.command_handler(shell.application, request)
                                          : CommandAnswer{false, "no command handler"};
         },

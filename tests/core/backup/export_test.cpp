@@ -1,3 +1,4 @@
+#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,14 +12,18 @@ namespace {
 
 using nlohmann::json;
 
-TEST_F(CommandTest, ExportOfAnEmptyDatabaseIsSevenLines) {
+TEST_F(CommandTest, ExportOfAnEmptyDatabaseHoldsEveryArrayEmpty) {
     set_up_password();
     EXPECT_EQ(ok("export_data").get<std::string>(),
               "{\n"
+              "  \"dose_log\": [],\n"
               "  \"format_version\": 4,\n"
               "  \"lab_panels\": [],\n"
               "  \"medical_records\": [],\n"
+              "  \"medications\": [],\n"
               "  \"members\": [],\n"
+              "  \"recurring_items\": [],\n"
+              "  \"schedule_overrides\": [],\n"
               "  \"vital_signs\": []\n"
               "}");
 }
@@ -38,8 +43,23 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
     json record = record_json("ra", "a", "allergy", "2024-02-02");
     record["hospital"] = "协和\"医院\"";
     ok("create_record", {{"record", record}});
+    json plan = medication_json("pa", "a", "2024-03-01", {"08:00", "20:00"});
+    plan["weekdays"] = {1, 5};
+    ok("create_medication", {{"medication", plan}});
+    state_->now = [] { return std::chrono::system_clock::from_time_t(1709280000); };  // 2024-03-01T08:00Z
+    ok("record_dose", {{"medicationId", "pa"}, {"scheduledAt", "2024-03-01T08:00"}, {"status", "taken"}});
 
     const std::string expected = R"({
+  "dose_log": [
+    {
+      "id": "pa@2024-03-01T08:00",
+      "medication_id": "pa",
+      "recorded_at": "2024-03-01T08:00:00.000Z",
+      "scheduled_at": "2024-03-01T08:00",
+      "status": "taken",
+      "updated_at": "2024-03-01T08:00:00.000Z"
+    }
+  ],
   "format_version": 4,
   "lab_panels": [],
   "medical_records": [
@@ -55,6 +75,34 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
       "record_type": "allergy",
       "title": "t-ra",
       "updated_at": "2024-02-02T09:00:00.000Z"
+    }
+  ],
+  "medications": [
+    {
+      "as_needed": false,
+      "created_at": "2024-03-01T07:00:00.000Z",
+      "dose": "5 mg",
+      "every_days": 1,
+      "id": "pa",
+      "member_id": "a",
+      "name": "药-pa",
+      "notes": "",
+      "prescriber": "",
+      "reason": "",
+      "reminders": true,
+      "source_record_id": "",
+      "start_date": "2024-03-01",
+      "stop_date": "",
+      "stop_reason": "",
+      "times": [
+        "08:00",
+        "20:00"
+      ],
+      "updated_at": "2024-03-01T07:00:00.000Z",
+      "weekdays": [
+        1,
+        5
+      ]
     }
   ],
   "members": [
@@ -91,6 +139,8 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
       "updated_at": "2024-01-01T00:00:00.000Z"
     }
   ],
+  "recurring_items": [],
+  "schedule_overrides": [],
   "vital_signs": [
     {
       "blood_sugar": null,

@@ -1,4 +1,5 @@
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "backup/document.h"
 #include "commands/command_fixture.h"
 #include "db/database_fixture.h"
+#include "models/dose_schedule.h"
 
 namespace kinfolio::testing {
 namespace {
@@ -64,6 +66,24 @@ protected:
         record["updated_at"] = "2024-05-05T10:00:00.000Z";
         ok("create_record", {{"record", record}});
         ok("create_record", {{"record", record_json("r-b", "b", "vaccine", "2022-06-01")}});
+
+        // A stopped plan on chosen weekdays with two doses recorded, and one taken as needed.
+        json stopped = medication_json("p-a", "a", "2024-03-04", {"20:00", "08:00"});
+        stopped.update({{"weekdays", {1, 3, 5}},
+                        {"every_days", 2},
+                        {"stop_date", "2024-04-01"},
+                        {"stop_reason", "血压\"正常\""},
+                        {"reminders", false},
+                        {"source_record_id", "r-a"}});
+        ok("create_medication", {{"medication", stopped}});
+        json as_needed = medication_json("p-b", "b", "2024-01-01", {});
+        as_needed["as_needed"] = true;
+        ok("create_medication", {{"medication", as_needed}});
+        state_->now = [] { return doses::Clock::from_time_t(1710000000); };
+        ok("record_dose",
+           {{"medicationId", "p-a"}, {"scheduledAt", "2024-03-04T08:00"}, {"status", "taken"}});
+        ok("record_dose",
+           {{"medicationId", "p-a"}, {"scheduledAt", "2024-03-06T20:00"}, {"status", "skipped"}});
     }
 };
 
@@ -87,6 +107,10 @@ TEST_F(RestoreTest, ExportWipeRestoreExportGivesTheSameBytes) {
                              {"members", counts(2, 0, 0, 0)},
                              {"vital_signs", counts(4, 0, 0, 0)},
                              {"medical_records", counts(2, 0, 0, 0)},
+                             {"medications", counts(2, 0, 0, 0)},
+                             {"dose_log", counts(2, 0, 0, 0)},
+                             {"recurring_items", counts(0, 0, 0, 0)},
+                             {"schedule_overrides", counts(0, 0, 0, 0)},
                              {"lab_panels", counts(0, 0, 0, 0)}}));
     EXPECT_EQ(exported(), backup);
 }
@@ -115,17 +139,24 @@ TEST_F(RestoreTest, ReplaceLeavesExactlyTheBackupAndKeepsSettingsAndThePassword)
         EXPECT_EQ(exported(), backup);
         EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 17},
                                             {"default_member_id", c.default_after},
-                                            {"lock_on_desktop_lock", true}}));
+                                            {"lock_on_desktop_lock", true},
+                                            {"show_medicine_names", true}}));
         // Put the extra member back for the next case.
         ok("create_member", {{"member", member_json("c", "Carl", false, "2024-06-01T00:00:00.000Z")}});
     }
     // The counts of a replace over changed data: c and v-c removed, r-b added again.
+    // c's plan and its dose removed with it.
     ok("create_vital", {{"vital", vital_json("v-c", "c", "2024-06-02")}});
     ok("delete_record", {{"id", "r-b"}});
+    ok("create_medication", {{"medication", medication_json("p-c", "c", "2024-06-01")}});
+    ok("record_dose", {{"medicationId", "p-c"}, {"scheduledAt", "2024-06-02T08:00"}, {"status", "taken"}});
     const json summary = restore(backup, "replace");
     EXPECT_EQ(summary["members"], counts(0, 2, 0, 1));
     EXPECT_EQ(summary["vital_signs"], counts(0, 4, 0, 1));
     EXPECT_EQ(summary["medical_records"], counts(1, 1, 0, 0));
+    EXPECT_EQ(summary["medications"], counts(0, 2, 0, 1));
+    EXPECT_EQ(summary["dose_log"], counts(0, 2, 0, 1));
+    EXPECT_EQ(exported(), backup);
 
     ok("lock");
     EXPECT_EQ(ok("unlock", {{"password", "secret"}}), nullptr);
@@ -296,6 +327,32 @@ TEST_F(RestoreTest, ABadBackupChangesNothingAndSaysWhatAndWhere) {
         {"version zero", edit([](json& b) { b["format_version"] = 0; }), "", "“format_version”须为正整数"},
         {"version fraction", edit([](json& b) { b["format_version"] = 1.5; }), "",
          "“format_version”须为正整数"},
+        {"a version-4 backup without plans", edit([](json& b) { b.erase("medications"); }), "",
+         "缺少“medications”数组"},
+        {"a version-4 backup without doses", edit([](json& b) { b.erase("dose_log"); }), "",
+         "缺少“dose_log”数组"},
+        {"a version-4 backup without recurring items", edit([](json& b) { b.erase("recurring_items"); }), "",
+         "缺少“recurring_items”数组"},
+        {"a version-4 backup without schedule changes", edit([](json& b) { b.erase("schedule_overrides"); }),
+         "", "缺少“schedule_overrides”数组"},
+        {"a version-4 backup without lab panels", edit([](json& b) { b.erase("lab_panels"); }), "",
+         "缺少“lab_panels”数组"},
+        {"plan of a stranger", edit([](json& b) { b["medications"][0]["member_id"] = "ghost"; }), "",
+         "medications 第 1 条: 所属成员“ghost”不在备份的 members 中"},
+        {"plan time not on the clock", edit([](json& b) { b["medications"][1]["times"][0] = "8点"; }), "",
+         "medications 第 2 条: 字段“times”：服药时间须为 00:00 到 23:59 之间的“时:分”"},
+        {"plan weekdays not numbers", edit([](json& b) { b["medications"][1]["weekdays"] = {"周一"}; }), "",
+         "medications 第 2 条: 字段“weekdays”须为整数列表"},
+        {"plan stopped before it started",
+         edit([](json& b) { b["medications"][1]["stop_date"] = "2024-03-01"; }), "",
+         "medications 第 2 条: 停用日期不能早于开始日期"},
+        {"dose of a stranger plan", edit([](json& b) {
+             b["dose_log"][0]["medication_id"] = "ghost";
+             b["dose_log"][0]["id"] = "ghost@2024-03-04T08:00";
+         }),
+         "", "dose_log 第 1 条: 所属用药计划“ghost”不在备份的 medications 中"},
+        {"dose id not its plan and time", edit([](json& b) { b["dose_log"][1]["id"] = "other"; }), "",
+         "dose_log 第 2 条: 字段“id”须为“medication_id@scheduled_at”"},
         {"array twice", nullptr,
          R"({"members": [], "members": [], "medical_records": [], "vital_signs": []})",
          "“members”出现了两次"},
@@ -373,13 +430,48 @@ TEST_F(RestoreTest, MergeKeepsTheNewerSideOfEachId) {
     };
     // Every member owns the measurements and records of the same case, so a
     // winning row is seen by its texts ("here"/"backup").
-    json backup = {{"format_version", kBackupFormatVersion},
-                   {"members", json::array()},
-                   {"vital_signs", json::array()},
-                   {"medical_records", json::array()}};
+    // Its plans too; the doses of each case belong to one plan on both sides.
+    json backup = {{"format_version", kBackupFormatVersion}, {"members", json::array()},
+                   {"vital_signs", json::array()},           {"medical_records", json::array()},
+                   {"medications", json::array()},           {"dose_log", json::array()},
+                   {"recurring_items", json::array()},       {"schedule_overrides", json::array()},
+                   {"lab_panels", json::array()}};
     // The backup's member of each case, who owns its rows there.
     backup["members"].push_back(member_json("owner", "backup", false, "2000-01-01T00:00:00.000Z"));
     ok("create_member", {{"member", member_json("owner", "here", false, "2000-01-01T00:00:00.000Z")}});
+    const json dosed_plan = medication_json("dosed", "owner", "2024-01-01");
+    backup["medications"].push_back(dosed_plan);
+    ok("create_medication", {{"medication", dosed_plan}});
+    int day = 0;
+    for (const Case& c : cases) {
+        const auto plan = [&](const std::string& side, const std::string& time) {
+            json row = medication_json("p-" + c.id, "owner", "2024-01-01");
+            row["notes"] = side;
+            row["created_at"] = "2000-01-01T00:00:00.000Z";
+            row["updated_at"] = time;
+            return row;
+        };
+        // "taken" here, "skipped" in the backup.
+        const std::string scheduled_at = "2024-01-0" + std::to_string(++day) + "T08:00";
+        const auto dose = [&](const std::string& status, const std::string& time) {
+            return DoseRecord{dose_id("dosed", scheduled_at), "dosed", scheduled_at, status, time, time};
+        };
+        if (!c.here.empty()) {
+            ok("create_medication", {{"medication", plan("here", c.here)}});
+            ASSERT_TRUE(state_->database->save_dose(dose("taken", c.here)));
+        }
+        if (!c.backup.empty()) {
+            backup["medications"].push_back(plan("backup", c.backup));
+            const DoseRecord row = dose("skipped", c.backup);
+            backup["dose_log"].push_back({{"id", row.id},
+                                          {"medication_id", row.medication_id},
+                                          {"scheduled_at", row.scheduled_at},
+                                          {"status", row.status},
+                                          {"recorded_at", row.recorded_at},
+                                          {"updated_at", row.updated_at}});
+        }
+    }
+    day = 0;
     for (const Case& c : cases) {
         const auto member = [&](const std::string& side, const std::string& time) {
             json row = member_json("m-" + c.id, side, false, "2000-01-01T00:00:00.000Z");
@@ -417,10 +509,19 @@ TEST_F(RestoreTest, MergeKeepsTheNewerSideOfEachId) {
     EXPECT_EQ(summary["members"], counts(1, 2, 6, 0));
     EXPECT_EQ(summary["vital_signs"], counts(1, 2, 5, 0));
     EXPECT_EQ(summary["medical_records"], counts(1, 2, 5, 0));
+    EXPECT_EQ(summary["medications"], counts(1, 2, 6, 0));  // and the dosed plan, a tie
+    EXPECT_EQ(summary["dose_log"], counts(1, 2, 5, 0));
 
     const json members = ok("get_all_members");
     const json vitals = ok("get_vitals", {{"memberId", "owner"}});
     const json records = ok("get_records", {{"memberId", "owner"}, {"recordType", ""}});
+    const json plans = ok("get_medications", {{"memberId", "owner"}});
+    std::map<std::string, std::string> dose_status;
+    const auto doses = state_->database->get_doses_of_member("owner");
+    ASSERT_TRUE(doses);
+    for (const DoseRecord& dose : *doses) {
+        dose_status[dose.scheduled_at] = dose.status;
+    }
     const auto text_of = [](const json& rows, const std::string& id, const char* key) -> std::string {
         for (const json& row : rows) {
             if (row["id"] == id) {
@@ -435,6 +536,9 @@ TEST_F(RestoreTest, MergeKeepsTheNewerSideOfEachId) {
         EXPECT_EQ(text_of(members, "m-" + c.id, "name"), side);
         EXPECT_EQ(text_of(vitals, "v-" + c.id, "notes"), side);
         EXPECT_EQ(text_of(records, "r-" + c.id, "title"), side);
+        EXPECT_EQ(text_of(plans, "p-" + c.id, "notes"), side);
+        const std::string scheduled_at = "2024-01-0" + std::to_string(++day) + "T08:00";
+        EXPECT_EQ(dose_status[scheduled_at], c.winner == Winner::Here ? "taken" : "skipped");
     }
     EXPECT_EQ(text_of(members, "owner", "name"), "here");
 }
@@ -484,8 +588,13 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
         {"member_count", 3},
         {"vital_count", 4},
         {"record_count", 2},
-        // a, b, three measurements, r-a (v-twin-1 and r-b were deleted here, "new" never stored).
-        {"existing_ids", 6},
+        {"medication_count", 2},
+        {"dose_count", 2},
+        {"recurring_item_count", 0},
+        {"schedule_override_count", 0},
+        // a, b, three measurements, r-a, two plans, two doses (v-twin-1 and r-b were deleted
+        // here, "new" never stored).
+        {"existing_ids", 10},
         {"members",
          {{{"id", "b"},
            {"name", "Bob \"B\""},

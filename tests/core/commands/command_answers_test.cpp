@@ -10,9 +10,11 @@
 #include "backup/reports.h"
 #include "command_fixture.h"
 #include "commands/command_table.h"
+#include "commands/reminder_commands.h"
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
 #include "db/deleted_items.h"
+#include "models/due_records.h"
 #include "labs/lab_catalogue.h"
 #include "labs/lab_text_parser.h"
 #include "models/field_rules.h"
@@ -31,6 +33,9 @@ public:
         add<FamilyMember>();
         add<VitalSign>();
         add<MedicalRecord>();
+        add<Medication>();
+        add<DoseRecord>();
+        add<DoseLogEntry>();
         add<AppSettings>();
         add<LabResult>();
         add<LabPanel>();
@@ -47,7 +52,13 @@ public:
         add<RestoreSummary>();
         add<commands::SafetyCopyListing>();
         add<DeletedItem>();
+        add<RecurringItem>();
+        add<DueItem>();
+        add<commands::ReminderStatus>();
         for (const rules::ValueList* list : rules::kValueLists) {
+            words_[std::string(list->name)] = {list->values.begin(), list->values.end()};
+        }
+        for (const rules::ValueList* list : rules::kDueValueLists) {
             words_[std::string(list->name)] = {list->values.begin(), list->values.end()};
         }
     }
@@ -157,14 +168,41 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     check("create_record", {{"record", record}});
     check("update_record", {{"record", record}});
     check("get_records", {{"memberId", "m1"}, {"recordType", ""}});
+    json plan = medication_json("p1", "m1", "2024-01-01", {"08:00", "20:00"});
+    plan["weekdays"] = {1, 3};
+    check("create_medication", {{"medication", plan}});
+    check("update_medication", {{"medication", plan}});
+    check("get_medications", {{"memberId", "m1"}});
+    check("record_dose", {{"medicationId", "p1"}, {"scheduledAt", "2024-01-01T08:00"}, {"status", "taken"}});
+    check("get_dose_log", {{"memberId", "m1"}, {"from", "2024-01-01"}, {"to", "2024-01-10"}});
+    EXPECT_EQ(ok("get_dose_log", {{"memberId", "m1"}, {"from", "2024-01-01"}, {"to", "2024-01-10"}}).size(),
+              8u);
     check("get_summary", {{"memberId", "m1"}});
-    json panel = lab_panel_json("p1", "m1", "2024-03-02");
+    json panel = lab_panel_json("lp1", "m1", "2024-03-02");
     check("create_lab_panel", {{"panel", panel}});
     panel["record_id"] = "r1";
     check("update_lab_panel", {{"panel", panel}});
     check("get_lab_panels", {{"memberId", "m1"}});
     check("get_lab_catalogue");
     check("parse_lab_text", {{"text", "总胆固醇 TC 5.8 mmol/L 3.1-5.2 ↑\n无关的一行"}});
+    const json recurring = {{"id", "c1"},
+                            {"member_id", "m1"},
+                            {"title", "牙科检查"},
+                            {"every_months", 6},
+                            {"in_month", 0},
+                            {"start_date", "2024-02-01"},
+                            {"created_at", "2024-01-01T00:00:00.000Z"},
+                            {"updated_at", "2024-01-01T00:00:00.000Z"}};
+    check("create_recurring_item", {{"item", recurring}});
+    check("update_recurring_item", {{"item", recurring}});
+    check("get_recurring_items", {{"memberId", "m1"}});
+    check("set_schedule_override", {{"memberId", "m1"},
+                                    {"itemKey", "schedule:乙肝:1"},
+                                    {"notApplicable", true},
+                                    {"dueDate", ""},
+                                    {"updatedAt", "2024-01-02T00:00:00.000Z"}});
+    check("get_due_items", {{"memberId", ""}});
+    check("delete_recurring_item", {{"id", "c1"}});
     check("save_settings", {{"settings", {{"auto_lock_minutes", 9}, {"default_member_id", "m1"}}}});
     check("get_settings");
     check("export_encrypted_backup", {{"password", "backup"}});
@@ -178,16 +216,24 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     ASSERT_FALSE(copies.empty());
     check("read_safety_copy", {{"fileName", copies[0]["file_name"]}});
 
-    check("delete_lab_panel", {{"id", "p1"}});
+    check("delete_medication", {{"id", "p1"}});
+    check("delete_lab_panel", {{"id", "lp1"}});
+    state_->autostart.user_entry = dir_.path() / "autostart" / "entry.desktop";
+    check("set_background_reminders", {{"enabled", true}});
+    check("get_reminder_status");
+
     check("delete_record", {{"id", "r1"}});
     check("delete_vital", {{"id", "v1"}});
     check("list_deleted_items");
     const json deleted = ok("list_deleted_items");
-    // The measurement, the record and the lab panel (its row in the item).
-    ASSERT_EQ(deleted.size(), 3u);
+    // The measurement, the record, the lab panel (its row in the item) and the plan.
+    ASSERT_EQ(deleted.size(), 4u);
     EXPECT_EQ(deleted[2]["kind"], "lab_panel");
+    EXPECT_EQ(deleted[3]["kind"], "medication");
     check("restore_deleted_item", {{"id", deleted[0]["id"]}});
     check("discard_deleted_item", {{"id", deleted[1]["id"]}});
+    check("restore_deleted_item", {{"id", deleted[2]["id"]}});
+    check("restore_deleted_item", {{"id", deleted[3]["id"]}});  // the plan, deleted first
     check("delete_member", {{"id", "m1"}});
     check("list_deleted_items");
     check("wipe_all_data");

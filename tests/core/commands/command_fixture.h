@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -86,6 +87,29 @@ inline nlohmann::json record_json(const std::string& id, const std::string& memb
             {"attachments", "[]"},
             {"created_at", date + "T09:00:00.000Z"},
             {"updated_at", date + "T09:00:00.000Z"}};
+}
+
+// A plan taken daily at `times` from `start_date`, ongoing.
+inline nlohmann::json medication_json(const std::string& id, const std::string& member_id,
+                                      const std::string& start_date,
+                                      const std::vector<std::string>& times = {"08:00"}) {
+    return {{"id", id},
+            {"member_id", member_id},
+            {"name", "药-" + id},
+            {"dose", "5 mg"},
+            {"times", times},
+            {"every_days", 1},
+            {"weekdays", nlohmann::json::array()},
+            {"as_needed", false},
+            {"start_date", start_date},
+            {"stop_date", ""},
+            {"stop_reason", ""},
+            {"reason", ""},
+            {"prescriber", ""},
+            {"notes", ""},
+            {"reminders", true},
+            {"created_at", start_date + "T07:00:00.000Z"},
+            {"updated_at", start_date + "T07:00:00.000Z"}};
 }
 
 // A lab panel of two results, the first flagged.

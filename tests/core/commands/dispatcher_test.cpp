@@ -25,6 +25,14 @@ const std::set<std::string, std::less<>> kServedWhileLocked = {"check_has_master
 // Arguments that decode, for every command the lock guards.
 std::map<std::string, json, std::less<>> decodable_arguments() {
     const json member = member_json("m1", "Ann", true, "2024-01-01T00:00:00.000Z");
+    const json recurring = {{"id", "c1"},
+                            {"member_id", "m1"},
+                            {"title", "年度体检"},
+                            {"every_months", 12},
+                            {"in_month", 0},
+                            {"start_date", "2024-06-01"},
+                            {"created_at", "2024-01-01T00:00:00.000Z"},
+                            {"updated_at", "2024-01-01T00:00:00.000Z"}};
     return {
         {"create_member", {{"member", member}}},
         {"get_all_members", json::object()},
@@ -38,7 +46,24 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"get_records", {{"memberId", "m1"}, {"recordType", ""}}},
         {"update_record", {{"record", record_json("r1", "m1", "allergy", "2024-01-01")}}},
         {"delete_record", {{"id", "r1"}}},
+        {"create_medication", {{"medication", medication_json("p1", "m1", "2024-01-01")}}},
+        {"update_medication", {{"medication", medication_json("p1", "m1", "2024-01-01")}}},
+        {"delete_medication", {{"id", "p1"}}},
+        {"get_medications", {{"memberId", "m1"}}},
+        {"record_dose", {{"medicationId", "p1"}, {"scheduledAt", "2024-01-02T08:00"}, {"status", "taken"}}},
+        {"get_dose_log", {{"memberId", "m1"}, {"from", "2024-01-01"}, {"to", "2024-01-07"}}},
         {"get_summary", {{"memberId", "m1"}}},
+        {"get_due_items", {{"memberId", ""}}},
+        {"get_recurring_items", {{"memberId", "m1"}}},
+        {"create_recurring_item", {{"item", recurring}}},
+        {"update_recurring_item", {{"item", recurring}}},
+        {"delete_recurring_item", {{"id", "c1"}}},
+        {"set_schedule_override",
+         {{"memberId", "m1"},
+          {"itemKey", "schedule:卡介苗:1"},
+          {"notApplicable", true},
+          {"dueDate", ""},
+          {"updatedAt", "2024-01-02T00:00:00.000Z"}}},
         {"create_lab_panel", {{"panel", lab_panel_json("p1", "m1", "2024-01-01")}}},
         {"get_lab_panels", {{"memberId", "m1"}}},
         {"update_lab_panel", {{"panel", lab_panel_json("p1", "m1", "2024-01-01")}}},
@@ -55,6 +80,8 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"list_deleted_items", json::object()},
         {"restore_deleted_item", {{"id", 1}}},
         {"discard_deleted_item", {{"id", 1}}},
+        {"get_reminder_status", json::object()},
+        {"set_background_reminders", {{"enabled", true}}},
         {"change_master_password", {{"oldPassword", "secret"}, {"newPassword", "other"}}},
         {"preview_backup", {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}}},
         {"restore_backup",
@@ -129,8 +156,10 @@ TEST_F(CommandTest, EveryGuardedCommandIsRefusedWhileLockedAndChangesNothing) {
 
     ok("unlock", {{"password", "secret"}});
     EXPECT_EQ(ok("export_data").get<std::string>(), before);
-    EXPECT_EQ(ok("get_settings"),
-              json({{"auto_lock_minutes", 5}, {"default_member_id", ""}, {"lock_on_desktop_lock", true}}));
+    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 5},
+                                        {"default_member_id", ""},
+                                        {"lock_on_desktop_lock", true},
+                                        {"show_medicine_names", true}}));
 }
 
 TEST_F(CommandTest, ArgumentErrorsWinOverTheLockAndNameKeyAndCommand) {
@@ -232,8 +261,14 @@ TEST_F(CommandTest, DataCommandsRoundTripThroughTheDispatcher) {
     EXPECT_EQ(summary["latest_vitals"]["id"], "v2");
 
     ok("save_settings", {{"settings", {{"auto_lock_minutes", -3}, {"default_member_id", "a"}}}});
-    EXPECT_EQ(ok("get_settings"),
-              json({{"auto_lock_minutes", -3}, {"default_member_id", "a"}, {"lock_on_desktop_lock", true}}));
+    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", -3},
+                                        {"default_member_id", "a"},
+                                        {"lock_on_desktop_lock", true},
+                                        {"show_medicine_names", true}}));
+    ok("save_settings",
+       {{"settings",
+         {{"auto_lock_minutes", -3}, {"default_member_id", "a"}, {"show_medicine_names", false}}}});
+    EXPECT_EQ(ok("get_settings")["show_medicine_names"], false);
 
     // A duplicate id is refused with the SQLite layer's message; the stored member is unchanged.
     EXPECT_EQ(error("create_member", {{"member", member_json("a", "Other", false, "x")}}),
@@ -261,8 +296,10 @@ TEST_F(CommandTest, WipeEmptiesEverythingAndLocks) {
 
     set_up_password("again");
     EXPECT_EQ(ok("get_all_members"), json::array());
-    EXPECT_EQ(ok("get_settings"),
-              json({{"auto_lock_minutes", 5}, {"default_member_id", ""}, {"lock_on_desktop_lock", true}}));
+    EXPECT_EQ(ok("get_settings"), json({{"auto_lock_minutes", 5},
+                                        {"default_member_id", ""},
+                                        {"lock_on_desktop_lock", true},
+                                        {"show_medicine_names", true}}));
 }
 
 TEST_F(CommandTest, MalformedRequestsAreAnsweredNotThrown) {

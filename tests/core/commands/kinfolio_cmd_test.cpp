@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
+#include "command_fixture.h"
+#include "commands/request_reader.h"
 #include "db/database.h"
 #include "temp_dir.h"
 
@@ -326,6 +329,52 @@ TEST(KinfolioCmdTest, ADatabaseThatCannotBeWrittenOpensReadOnly) {
     EXPECT_EQ(line, std::string(R"({"error":"数据库错误: )") + Database::kReadOnlyText + "\"}");
     std::getline(lines, line);
     EXPECT_NE(line.find(R"("id":"m")"), std::string::npos) << line;
+}
+
+// A backup larger than the request reader's threshold, on one line: its
+// escapes (the emoji as a surrogate pair) come back exactly, and the same
+// line cut off inside the backup is answered as a line that is not JSON.
+TEST(KinfolioCmdTest, ALargeBackupOnOneLineRestoresItsTextsExactly) {
+    TempDir dir;
+    const std::string content = "复查\n\"空腹\" \\ 😀" + std::string(300, '-');
+    nlohmann::json records = nlohmann::json::array();
+    for (int index = 0; index < 300; ++index) {
+        nlohmann::json record = record_json("r" + std::to_string(index), "m1", "checkup", "2024-01-01");
+        record["content"] = content;
+        records.push_back(record);
+    }
+    const nlohmann::json document = {
+        {"format_version", 3},
+        {"members", {member_json("m1", "李四", true, "2024-01-01T00:00:00.000Z")}},
+        {"vital_signs", nlohmann::json::array()},
+        {"medical_records", records}};
+    const std::string backup = nlohmann::json(document.dump()).dump(-1, ' ', /*ensure_ascii=*/true);
+    ASSERT_GT(backup.size(), commands::kLargeStringBytes);
+    const std::string restore =
+        R"({"cmd": "restore_backup", "args": {"mode": "merge", "backup": )" + backup + "}}";
+    const RunResult run =
+        run_cmd("--db '" + dir.file("kinfolio.db") + "'",
+                R"({"cmd": "setup_master_password", "args": {"password": "pw"}})"
+                "\n" +
+                    restore.substr(0, restore.size() / 2) + "\n" + restore + "\n" +
+                    R"({"cmd": "get_records", "args": {"memberId": "m1", "recordType": ""}})"
+                    "\n",
+                dir);
+    EXPECT_EQ(run.exit_status, 0);
+    std::istringstream lines(run.output);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, R"({"ok":null})");
+    std::getline(lines, line);
+    EXPECT_EQ(line, R"({"error":"请求格式有误: 应为 JSON 对象 {\"cmd\": 命令名, \"args\": {...}}"})");
+    std::getline(lines, line);
+    EXPECT_EQ(nlohmann::json::parse(line)["ok"]["medical_records"]["added"], 300) << line.substr(0, 200);
+    std::getline(lines, line);
+    const nlohmann::json stored = nlohmann::json::parse(line)["ok"];
+    ASSERT_EQ(stored.size(), 300U);
+    for (const nlohmann::json& record : stored) {
+        EXPECT_EQ(record["content"], content);
+    }
 }
 
 }  // namespace

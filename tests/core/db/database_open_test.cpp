@@ -142,7 +142,7 @@ TEST_F(DatabaseTest, AWipeThatFailsPartWayDeletesNothing) {
     // The deletions before the refused one are rolled back with it.
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM vital_signs"), 1);
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM family_members"), 1);
-    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 3);
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 4);
     EXPECT_EQ(db().has_master_password(), true);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "database_fixture.h"
+#include "time_zone.h"
 
 namespace kinfolio::testing {
 namespace {
@@ -33,6 +34,39 @@ TEST_F(DatabaseTest, SummaryCountsTheMembersRowsAndFindsTheLatestVital) {
     const HealthSummary summary = db().get_summary("m1").value();
     EXPECT_EQ(summary.total_vitals, 3);
     EXPECT_FALSE(summary.latest_vitals.has_value());
+}
+
+// The plans current on the local date of the store's clock: started by then
+// and not stopped (the stop date is the first day without the medicine).
+TEST_F(DatabaseTest, SummaryCountsThePlansAndThoseCurrentOnTheLocalDate) {
+    const TimeZone zone("Asia/Shanghai");
+    // 2026-03-08T16:30Z is 00:30 on 2026-03-09 in Shanghai.
+    db().use_clock([] { return std::chrono::system_clock::from_time_t(1772987400); });
+    ASSERT_TRUE(db().create_member(make_member("m1", "t")).has_value());
+    struct Plan {
+        const char* id;
+        const char* start;
+        const char* stop;
+    };
+    for (const Plan& plan :
+         {Plan{"starts-today", "2026-03-09", ""}, Plan{"also-starts-today", "2026-03-09", ""},
+          Plan{"stops-tomorrow", "2026-01-01", "2026-03-10"},
+          Plan{"stopped-today", "2026-01-01", "2026-03-09"}, Plan{"starts-tomorrow", "2026-03-10", ""}}) {
+        Medication medication;
+        medication.id = plan.id;
+        medication.member_id = "m1";
+        medication.name = plan.id;
+        medication.times = {"08:00"};
+        medication.start_date = plan.start;
+        medication.stop_date = plan.stop;
+        ASSERT_TRUE(db().create_medication(medication).has_value());
+    }
+    const HealthSummary summary = db().get_summary("m1").value();
+    EXPECT_EQ(summary.plans_count, 5);
+    // The two started today and the one stopping tomorrow (on the UTC date,
+    // 2026-03-08, it would be the one stopping tomorrow and the one stopped today).
+    EXPECT_EQ(summary.current_plans_count, 3);
+    EXPECT_EQ(summary.medications_count, 0);  // the 常用药 records are counted apart
 }
 
 TEST_F(DatabaseTest, StoredMinutesTextsParseStrictlyOrFallBackToFive) {
@@ -81,10 +115,14 @@ TEST_F(DatabaseTest, SavedSettingsAreDecimalTextAndReadBack) {
     EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='auto_lock_minutes' AND typeof(value)='text'"),
               "-3");
     EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='lock_on_desktop_lock'"), "true");
-    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 3);
+    EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='show_medicine_names'"), "true");
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM settings"), 4);
     EXPECT_EQ(db().get_settings().value(), (AppSettings{-3, "m2"}));
     ASSERT_TRUE(db().save_settings({-3, "m2", false}).has_value());
     EXPECT_EQ(db().get_settings().value(), (AppSettings{-3, "m2", false}));
+    ASSERT_TRUE(db().save_settings({-3, "m2", true, false}).has_value());
+    EXPECT_EQ(raw.text("SELECT value FROM settings WHERE key='show_medicine_names'"), "false");
+    EXPECT_EQ(db().get_settings().value(), (AppSettings{-3, "m2", true, false}));
     ASSERT_TRUE(db().save_settings({-3, "m2"}).has_value());
 
     // The rows are saved together: a refused second statement undoes the first.

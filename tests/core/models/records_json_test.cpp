@@ -259,13 +259,14 @@ TEST(RecordsJsonTest, WritersUseFieldOrderAndNullForNonFiniteFloats) {
         R"({"id":"r1","member_id":"m1","record_type":"vaccine","title":"流感","date":"2024-03-01",)"
         R"("hospital":"h","doctor":"d","content":"c","attachments":"[]","created_at":"t1","updated_at":"t2"})");
 
-    EXPECT_EQ(json_text::to_text(AppSettings{-3, "m1", false}),
-              R"({"auto_lock_minutes":-3,"default_member_id":"m1","lock_on_desktop_lock":false})");
+    EXPECT_EQ(json_text::to_text(AppSettings{-3, "m1", false, false}),
+              R"({"auto_lock_minutes":-3,"default_member_id":"m1","lock_on_desktop_lock":false,)"
+              R"("show_medicine_names":false})");
 
-    HealthSummary summary{4, 3, 2, 1, 0, std::nullopt};
+    HealthSummary summary{4, 3, 2, 1, 0, std::nullopt, 5, 2};
     EXPECT_EQ(json_text::to_text(summary),
               R"({"member_count":4,"total_records":3,"total_vitals":2,"allergies_count":1,)"
-              R"("medications_count":0,"latest_vitals":null})");
+              R"("medications_count":0,"latest_vitals":null,"plans_count":5,"current_plans_count":2})");
     vital.height = 170.0;
     summary.latest_vitals = vital;
     EXPECT_EQ(json::parse(json_text::to_text(summary))["latest_vitals"],

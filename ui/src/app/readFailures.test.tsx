@@ -10,10 +10,11 @@ const answers: Record<string, Handler> = {
   check_has_master_password: () => true,
   get_settings: () => ({ auto_lock_minutes: 30, default_member_id: "" }),
   get_all_members: () => [member({ id: "m1", name: "张三", is_default: true })],
-  get_summary: () => ({ member_count: 1, total_records: 0, total_vitals: 0, allergies_count: 0, medications_count: 0, latest_vitals: null }),
+  get_summary: () => ({ member_count: 1, total_records: 0, total_vitals: 0, allergies_count: 0, medications_count: 0, latest_vitals: null, plans_count: 0, current_plans_count: 0 }),
   get_records: () => [],
   get_vitals: () => [],
   list_safety_copies: () => [],
+  get_due_items: () => [],
 };
 
 describe("a failed read", () => {

@@ -29,11 +29,23 @@ export type RestoreMode = (typeof restoreModeValues)[number];
 export const safetyCopyReasonValues = ["wipe", "restore"] as const;
 export type SafetyCopyReason = (typeof safetyCopyReasonValues)[number];
 
-export const deletedKindValues = ["member", "vital", "record", "lab_panel"] as const;
+export const deletedKindValues = ["member", "vital", "record", "medication", "lab_panel"] as const;
 export type DeletedKind = (typeof deletedKindValues)[number];
+
+export const doseStatusValues = ["taken", "skipped"] as const;
+export type DoseStatus = (typeof doseStatusValues)[number];
+
+export const doseStateValues = ["taken", "late", "skipped", "missed", "pending"] as const;
+export type DoseState = (typeof doseStateValues)[number];
 
 export const labFlagValues = ["", "high", "low"] as const;
 export type LabFlag = (typeof labFlagValues)[number];
+
+export const dueStateValues = ["done", "due_soon", "overdue", "later"] as const;
+export type DueState = (typeof dueStateValues)[number];
+
+export const dueSourceValues = ["schedule", "recurring"] as const;
+export type DueSource = (typeof dueSourceValues)[number];
 
 export interface FamilyMember {
   id: string;
@@ -83,6 +95,43 @@ export interface MedicalRecord {
   attachments: string;
   created_at: string;
   updated_at: string;
+}
+
+export interface Medication {
+  id: string;
+  member_id: string;
+  name: string;
+  dose: string;
+  times: string[];
+  every_days: number;
+  weekdays: number[];
+  as_needed: boolean;
+  start_date: string;
+  stop_date: string;
+  stop_reason: string;
+  reason: string;
+  prescriber: string;
+  notes: string;
+  reminders: boolean;
+  created_at: string;
+  updated_at: string;
+  source_record_id?: string;
+}
+
+export interface DoseRecord {
+  id: string;
+  medication_id: string;
+  scheduled_at: string;
+  status: DoseStatus;
+  recorded_at: string;
+  updated_at: string;
+}
+
+export interface DoseLogEntry {
+  medication_id: string;
+  scheduled_at: string;
+  status: DoseState;
+  recorded_at: string;
 }
 
 export interface LabResult {
@@ -152,6 +201,7 @@ export interface AppSettings {
   auto_lock_minutes: number;
   default_member_id: string;
   lock_on_desktop_lock?: boolean;
+  show_medicine_names?: boolean;
 }
 
 export interface HealthSummary {
@@ -161,6 +211,41 @@ export interface HealthSummary {
   allergies_count: number;
   medications_count: number;
   latest_vitals: VitalSign | null;
+  plans_count: number;
+  current_plans_count: number;
+}
+
+export interface RecurringItem {
+  id: string;
+  member_id: string;
+  title: string;
+  every_months: number;
+  in_month: number;
+  start_date: string;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface ScheduleOverride {
+  id: string;
+  member_id: string;
+  item_key: string;
+  not_applicable: boolean;
+  due_date: string;
+  updated_at: string;
+}
+
+export interface DueItem {
+  member_id: string;
+  key: string;
+  title: string;
+  due_date: string;
+  state: DueState;
+  source: DueSource;
+  done_date: string;
+  not_applicable: boolean;
+  rescheduled: boolean;
+  recurring_id: string;
 }
 
 export interface BackupMemberPreview {
@@ -195,11 +280,15 @@ export interface BackupPreview {
   member_count: number;
   vital_count: number;
   record_count: number;
+  medication_count: number;
+  dose_count: number;
+  recurring_item_count: number;
+  schedule_override_count: number;
+  lab_panel_count: number;
   existing_ids: number;
   members: BackupMemberPreview[];
   problems: string[];
   replace_removes: BackupReplaceLoss[];
-  lab_panel_count: number;
 }
 
 export interface RestoreCounts {
@@ -215,6 +304,10 @@ export interface RestoreResult {
   members: RestoreCounts;
   vital_signs: RestoreCounts;
   medical_records: RestoreCounts;
+  medications: RestoreCounts;
+  dose_log: RestoreCounts;
+  recurring_items: RestoreCounts;
+  schedule_overrides: RestoreCounts;
   lab_panels: RestoreCounts;
 }
 
@@ -237,8 +330,14 @@ export interface DeletedItem {
   record_count: number;
   vital: VitalSign | null;
   record: MedicalRecord | null;
+  medication: Medication | null;
   lab_panel_count: number;
   lab_panel: LabPanel | null;
+}
+
+export interface ReminderStatus {
+  starts_at_login: boolean;
+  notification_service: boolean;
 }
 
 /** The fixed texts of the core's errors that the page recognises. */
@@ -279,7 +378,19 @@ export interface Commands {
   get_records: { args: { memberId: string; recordType: string }; result: MedicalRecord[] };
   update_record: { args: { record: MedicalRecord }; result: null };
   delete_record: { args: { id: string }; result: number };
+  create_medication: { args: { medication: Medication }; result: null };
+  update_medication: { args: { medication: Medication }; result: null };
+  delete_medication: { args: { id: string }; result: number };
+  get_medications: { args: { memberId: string }; result: Medication[] };
+  record_dose: { args: { medicationId: string; scheduledAt: string; status: string }; result: null };
+  get_dose_log: { args: { memberId: string; from: string; to: string }; result: DoseLogEntry[] };
   get_summary: { args: { memberId: string }; result: HealthSummary };
+  get_due_items: { args: { memberId: string }; result: DueItem[] };
+  get_recurring_items: { args: { memberId: string }; result: RecurringItem[] };
+  create_recurring_item: { args: { item: RecurringItem }; result: null };
+  update_recurring_item: { args: { item: RecurringItem }; result: null };
+  delete_recurring_item: { args: { id: string }; result: null };
+  set_schedule_override: { args: { memberId: string; itemKey: string; notApplicable: boolean; dueDate: string; updatedAt: string }; result: null };
   create_lab_panel: { args: { panel: LabPanel }; result: null };
   get_lab_panels: { args: { memberId: string }; result: LabPanel[] };
   update_lab_panel: { args: { panel: LabPanel }; result: null };
@@ -298,4 +409,6 @@ export interface Commands {
   list_deleted_items: { args: NoArgs; result: DeletedItem[] };
   restore_deleted_item: { args: { id: number }; result: null };
   discard_deleted_item: { args: { id: number }; result: null };
+  get_reminder_status: { args: NoArgs; result: ReminderStatus };
+  set_background_reminders: { args: { enabled: boolean }; result: ReminderStatus };
 }

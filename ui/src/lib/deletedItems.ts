@@ -23,6 +23,11 @@ export function deletedItemWhat(item: DeletedItem): string {
     const values = shownMeasurements(vital).map((shown) => `${shown.label}：${shown.value}`);
     return `体征记录 ${when}${values.length > 0 ? `：${values.join("，")}` : ""}`;
   }
+  if (item.kind === "medication") {
+    const plan = item.medication;
+    if (!plan) return "用药计划";
+    return `用药计划“${plan.name}”${plan.dose.trim() !== "" ? ` ${plan.dose.trim()}` : ""}（自 ${plan.start_date} 起，含服药记录）`;
+  }
   const record = item.record;
   if (!record) return "健康档案";
   return `${recordTypeLabel(record.record_type)}“${record.title}” ${record.date}`;

@@ -6,6 +6,7 @@
 // give is a compile error.
 import type { ArgsOf, CommandName, ResultOf } from "../lib/api/commands";
 import type { FamilyMember, LabPanel, LabResult, MedicalRecord, VitalSign } from "../types";
+import type { Medication } from "../generated/contract";
 
 /** The fake answer of command K: its result (or a promise of it); throwing fails the call. */
 export type Handler<K extends CommandName = CommandName> = (args: ArgsOf<K>) => ResultOf<K> | Promise<ResultOf<K>>;
@@ -96,6 +97,29 @@ export function record(fields: Partial<MedicalRecord> = {}): MedicalRecord {
     attachments: "[]",
     created_at: "2025-03-01T08:00:00.000Z",
     updated_at: "2025-03-01T08:00:00.000Z",
+    ...fields,
+  };
+}
+
+export function medication(fields: Partial<Medication> & { id: string }): Medication {
+  return {
+    member_id: "m1",
+    name: fields.id,
+    dose: "",
+    times: ["08:00"],
+    every_days: 1,
+    weekdays: [],
+    as_needed: false,
+    start_date: "2026-01-01",
+    stop_date: "",
+    stop_reason: "",
+    reason: "",
+    prescriber: "",
+    notes: "",
+    reminders: true,
+    created_at: "2026-01-01T00:00:00.000Z",
+    updated_at: "2026-01-01T00:00:00.000Z",
+    source_record_id: "",
     ...fields,
   };
 }

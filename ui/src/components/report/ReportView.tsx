@@ -4,6 +4,7 @@ import { ArrowLeft, FileDown, Printer } from "lucide-react";
 import { runCommand } from "../../lib/api/run-command";
 import type { LabCatalogue, LabPanel, MedicalRecord, VitalSign } from "../../types";
 import { todayLocal } from "../../lib/dates";
+import { daysBefore, type DoseLogEntry, type Medication } from "../../lib/medications";
 import { EmergencyCard } from "./EmergencyCard";
 import { SummarySheet } from "./SummarySheet";
 import { pdfFileName, shellActions } from "../../lib/shellActions";
@@ -21,6 +22,9 @@ interface Loaded {
   member: Profile;
   records: MedicalRecord[];
   readings: VitalSign[];
+  plans: Medication[];
+  /** The doses of the longest period the summary offers. */
+  doseLog: DoseLogEntry[];
   /** Null when the lab panels or their catalogue could not be read (the summary says so). */
   labs: { panels: LabPanel[]; catalogue: LabCatalogue } | null;
 }
@@ -35,15 +39,20 @@ async function loadLabs(memberId: string): Promise<Loaded["labs"]> {
   }
 }
 
-async function load(memberId: string): Promise<Loaded | null> {
-  const [members, records, readings, labs] = await Promise.all([
+/** The longest period the summary offers, in days. */
+const LONGEST_PERIOD = 365;
+
+async function load(memberId: string, today: string): Promise<Loaded | null> {
+  const [members, records, readings, plans, doseLog, labs] = await Promise.all([
     runCommand("get_all_members"),
     runCommand("get_records", { memberId, recordType: "" }),
     runCommand("get_vitals", { memberId }),
+    runCommand("get_medications", { memberId }),
+    runCommand("get_dose_log", { memberId, from: daysBefore(today, LONGEST_PERIOD - 1), to: today }),
     loadLabs(memberId),
   ]);
   const member = members.find((m) => m.id === memberId);
-  return member ? { member, records, readings, labs } : null;
+  return member ? { member, records, readings, plans, doseLog, labs } : null;
 }
 
 /** A row of toggle buttons, one pressed: the toolbar's choice of period or card size. */
@@ -86,7 +95,7 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
 
   useEffect(() => {
     let current = true;
-    load(memberId)
+    load(memberId, todayLocal())
       .then((answer) => current && setLoaded(answer ?? "failed"))
       .catch(() => current && setLoaded("failed"));
     return () => {
@@ -149,7 +158,7 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
             options={[
               { value: 30, text: "近 30 天" },
               { value: 90, text: "近 90 天" },
-              { value: 365, text: "近 365 天" },
+              { value: LONGEST_PERIOD, text: "近 365 天" },
             ]}
             value={days}
             onChange={setDays}
@@ -189,6 +198,8 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
               member={loaded.member}
               records={loaded.records}
               readings={loaded.readings}
+              plans={loaded.plans}
+              doseLog={loaded.doseLog}
               today={today}
               days={days}
               drawing={prints}
@@ -196,7 +207,7 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
               labCatalogue={loaded.labs?.catalogue ?? null}
             />
           ) : (
-            <EmergencyCard member={loaded.member} records={loaded.records} today={today} wallet={wallet} />
+            <EmergencyCard member={loaded.member} records={loaded.records} plans={loaded.plans} today={today} wallet={wallet} />
           ))}
       </div>
     </div>,

@@ -7,6 +7,8 @@ import { chartSummary } from "../trends/summaryText";
 import { TrendChart } from "../trends/TrendChart";
 import { figure, genderText, meanBloodPressure, reportData, summaryCharts, type DatedValue, type Profile } from "./reportData";
 import { measurementKinds, measurementRules, type MeasurementField } from "../../lib/measurementKinds";
+import type { DoseLogEntry, Medication } from "../../lib/medications";
+import { adherenceText, reportMedicines, STOPPED_DAYS, UNPLANNED_RECORDS_HEADING, type ReportMedicines } from "./reportMedicines";
 import styles from "./Report.module.css";
 
 const CHART_HEIGHT = 150;
@@ -45,6 +47,74 @@ function RecordSection(props: { heading: string; records: readonly MedicalRecord
         )}
       </div>
     </section>
+  );
+}
+
+/** The member's plans: the current ones with their adherence over the period, those stopped lately, and the 常用药 records beside them. */
+function PlanSections(props: { medicines: ReportMedicines; log: readonly DoseLogEntry[]; start: string; days: number }) {
+  const { medicines, log, start } = props;
+  return (
+    <>
+      <section className={styles.section}>
+        <div className={medicines.current.length <= KEPT_TABLE_ROWS ? styles.keep : undefined}>
+          <h2 className={styles.sectionTitle}>当前用药</h2>
+          {medicines.current.length === 0 ? (
+            <p className={styles.none}>无</p>
+          ) : (
+            <table className={styles.table}>
+              <thead>
+                <tr>
+                  <th>药品</th>
+                  <th>剂量与用法</th>
+                  <th>用药原因</th>
+                  <th>近 {props.days} 天服药</th>
+                </tr>
+              </thead>
+              <tbody>
+                {medicines.current.map(({ plan, doseAndSchedule }) => (
+                  <tr key={plan.id}>
+                    <td>{plan.name}</td>
+                    <td>{doseAndSchedule}</td>
+                    <td className={styles.content}>{plan.reason}</td>
+                    <td>{plan.as_needed ? "按需" : adherenceText(log, plan.id, start)}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          )}
+        </div>
+      </section>
+      {medicines.stoppedRecently.length > 0 && (
+        <section className={styles.section}>
+          <div className={styles.keep}>
+            <h2 className={styles.sectionTitle}>近 {STOPPED_DAYS} 天停用</h2>
+            <table className={styles.table}>
+              <thead>
+                <tr>
+                  <th>药品</th>
+                  <th>剂量与用法</th>
+                  <th>停用日期</th>
+                  <th>停用原因</th>
+                </tr>
+              </thead>
+              <tbody>
+                {medicines.stoppedRecently.map(({ plan, doseAndSchedule }) => (
+                  <tr key={plan.id}>
+                    <td>{plan.name}</td>
+                    <td>{doseAndSchedule}</td>
+                    <td>{plan.stop_date}</td>
+                    <td className={styles.content}>{plan.stop_reason}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+        </section>
+      )}
+      {medicines.records.length > 0 && (
+        <RecordSection heading={UNPLANNED_RECORDS_HEADING} records={medicines.records} titleHeader="药品" contentHeader="用法与说明" />
+      )}
+    </>
   );
 }
 
@@ -127,6 +197,9 @@ export function SummarySheet(props: {
   member: Profile;
   records: readonly MedicalRecord[];
   readings: readonly Reading[];
+  /** The member's medicine plans and the dose log of (at least) the period. */
+  plans?: readonly Medication[];
+  doseLog?: readonly DoseLogEntry[];
   today: string;
   days: number;
   /** Changed to have the charts drawn again (after a print). */
@@ -141,6 +214,7 @@ export function SummarySheet(props: {
   const charts = useMemo(() => summaryCharts(readings, today, start), [readings, today, start]);
   const checkup = data.latestCheckup;
   const bp = meanBloodPressure(data);
+  const medicines = useMemo(() => reportMedicines(props.plans ?? [], records, today), [props.plans, records, today]);
   return (
     <article className={styles.paper} aria-label="就诊摘要">
       <h1 className={styles.title}>就诊摘要 · {member.name}</h1>
@@ -170,7 +244,11 @@ export function SummarySheet(props: {
         <span className={styles.content}>{member.chronic_conditions || "无记录"}</span>
       </div>
 
-      <RecordSection heading="当前用药" records={data.medications} titleHeader="药品" contentHeader="用法与说明" />
+      {medicines.hasPlans ? (
+        <PlanSections medicines={medicines} log={props.doseLog ?? []} start={start} days={days} />
+      ) : (
+        <RecordSection heading="当前用药" records={data.medications} titleHeader="药品" contentHeader="用法与说明" />
+      )}
 
       <section className={styles.section}>
         <div className={styles.keep}>

@@ -142,6 +142,8 @@ async function openSummary(labs: Handlers = {}) {
       record({ id: "m", record_type: "medication", title: "氨氯地平", content: "每日一次 5mg" }),
     ],
     get_vitals: () => [vital({ date: new Date().toISOString().slice(0, 10), systolic: 128, diastolic: 82 })],
+    get_medications: () => [],
+    get_dose_log: () => [],
     ...labs,
   });
   usePageStore.setState({ view: "main", currentMemberId: "m1" });

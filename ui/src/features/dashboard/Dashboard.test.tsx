@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { Dashboard } from "./Dashboard";
 import { installFakeCore, member, record, vital } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
-import type { FamilyMember, HealthSummary, MedicalRecord, VitalSign } from "../../types";
+import type { DueItem, FamilyMember, HealthSummary, MedicalRecord, VitalSign } from "../../types";
 
 function summary(fields: Partial<HealthSummary> = {}): HealthSummary {
   return {
@@ -12,6 +12,8 @@ function summary(fields: Partial<HealthSummary> = {}): HealthSummary {
     total_vitals: 4,
     allergies_count: 1,
     medications_count: 0,
+    plans_count: 0,
+    current_plans_count: 0,
     latest_vitals: null,
     ...fields,
   };
@@ -20,13 +22,14 @@ function summary(fields: Partial<HealthSummary> = {}): HealthSummary {
 async function renderDashboard(
   members: FamilyMember[],
   answer: HealthSummary = summary(),
-  data: { vitals?: VitalSign[]; allergies?: MedicalRecord[] } = {},
+  data: { vitals?: VitalSign[]; allergies?: MedicalRecord[]; due?: DueItem[] } = {},
 ) {
   const core = installFakeCore({
     get_all_members: () => members,
     get_summary: () => answer,
     get_vitals: () => data.vitals ?? [],
     get_records: (args) => (args.recordType === "allergy" ? (data.allergies ?? []) : []),
+    get_due_items: () => data.due ?? [],
   });
   render(<Dashboard />);
   await act(async () => {});
@@ -97,6 +100,15 @@ describe("dashboard: overview", () => {
     expect(screen.getByText("当前有").parentElement?.textContent).toBe("当前有2种常用药记录");
   });
 
+  it.each([
+    [{ plans_count: 3, current_plans_count: 2 }, "当前在服2种药"],
+    [{ plans_count: 1, current_plans_count: 0 }, "当前没有在服的药"],
+  ])("with medicine plans the banner counts the current ones, not the 常用药 records (%j)", async (counts, text) => {
+    await renderDashboard([member({ id: "a" })], summary({ medications_count: 4, ...counts }));
+    const banner = screen.getByText(/当前/).parentElement;
+    expect(banner?.textContent).toBe(text);
+  });
+
   it("keeps the family's count apart from the member's, named; the allergies come before the latest values", async () => {
     usePageStore.setState({ currentMemberId: "" });
     await renderDashboard([member({ id: "a", name: "李国强", is_default: true })], summary({ member_count: 5 }), {
@@ -139,5 +151,69 @@ describe("dashboard: overview", () => {
     expect(screen.queryByRole("region", { name: "最近体征" })).toBeNull();
     expect(screen.getByText("未记录过敏。")).toBeTruthy();
     expect(screen.queryByText("当前有")).toBeNull();
+  });
+});
+
+function due(fields: Partial<DueItem> & { key: string; member_id: string }): DueItem {
+  return {
+    title: fields.key,
+    due_date: "2025-03-20",
+    state: "due_soon",
+    source: "schedule",
+    done_date: "",
+    not_applicable: false,
+    rescheduled: false,
+    recurring_id: "",
+    ...fields,
+  };
+}
+
+describe("dashboard: 近期待办", () => {
+  const family = [member({ id: "mum", name: "王芳", is_default: true }), member({ id: "kid", name: "李小雨" })];
+
+  it("lists at the top what is overdue or due soon across the family, the overdue first, each with its member", async () => {
+    usePageStore.setState({ currentMemberId: "" });
+    const core = await renderDashboard(family, summary(), {
+      due: [
+        due({ key: "schedule:百白破:1", member_id: "kid", title: "百白破疫苗 第1剂", due_date: "2025-03-31" }),
+        due({ key: "recurring:d", member_id: "mum", title: "牙科检查", state: "overdue", due_date: "2025-01-10" }),
+        due({ key: "schedule:麻腮风:1", member_id: "kid", title: "麻腮风疫苗 第1剂", state: "later" }),
+        due({ key: "schedule:乙肝:1", member_id: "kid", title: "乙肝疫苗 第1剂", state: "done" }),
+      ],
+    });
+    expect(core.callsOf("get_due_items").at(-1)?.args).toEqual({ memberId: "" });
+    const panel = screen.getByRole("region", { name: "近期待办" });
+    const rows = within(panel).getAllByRole("listitem").map((row) => row.textContent);
+    expect(rows).toEqual([expect.stringContaining("已逾期王芳牙科检查2025-01-10"), expect.stringContaining("即将到期李小雨百白破疫苗 第1剂2025-03-31")]);
+    // At the top: before the counts.
+    const counts = screen.getByRole("group", { name: "全家" });
+    expect(panel.compareDocumentPosition(counts) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+  });
+
+  it("opens the member's 待办事项 from an item, and says so when nothing is due", async () => {
+    usePageStore.setState({ currentMemberId: "" });
+    await renderDashboard(family, summary(), {
+      due: [due({ key: "schedule:百白破:1", member_id: "kid", title: "百白破疫苗 第1剂" })],
+    });
+    fireEvent.click(within(screen.getByRole("region", { name: "近期待办" })).getByRole("button", { name: /百白破/ }));
+    expect(usePageStore.getState().currentMemberId).toBe("kid");
+    expect(usePageStore.getState().page).toBe("due");
+  });
+
+  it("says that nothing is due rather than listing what is done or later", async () => {
+    usePageStore.setState({ currentMemberId: "" });
+    await renderDashboard(family, summary(), { due: [due({ key: "a", member_id: "kid", state: "later" })] });
+    expect(within(screen.getByRole("region", { name: "近期待办" })).getByText("近期没有到期或逾期的事项。")).toBeTruthy();
+  });
+
+  it("shows five and offers the rest on the 待办事项 page", async () => {
+    usePageStore.setState({ currentMemberId: "" });
+    const many = Array.from({ length: 7 }, (_, index) =>
+      due({ key: `k${index}`, member_id: "kid", due_date: `2025-03-2${index}` }),
+    );
+    await renderDashboard(family, summary(), { due: many });
+    const panel = screen.getByRole("region", { name: "近期待办" });
+    expect(within(panel).getAllByRole("listitem")).toHaveLength(5);
+    expect(within(panel).getByRole("button", { name: "查看全部 7 项" })).toBeTruthy();
   });
 });

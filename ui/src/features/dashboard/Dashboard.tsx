@@ -10,6 +10,7 @@ import { PageFrame } from "../../components/PageFrame";
 import { LatestVitalsPanel } from "../../components/trends/LatestVitalsPanel";
 import { ReportButtons } from "../../components/report/ReportButtons";
 import { ActionRow } from "../../components/ActionRow";
+import { UpcomingPanel } from "./UpcomingPanel";
 import styles from "./Dashboard.module.css";
 
 interface SummaryCard {
@@ -47,7 +48,7 @@ interface MemberOverview {
 
 /**
  * The overview of the current member (chosen in the page frame's member
- * switcher): the family's size apart from the member's counts (under the
+ * switcher), under the family's 近期待办 (what is overdue or due soon): the family's size apart from the member's counts (under the
  * member's name), the names of the recorded allergies first, then the latest
  * value of each measurement with its trend; the visit summary and the
  * emergency card from the header.
@@ -95,6 +96,7 @@ export function Dashboard() {
         </ActionRow>
       }
     >
+      {known && <UpcomingPanel />}
       {summary === null || overview === null ? (
         <div className={styles.noData}>{failed ? "未能读取健康总览" : "暂无数据，请先添加家庭成员"}</div>
       ) : (
@@ -134,13 +136,29 @@ export function Dashboard() {
               <LatestVitalsPanel memberId={known ? currentMemberId : ""} />
             </div>
           </div>
-          {summary.medications_count > 0 && (
+          {summary.plans_count > 0 ? (
+            // With plans, what is taken now is the current plans (a stopped one is not counted).
             <div className={styles.banner}>
               <Pill size={16} className={styles.bannerIcon} />
-              <span>当前有</span>
-              <strong>{formatNumber(summary.medications_count)}</strong>
-              <span>种常用药记录</span>
+              {summary.current_plans_count > 0 ? (
+                <>
+                  <span>当前在服</span>
+                  <strong>{formatNumber(summary.current_plans_count)}</strong>
+                  <span>种药</span>
+                </>
+              ) : (
+                <span>当前没有在服的药</span>
+              )}
             </div>
+          ) : (
+            summary.medications_count > 0 && (
+              <div className={styles.banner}>
+                <Pill size={16} className={styles.bannerIcon} />
+                <span>当前有</span>
+                <strong>{formatNumber(summary.medications_count)}</strong>
+                <span>种常用药记录</span>
+              </div>
+            )
           )}
         </>
       )}

@@ -36,6 +36,8 @@ async function renderUnlocked(minutes: number) {
       total_vitals: 0,
       allergies_count: 0,
       medications_count: 0,
+      plans_count: 0,
+      current_plans_count: 0,
       latest_vitals: null,
     }),
   });

@@ -241,7 +241,7 @@ describe("members: add and delete", () => {
     core.handlers.get_lab_panels = () => Array.from({ length: panels }, (_, i) => labPanel({ id: `p${i}`, member_id: "a" }));
     core.handlers.get_summary = () => {
       if (given === null) throw new Error("数据库错误: disk I/O error");
-      return { member_count: 2, allergies_count: 0, medications_count: 0, latest_vitals: null, ...counts };
+      return { member_count: 2, allergies_count: 0, medications_count: 0, latest_vitals: null, plans_count: 0, current_plans_count: 0, ...counts };
     };
     await renderPage();
     fireEvent.click(within(rowOf("外婆")).getByRole("button", { name: "删除" }));

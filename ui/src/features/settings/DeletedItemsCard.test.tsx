@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { DeletedItemsCard } from "./DeletedItemsCard";
-import { installFakeCore, labPanel, member, record, vital, type Handlers } from "../../testing/fake-core";
+import { installFakeCore, labPanel, medication, member, record, vital, type Handlers } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
 import type { DeletedItem } from "../../types";
 
@@ -19,6 +19,7 @@ function item(fields: Partial<DeletedItem> & Pick<DeletedItem, "id" | "kind">): 
     record_count: 0,
     vital: null,
     record: null,
+    medication: null,
     lab_panel_count: 0,
     lab_panel: null,
     ...fields,
@@ -51,6 +52,14 @@ const allergy = item({
   record_count: 1,
 });
 
+const plan = item({
+  id: 0,
+  kind: "medication",
+  item_id: "p1",
+  days_left: 12,
+  medication: medication({ id: "p1", name: "氨氯地平", dose: "5 mg", start_date: "2026-03-01" }),
+});
+
 /** The card over a fake core holding `kept`; restore_deleted_item and discard_deleted_item take items out of it. */
 async function renderCard(kept: DeletedItem[], handlers: Handlers = {}) {
   let list = [...kept];
@@ -76,11 +85,12 @@ const rows = () => within(screen.getByRole("list", { name: "最近删除" })).ge
 
 describe("最近删除 card", () => {
   it("lists what was deleted, whose it was, when, and the days left", async () => {
-    await renderCard([grandma, pressure, allergy]);
+    await renderCard([grandma, pressure, allergy, plan]);
     expect(rows().map((row) => row.textContent)).toEqual([
       "成员 外婆（712 条体征记录、5 条健康档案）外婆 · 删除于 2026-12-01 17:30 · 还剩 30 天恢复永久删除",
       "体征记录 2026-11-30 07:30：血压：120/80 mmHg外婆 · 删除于 2026-12-01 17:30 · 还剩 29 天恢复永久删除",
       "过敏记录“青霉素” 2020-01-01外婆 · 删除于 2026-12-01 17:30 · 还剩 1 天恢复永久删除",
+      "用药计划“氨氯地平” 5 mg（自 2026-03-01 起，含服药记录）外婆 · 删除于 2026-12-01 17:30 · 还剩 12 天恢复永久删除",
     ]);
   });
 

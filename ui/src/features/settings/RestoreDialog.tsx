@@ -7,7 +7,15 @@ import { Dialog } from "../../components/Dialog";
 import buttons from "../../components/buttons.module.css";
 import dialogStyles from "../../components/Dialog.module.css";
 import fields from "../../components/fields.module.css";
-import { backupFileSizeProblem, isEncryptedBackup, modeNames, replaceLossText, safetyCopyReasons, splitReadFailure } from "./backupTexts";
+import {
+  backupFileSizeProblem,
+  dueTotalsText,
+  isEncryptedBackup,
+  modeNames,
+  replaceLossText,
+  safetyCopyReasons,
+  splitReadFailure,
+} from "./backupTexts";
 import { PasswordField } from "./PasswordField";
 import styles from "./RestoreDialog.module.css";
 
@@ -271,6 +279,10 @@ function PreviewBody(props: {
       <p className={styles.totals}>
         {`格式版本 ${preview.format_version}${preview.encrypted ? " · 已加密" : ""} · ` +
           `${preview.member_count} 位成员、${preview.vital_count} 条体征、${preview.record_count} 条档案` +
+          (preview.medication_count > 0 || preview.dose_count > 0
+            ? `、${preview.medication_count} 个用药计划、${preview.dose_count} 条服药记录`
+            : "") +
+          dueTotalsText(preview) +
           (preview.lab_panel_count > 0 ? `、${preview.lab_panel_count} 张化验单` : "")}
       </p>
       <p className={styles.existing}>

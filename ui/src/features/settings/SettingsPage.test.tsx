@@ -8,9 +8,11 @@ import { reloadPage } from "../../lib/reload";
 vi.mock("../../lib/reload", () => ({ reloadPage: vi.fn() }));
 
 const LOADED = { auto_lock_minutes: 15, default_member_id: "m7" };
+const REMINDERS = { starts_at_login: true, notification_service: true };
 
 async function renderSettings(saveSettings: Handler<"save_settings"> = () => null) {
-  const core = installFakeCore({ get_settings: () => LOADED, list_safety_copies: () => [], save_settings: saveSettings });
+  const core = installFakeCore({ get_settings: () => LOADED, list_safety_copies: () => [],
+    get_reminder_status: () => REMINDERS, save_settings: saveSettings });
   render(<><SettingsPage /><Toasts placement="main" /></>);
   const field = screen.getByLabelText("自动锁定分钟") as HTMLInputElement;
   await act(async () => {});
@@ -24,6 +26,7 @@ describe("settings: auto-lock minutes", () => {
         throw new Error("磁盘 I/O 错误");
       },
       list_safety_copies: () => [],
+    get_reminder_status: () => REMINDERS,
     });
     render(<><SettingsPage /><Toasts placement="main" /></>);
     await act(async () => {});
@@ -93,7 +96,8 @@ describe("settings: auto-lock minutes", () => {
   });
 
   it("a change before the settings have loaded sends an empty member id", async () => {
-    const core = installFakeCore({ get_settings: () => new Promise(() => {}), list_safety_copies: () => [], save_settings: () => null });
+    const core = installFakeCore({ get_settings: () => new Promise(() => {}), list_safety_copies: () => [],
+    get_reminder_status: () => REMINDERS, save_settings: () => null });
     render(<><SettingsPage /><Toasts placement="main" /></>);
     const field = screen.getByLabelText("自动锁定分钟");
     fireEvent.change(field, { target: { value: "10" } });
@@ -130,6 +134,7 @@ describe("settings: backup and wipe", () => {
     const core = installFakeCore({
       get_settings: () => LOADED,
       list_safety_copies: () => [],
+    get_reminder_status: () => REMINDERS,
       export_data: () => '{"members": []}',
       export_encrypted_backup: () => '{"format": "kinfolio-encrypted-backup"}',
     });
@@ -206,6 +211,7 @@ describe("settings: backup and wipe", () => {
     installFakeCore({
       get_settings: () => LOADED,
       list_safety_copies: () => [],
+    get_reminder_status: () => REMINDERS,
       export_encrypted_backup: () => {
         throw new Error("数据库错误: disk I/O error");
       },
@@ -229,6 +235,7 @@ describe("settings: backup and wipe", () => {
     const core = installFakeCore({
       get_settings: () => LOADED,
       list_safety_copies: () => [],
+    get_reminder_status: () => REMINDERS,
       wipe_all_data: () => null,
       ...handlers,
     });
@@ -280,7 +287,7 @@ describe("settings: backup and wipe", () => {
     fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "取消" }));
     expect(screen.queryByRole("alertdialog")).toBeNull();
     // Only the page's own reads when it opened.
-    const reads = ["get_settings", "list_safety_copies", "list_deleted_items"];
+    const reads = ["get_settings", "list_safety_copies", "list_deleted_items", "get_reminder_status"];
     expect(core.calls.filter((c) => !reads.includes(c.cmd))).toEqual([]);
   });
 

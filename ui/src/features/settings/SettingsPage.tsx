@@ -11,6 +11,7 @@ import type { AppSettings } from "../../types";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import { BackupExportCard } from "./BackupExportCard";
+import { ReminderSettingsCard } from "./ReminderSettingsCard";
 import { RestoreCards } from "./RestoreCards";
 import { DeletedItemsCard } from "./DeletedItemsCard";
 import buttons from "../../components/buttons.module.css";
@@ -30,8 +31,9 @@ export function minutesFromText(text: string): number | null {
 }
 
 /**
- * Auto-lock minutes, the master password, the backup download, restoring a
- * backup or a safety copy, the recently deleted items, and the wipe of all data.
+ * Auto-lock minutes, the reminders' switches, the master password, the backup
+ * download, restoring a backup or a safety copy, the recently deleted items,
+ * and the wipe of all data.
  */
 export function SettingsPage() {
   const [settings, setSettings] = useState<AppSettings>({ auto_lock_minutes: 5, default_member_id: "" });
@@ -157,6 +159,7 @@ export function SettingsPage() {
             </p>
           )}
         </SettingsCard>
+        <ReminderSettingsCard settings={settings} onSettingsSaved={setSettings} />
         <SettingsCard icon={KeyRound} title="主密码">
           <p className={styles.explain}>
             主密码用来锁定本应用：锁定后须输入主密码才能查看数据。数据文件本身靠系统的文件权限保护，只有您的系统账户能读取；要防止电脑丢失或被盗时数据被读出，请开启系统的全盘加密。

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { backupFileSizeProblem, isEncryptedBackup, MAX_BACKUP_FILE_BYTES, restoreResultText, sizeText } from "./backupTexts";
+import {
+  backupFileSizeProblem,
+  dueTotalsText,
+  isEncryptedBackup,
+  MAX_BACKUP_FILE_BYTES,
+  restoreResultText,
+  sizeText,
+} from "./backupTexts";
 
 describe("backup texts", () => {
   it.each([
@@ -37,6 +44,10 @@ describe("backup texts", () => {
         members: { added: 1, updated: 2, kept: 0, removed: 3 },
         vital_signs: { ...none, added: 40 },
         medical_records: none,
+        recurring_items: none,
+        schedule_overrides: none,
+        medications: none,
+        dose_log: none,
         lab_panels: { ...none, added: 2, kept: 1 },
       }),
     ).toBe(
@@ -49,9 +60,43 @@ describe("backup texts", () => {
       members: none,
       vital_signs: none,
       medical_records: none,
+      recurring_items: none,
+      schedule_overrides: none,
+      medications: none,
+      dose_log: none,
       lab_panels: none,
     } as const;
     expect(restoreResultText(withoutCopy)).toBe("已恢复（合并）。成员：无变化；体征：无变化；档案：无变化。");
+    expect(restoreResultText({ ...withoutCopy, dose_log: { ...none, kept: 30 } })).toBe(
+      "已恢复（合并）。成员：无变化；体征：无变化；档案：无变化；用药计划：无变化；服药记录：保留 30。",
+    );
+    expect(
+      restoreResultText({ ...withoutCopy, recurring_items: { ...none, added: 2 }, schedule_overrides: { ...none, kept: 1 } }),
+    ).toBe("已恢复（合并）。成员：无变化；体征：无变化；档案：无变化；定期事项：新增 2；接种计划调整：保留 1。");
+  });
+
+  it("adds the recurring items and schedule changes to a preview's totals only when the backup holds them", () => {
+    const preview = {
+      format_version: 4,
+      encrypted: false,
+      member_count: 1,
+      vital_count: 0,
+      record_count: 0,
+      medication_count: 0,
+      dose_count: 0,
+      recurring_item_count: 0,
+      schedule_override_count: 0,
+      lab_panel_count: 0,
+      existing_ids: 0,
+      members: [],
+      replace_removes: [],
+      problems: [],
+    };
+    expect(dueTotalsText(preview)).toBe("");
+    expect(dueTotalsText({ ...preview, recurring_item_count: 3, schedule_override_count: 1 })).toBe(
+      "、3 个定期事项、1 项接种计划调整",
+    );
+    expect(dueTotalsText({ ...preview, schedule_override_count: 2 })).toBe("、2 项接种计划调整");
   });
 
   it("reads a file up to the size of the largest encrypted backup (a 128 MiB document in Base64) and no larger", () => {

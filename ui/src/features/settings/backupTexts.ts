@@ -3,7 +3,7 @@
 // safety copies and what a restore did.
 import { errorTexts } from "../../generated/contract";
 import { todayLocal } from "../../lib/dates";
-import type { BackupReplaceLoss, RestoreCounts, RestoreMode, RestoreResult, SafetyCopy } from "../../types/backup";
+import type { BackupPreview, BackupReplaceLoss, RestoreCounts, RestoreMode, RestoreResult, SafetyCopy } from "../../types/backup";
 
 /** The `format` of the envelope the core wraps an encrypted backup in. */
 export const ENCRYPTED_FORMAT = "kinfolio-encrypted-backup";
@@ -86,18 +86,44 @@ function countsText(counts: RestoreCounts): string {
   return parts.length > 0 ? parts.join("、") : "无变化";
 }
 
+function touched(counts: RestoreCounts): boolean {
+  return countNames.some(([key]) => counts[key] > 0);
+}
+
 /**
  * The line shown after a restore: the mode, what changed per kind of row
- * (lab panels only when some changed), and the name of the safety copy taken
- * before (said only when there is one).
+ * (medicine plans and doses only when the restore touched them, recurring
+ * items, schedule changes and lab panels only when some changed), and the
+ * name of the safety copy taken before (said only when there is one).
  */
 export function restoreResultText(result: RestoreResult): string {
   const copy = result.safety_copy === "" ? "" : `恢复前的数据已存为安全副本“${result.safety_copy}”。`;
+  const medicines =
+    touched(result.medications) || touched(result.dose_log)
+      ? `；用药计划：${countsText(result.medications)}；服药记录：${countsText(result.dose_log)}`
+      : "";
+  const due = (
+    [
+      ["定期事项", result.recurring_items],
+      ["接种计划调整", result.schedule_overrides],
+    ] as const
+  )
+    .filter(([, counts]) => countNames.some(([key]) => counts[key] > 0))
+    .map(([name, counts]) => `；${name}：${countsText(counts)}`)
+    .join("");
   const labs = countsText(result.lab_panels);
   return (
     `已恢复（${modeNames[result.mode]}）。成员：${countsText(result.members)}；` +
-    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}` +
+    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}${medicines}${due}` +
     `${labs === "无变化" ? "" : `；化验单：${labs}`}。${copy}`
+  );
+}
+
+/** "、2 个定期事项、1 项接种计划调整" for the preview's totals; "" when the backup holds neither. */
+export function dueTotalsText(preview: BackupPreview): string {
+  return (
+    (preview.recurring_item_count > 0 ? `、${preview.recurring_item_count} 个定期事项` : "") +
+    (preview.schedule_override_count > 0 ? `、${preview.schedule_override_count} 项接种计划调整` : "")
   );
 }
 

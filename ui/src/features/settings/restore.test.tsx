@@ -16,6 +16,10 @@ const PREVIEW: BackupPreview = {
   member_count: 2,
   vital_count: 12,
   record_count: 3,
+  recurring_item_count: 0,
+  schedule_override_count: 0,
+  medication_count: 0,
+  dose_count: 0,
   existing_ids: 4,
   members: [
     { id: "m1", name: "王芳", vital_count: 12, record_count: 1, first_date: "2024-01-05", last_date: "2026-12-01", exists: true, vitals_not_here: 3, records_not_here: 0, lab_panel_count: 0, lab_panels_not_here: 0 },
@@ -38,6 +42,10 @@ const RESULT: RestoreResult = {
   members: { added: 2, updated: 0, kept: 1, removed: 0 },
   vital_signs: { added: 12, updated: 0, kept: 0, removed: 0 },
   medical_records: { added: 3, updated: 0, kept: 0, removed: 0 },
+  recurring_items: { added: 0, updated: 0, kept: 0, removed: 0 },
+  schedule_overrides: { added: 0, updated: 0, kept: 0, removed: 0 },
+  medications: { added: 0, updated: 0, kept: 0, removed: 0 },
+  dose_log: { added: 0, updated: 0, kept: 0, removed: 0 },
   lab_panels: { added: 0, updated: 0, kept: 0, removed: 0 },
 };
 
@@ -96,6 +104,12 @@ const actions = (core: { calls: { cmd: string; args: Record<string, unknown> }[]
   core.calls.filter((c) => ["preview_backup", "restore_backup", "unlock", "read_safety_copy"].includes(c.cmd));
 
 describe("settings: restoring a backup file", () => {
+  it("counts the backup's medicine plans and doses when it has any", async () => {
+    await renderSettings({ preview_backup: () => ({ ...PREVIEW, medication_count: 2, dose_count: 41 }) });
+    const dialog = await chooseFile(PLAIN);
+    expect(dialog.textContent).toContain("格式版本 2 · 2 位成员、12 条体征、3 条档案、2 个用药计划、41 条服药记录");
+  });
+
   it("shows what the backup holds, merges it, then says what changed and loads the family afresh", async () => {
     const core = await renderSettings();
     const dialog = await chooseFile(PLAIN);
