@@ -21,6 +21,11 @@ struct Date {
 // The days of `month` (1..12) of `year`: 28 to 31.
 int days_in_month(int year, int month);
 
+// Days from 1970-01-01 to `date` (negative before it), and the date that
+// many days after 1970-01-01.
+int64_t days_since_epoch(const Date& date);
+Date date_at_days(int64_t days);
+
 // "YYYY-MM-DD" with a real day of a year 1..9999; nothing for anything else
 // ("2025-02-29", "2025-2-3", "").
 std::optional<Date> parse_date(std::string_view text);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "models/calendar.h"
+
 namespace kinfolio::doses {
 namespace {
 
@@ -15,35 +17,6 @@ int digits(std::string_view text, std::size_t at, std::size_t count) {
         value = value * 10 + (text[index] - '0');
     }
     return value;
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t days_from_civil(int64_t year, int64_t month, int64_t day) {
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t year_of_era = year - era * 400;
-    const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-    return era * 146097 + day_of_era - 719468;
-}
-
-struct Civil {
-    int64_t year;
-    int month;
-    int day;
-};
-
-Civil civil_from_days(int64_t days) {
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t day_of_era = days - era * 146097;
-    const int64_t year_of_era =
-        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const int64_t shifted_month = (5 * day_of_year + 2) / 153;
-    const int day = static_cast<int>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
-    const int month = static_cast<int>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
-    return {year_of_era + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
 // mktime of the wall-clock fields read with `is_dst`; the instant, and
@@ -64,14 +37,11 @@ std::pair<std::time_t, bool> local_candidate(const std::tm& fields, int is_dst) 
 }  // namespace
 
 int64_t day_number(std::string_view date) {
-    return days_from_civil(digits(date, 0, 4), digits(date, 5, 2), digits(date, 8, 2));
+    return calendar::days_since_epoch({digits(date, 0, 4), digits(date, 5, 2), digits(date, 8, 2)});
 }
 
 std::string date_of_day(int64_t day) {
-    const Civil civil = civil_from_days(day);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(civil.year), civil.month, civil.day);
-    return text;
+    return calendar::format(calendar::date_at_days(day));
 }
 
 int weekday_of_day(int64_t day) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "models/calendar.h"
+
 namespace kinfolio::rules {
 namespace {
 
@@ -10,29 +12,10 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool is_leap(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 }  // namespace
 
 const char* calendar_date(const std::string& value) {
-    static constexpr const char* kRefusal = "日期须为“年-月-日”（例如 2026-03-08）";
-    const bool shaped = value.size() == 10 && value[4] == '-' && value[7] == '-' &&
-                        std::ranges::all_of(std::string_view(value).substr(0, 4), is_digit) &&
-                        is_digit(value[5]) && is_digit(value[6]) && is_digit(value[8]) && is_digit(value[9]);
-    if (!shaped) {
-        return kRefusal;
-    }
-    const int year = std::stoi(value.substr(0, 4));
-    const int month = (value[5] - '0') * 10 + (value[6] - '0');
-    const int day = (value[8] - '0') * 10 + (value[9] - '0');
-    static constexpr int kDaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || month < 1 || month > 12 || day < 1) {
-        return kRefusal;
-    }
-    const int last = kDaysIn[month - 1] + (month == 2 && is_leap(year) ? 1 : 0);
-    return day <= last ? nullptr : kRefusal;
+    return calendar::parse_date(value) ? nullptr : "日期须为“年-月-日”（例如 2026-03-08）";
 }
 
 const char* calendar_date_or_empty(const std::string& value) {
