@@ -26,11 +26,12 @@ enum class BackupSection {
     DoseLog,
     RecurringItems,
     ScheduleOverrides,
+    LabPanels,
     Attachments,
 };
-inline constexpr std::array<std::string_view, 8> kBackupSectionKeys = {
-    "members",  "vital_signs",     "medical_records",    "medications",
-    "dose_log", "recurring_items", "schedule_overrides", "attachments"};
+inline constexpr std::array<std::string_view, 9> kBackupSectionKeys = {
+    "members",         "vital_signs",        "medical_records", "medications", "dose_log",
+    "recurring_items", "schedule_overrides", "lab_panels",      "attachments"};
 
 // The first format that has each section; a document of an older format
 // without it reads the section as empty.
@@ -44,6 +45,7 @@ constexpr int64_t first_version_with(BackupSection section) {
         case BackupSection::DoseLog:
         case BackupSection::RecurringItems:
         case BackupSection::ScheduleOverrides:
+        case BackupSection::LabPanels:
         case BackupSection::Attachments:
             return 4;
     }
@@ -61,10 +63,10 @@ constexpr std::string_view backup_key(BackupSection section) {
 // lack it: such a row reads as last saved when it was made). Version 4 added
 // medicine plans ("medications") and their recorded doses ("dose_log"), the
 // members' recurring items ("recurring_items") and their changes to the
-// vaccination schedule ("schedule_overrides"), and the files kept with the
-// records ("attachments", backup/attachment_rows.h); an older document has
-// none. A document above this version is refused: it may hold what this build
-// would silently drop.
+// vaccination schedule ("schedule_overrides"), the members' lab panels
+// ("lab_panels"), and the files kept with the records ("attachments",
+// backup/attachment_rows.h); an older document has none. A document above
+// this version is refused: it may hold what this build would silently drop.
 inline constexpr int64_t kBackupFormatVersion = 4;
 
 // The largest backup text read: 512 MiB. One family's realistic history
@@ -90,13 +92,13 @@ struct BackupDocument {
 //     kind, is first said in plain words: backup/wrong_files.h),
 //   - is not an object holding the arrays "members", "vital_signs" and
 //     "medical_records" (each once; "medications", "dose_log",
-//     "recurring_items", "schedule_overrides" and "attachments" too from
-//     version 4), with an optional positive integer "format_version" no newer
-//     than kBackupFormatVersion,
+//     "recurring_items", "schedule_overrides", "lab_panels" and "attachments"
+//     too from version 4), with an optional positive integer "format_version"
+//     no newer than kBackupFormatVersion,
 //   - holds a row that is not a valid record of its array's type,
 //   - repeats an id within one array, holds a measurement, record, plan,
-//     recurring item or schedule change whose member is not among its
-//     members, a dose whose plan is not among its plans, or a file whose
+//     recurring item, schedule change or lab panel whose member is not among
+//     its members, a dose whose plan is not among its plans, or a file whose
 //     record is not among its records.
 // Other top-level keys are ignored.
 Result<BackupDocument> read_backup_document(std::string_view text);

@@ -46,6 +46,7 @@ std::vector<ReplaceLoss> replace_losses(const FamilyRows& rows, const StoredOwne
     const auto members_kept = ids_of(rows.members);
     const auto vitals_kept = ids_of(rows.vital_signs);
     const auto records_kept = ids_of(rows.medical_records);
+    const auto panels_kept = ids_of(rows.lab_panels);
     std::vector<ReplaceLoss> losses;
     losses.reserve(here.members.size());
     std::unordered_map<std::string_view, std::size_t> position_of;
@@ -69,6 +70,7 @@ std::vector<ReplaceLoss> replace_losses(const FamilyRows& rows, const StoredOwne
     };
     tally(here.vital_signs, vitals_kept, &ReplaceLoss::vital_count, &ReplaceLoss::vitals_removed);
     tally(here.medical_records, records_kept, &ReplaceLoss::record_count, &ReplaceLoss::records_removed);
+    tally(here.lab_panels, panels_kept, &ReplaceLoss::lab_panel_count, &ReplaceLoss::lab_panels_removed);
     return losses;
 }
 
@@ -87,12 +89,14 @@ BackupPreview preview_of(const BackupDocument& document, const StoredView& here,
     preview.dose_count = static_cast<int64_t>(rows.dose_log.size());
     preview.recurring_item_count = static_cast<int64_t>(rows.recurring_items.size());
     preview.schedule_override_count = static_cast<int64_t>(rows.schedule_overrides.size());
+    preview.lab_panel_count = static_cast<int64_t>(rows.lab_panels.size());
     preview.existing_ids =
         count_stored(rows.members, stored.members) + count_stored(rows.vital_signs, stored.vital_signs) +
         count_stored(rows.medical_records, stored.medical_records) +
         count_stored(rows.medications, stored.medications) + count_stored(rows.dose_log, stored.dose_log) +
         count_stored(rows.recurring_items, stored.recurring_items) +
-        count_stored(rows.schedule_overrides, stored.schedule_overrides);
+        count_stored(rows.schedule_overrides, stored.schedule_overrides) +
+        count_stored(rows.lab_panels, stored.lab_panels);
 
     std::unordered_map<std::string_view, std::size_t> position_of;
     position_of.reserve(rows.members.size());
@@ -119,6 +123,12 @@ BackupPreview preview_of(const BackupDocument& document, const StoredView& here,
         ++member.record_count;
         member.records_not_here += stored.medical_records.contains(record.id) ? 0 : 1;
         cover(member, record.date);
+    }
+    for (const LabPanel& panel : rows.lab_panels) {
+        MemberPreview& member = preview.members[position_of.at(panel.member_id)];
+        ++member.lab_panel_count;
+        member.lab_panels_not_here += stored.lab_panels.contains(panel.id) ? 0 : 1;
+        cover(member, panel.date);
     }
 
     if (rows.members.empty()) {

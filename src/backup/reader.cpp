@@ -67,11 +67,10 @@ std::string place_of(std::string_view text, std::size_t offset) {
 // the problem does).
 //
 // Levels: 0 is the document, 1 the values of its keys, 2 the rows of an array,
-// 3 the fields of a row, 4 the elements of a list field (a plan's times and
-// weekdays). A field holding an object is kept as an empty one (the record
-// readers refuse it for its type; its content does not matter); a list keeps
-// its plain elements, and an element that is itself an object or an array
-// as an empty one of its kind. Nothing below level 4 is kept.
+// 3 the fields of a row. A field holding an object or an array (a plan's
+// times and weekdays, a panel's results) is kept whole, each container
+// inside it filled as its values arrive, so the record's reader sees the
+// field as it was written.
 class DocumentReader {
 public:
     // The parser's events; each returns whether to go on (always, but after a
@@ -91,6 +90,8 @@ public:
     bool key(std::string& key) {
         if (depth_ == 1) {
             on_top_level_key(key);
+        } else if (depth_ > 3 && in_row_) {
+            nested_key_ = std::move(key);
         } else if (depth_ == 3 && in_row_) {
             // A key twice in one row is refused, as at the top level: which
             // of the two values was meant cannot be told.
@@ -164,15 +165,26 @@ private:
                     row_.get_ref<Json::object_t&>().insert_or_assign(std::move(field_), std::move(value));
                 }
                 break;
-            case 4:
-                if (in_list_) {
-                    row_[list_key_].push_back(std::move(value));
-                }
-                break;
             default:
+                if (in_row_ && !nested_.empty()) {
+                    add_nested(std::move(value));
+                }
                 break;
         }
         return true;
+    }
+
+    // A value inside a row's field (a plan's times, a panel's results): added to the
+    // innermost open container of that field.
+    Json* add_nested(Json&& value) {
+        Json& parent = *nested_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        auto& slot = parent.get_ref<Json::object_t&>()[std::move(nested_key_)];
+        slot = std::move(value);
+        return &slot;
     }
 
     bool open(Json::value_t type) {
@@ -210,17 +222,15 @@ private:
                 break;
             case 3:
                 if (in_row_) {
-                    in_list_ = !object;
-                    list_key_ = field_;
-                    row_.get_ref<Json::object_t&>().insert_or_assign(std::move(field_), Json(type));
-                }
-                break;
-            case 4:
-                if (in_list_) {
-                    row_[list_key_].push_back(Json(type));
+                    auto [slot, inserted] =
+                        row_.get_ref<Json::object_t&>().insert_or_assign(std::move(field_), Json(type));
+                    nested_.push_back(&slot->second);
                 }
                 break;
             default:
+                if (in_row_ && !nested_.empty()) {
+                    nested_.push_back(add_nested(Json(type)));
+                }
                 break;
         }
         ++depth_;
@@ -229,8 +239,8 @@ private:
 
     bool close() {
         --depth_;
-        if (depth_ == 3) {
-            in_list_ = false;
+        if (depth_ >= 3 && in_row_ && !nested_.empty()) {
+            nested_.pop_back();
         } else if (depth_ == 2 && in_row_) {
             in_row_ = false;
             read_row(row_);
@@ -309,6 +319,9 @@ private:
             case Section::ScheduleOverrides:
                 append(rows_.schedule_overrides, schedule_override_from_json(value), index);
                 break;
+            case Section::LabPanels:
+                append(rows_.lab_panels, lab_panel_from_json(value), index);
+                break;
             case Section::Attachments:
                 append(rows_.attachments, attachment_from_json(value), index);
                 break;
@@ -338,13 +351,13 @@ private:
     std::array<bool, kSectionKeys.size()> seen_{};
     Key key_ = Key::None;  // the document's key whose value is being read
     Section section_ = Section::Members;
-    bool in_rows_ = false;       // inside one of the three arrays
+    bool in_rows_ = false;       // inside one of the arrays of rows
     std::size_t row_count_ = 0;  // rows of that array met so far
     bool in_row_ = false;        // inside a row object that is being kept
     Json row_;                   // its fields so far
     std::string field_;          // the key of its next field
-    bool in_list_ = false;       // inside a list field of that row
-    std::string list_key_;       // its key
+    std::vector<Json*> nested_;  // the containers open inside that field, innermost last
+    std::string nested_key_;     // the key of the next value in the innermost object
 };
 
 // The first repeated id of `rows`, or the first row whose member (or plan,
@@ -430,6 +443,9 @@ std::optional<std::string> check_references(const FamilyRows& rows) {
         plans.insert(plan.id);
     }
     if (auto problem = check_rows(Section::DoseLog, rows.dose_log, &plans)) {
+        return problem;
+    }
+    if (auto problem = check_rows(Section::LabPanels, rows.lab_panels, &members)) {
         return problem;
     }
     return check_attachments(rows);

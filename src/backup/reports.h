@@ -30,6 +30,9 @@ struct MemberPreview {
     bool exists = false;
     int64_t vitals_not_here = 0;
     int64_t records_not_here = 0;
+    // The member's lab panels, and those of them whose ids are not stored here.
+    int64_t lab_panel_count = 0;
+    int64_t lab_panels_not_here = 0;
 
     bool operator==(const MemberPreview&) const = default;
 };
@@ -48,6 +51,9 @@ struct ReplaceLoss {
     int64_t record_count = 0;
     int64_t vitals_removed = 0;
     int64_t records_removed = 0;
+    // The same for the member's lab panels.
+    int64_t lab_panel_count = 0;
+    int64_t lab_panels_removed = 0;
 
     bool operator==(const ReplaceLoss&) const = default;
 };
@@ -67,6 +73,7 @@ struct BackupPreview {
     int64_t dose_count = 0;
     int64_t recurring_item_count = 0;
     int64_t schedule_override_count = 0;
+    int64_t lab_panel_count = 0;
     int64_t existing_ids = 0;
     std::vector<MemberPreview> members;
     std::vector<std::string> problems;
@@ -87,6 +94,7 @@ struct RestoreSummary {
     RestoreCounts dose_log;
     RestoreCounts recurring_items;
     RestoreCounts schedule_overrides;
+    RestoreCounts lab_panels;
 
     bool operator==(const RestoreSummary&) const = default;
 };
@@ -100,7 +108,9 @@ struct Description<MemberPreview> {
         field("record_count", &MemberPreview::record_count), field("first_date", &MemberPreview::first_date),
         field("last_date", &MemberPreview::last_date), field("exists", &MemberPreview::exists),
         field("vitals_not_here", &MemberPreview::vitals_not_here),
-        field("records_not_here", &MemberPreview::records_not_here));
+        field("records_not_here", &MemberPreview::records_not_here),
+        field("lab_panel_count", &MemberPreview::lab_panel_count),
+        field("lab_panels_not_here", &MemberPreview::lab_panels_not_here));
 };
 
 template <>
@@ -111,7 +121,9 @@ struct Description<ReplaceLoss> {
         field("in_backup", &ReplaceLoss::in_backup), field("vital_count", &ReplaceLoss::vital_count),
         field("record_count", &ReplaceLoss::record_count),
         field("vitals_removed", &ReplaceLoss::vitals_removed),
-        field("records_removed", &ReplaceLoss::records_removed));
+        field("records_removed", &ReplaceLoss::records_removed),
+        field("lab_panel_count", &ReplaceLoss::lab_panel_count),
+        field("lab_panels_removed", &ReplaceLoss::lab_panels_removed));
 };
 
 template <>
@@ -126,6 +138,7 @@ struct Description<BackupPreview> {
         field("dose_count", &BackupPreview::dose_count),
         field("recurring_item_count", &BackupPreview::recurring_item_count),
         field("schedule_override_count", &BackupPreview::schedule_override_count),
+        field("lab_panel_count", &BackupPreview::lab_panel_count),
         field("existing_ids", &BackupPreview::existing_ids), field("members", &BackupPreview::members),
         field("problems", &BackupPreview::problems),
         field("replace_removes", &BackupPreview::replace_removes));
@@ -149,7 +162,8 @@ struct Description<RestoreSummary> {
         field("medical_records", &RestoreSummary::medical_records),
         field("medications", &RestoreSummary::medications), field("dose_log", &RestoreSummary::dose_log),
         field("recurring_items", &RestoreSummary::recurring_items),
-        field("schedule_overrides", &RestoreSummary::schedule_overrides));
+        field("schedule_overrides", &RestoreSummary::schedule_overrides),
+        field("lab_panels", &RestoreSummary::lab_panels));
 };
 
 }  // namespace kinfolio

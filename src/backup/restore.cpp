@@ -68,6 +68,7 @@ Result<RestoreOutcome> replace_rows(FamilyWrites& tables, const FamilyRows& rows
         .dose_log = count_replaced(stored.dose_log, rows.dose_log),
         .recurring_items = count_replaced(stored.recurring_items, rows.recurring_items),
         .schedule_overrides = count_replaced(stored.schedule_overrides, rows.schedule_overrides),
+        .lab_panels = count_replaced(stored.lab_panels, rows.lab_panels),
     };
     KF_TRY(tables.empty_tables());
     KF_TRY(insert_all(tables, rows.members));
@@ -77,6 +78,7 @@ Result<RestoreOutcome> replace_rows(FamilyWrites& tables, const FamilyRows& rows
     KF_TRY(insert_all(tables, rows.dose_log));
     KF_TRY(insert_all(tables, rows.recurring_items));
     KF_TRY(insert_all(tables, rows.schedule_overrides));
+    KF_TRY(insert_all(tables, rows.lab_panels));
     KF_TRY(insert_all(tables, rows.attachments));
     return outcome;
 }
@@ -97,6 +99,7 @@ Result<RestoreOutcome> merge_rows(FamilyWrites& tables, const FamilyRows& rows, 
                   merge_table(tables, stored.recurring_items, rows.recurring_items, latest));
     KF_TRY_ASSIGN(outcome.schedule_overrides,
                   merge_table(tables, stored.schedule_overrides, rows.schedule_overrides, latest));
+    KF_TRY_ASSIGN(outcome.lab_panels, merge_table(tables, stored.lab_panels, rows.lab_panels, latest));
     // A file never changes once stored: the backup's files not stored here are added.
     for (const AttachmentFile& file : rows.attachments) {
         if (!stored.attachments.contains(file.info.id)) {

@@ -38,6 +38,7 @@ struct RestoreOutcome {
     RestoreCounts dose_log;
     RestoreCounts recurring_items;
     RestoreCounts schedule_overrides;
+    RestoreCounts lab_panels;
 
     bool operator==(const RestoreOutcome&) const = default;
 };

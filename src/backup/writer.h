@@ -7,8 +7,9 @@
 namespace kinfolio {
 
 // The one writer of the backup document: {"attachments": [...],
-// "format_version": 4, "medical_records": [...], "members": [...],
-// "vital_signs": [...]} (the
+// "dose_log": [...], "format_version": 4, "lab_panels": [...],
+// "medical_records": [...], "medications": [...], "members": [...],
+// "recurring_items": [...], "schedule_overrides": [...], "vital_signs": [...]} (the
 // version is kBackupFormatVersion, the keys those of backup/document.h), every object's keys in
 // ascending byte order, two spaces of indentation, no newline at the end; the rows in
 // the order Database::read_backup gives them. export_data, the encrypted

@@ -175,5 +175,6 @@ using Record = RecordOf<MedicalRecord, record_from_json>;
 using Settings = RecordOf<AppSettings, settings_from_json>;
 using MedicationPlan = RecordOf<Medication, medication_from_json>;
 using Recurring = RecordOf<RecurringItem, recurring_item_from_json>;
+using Panel = RecordOf<LabPanel, lab_panel_from_json>;
 
 }  // namespace kinfolio::commands::arguments

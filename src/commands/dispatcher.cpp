@@ -18,6 +18,8 @@
 #include "commands/restore_commands.h"
 #include "commands/safety_copy_commands.h"
 #include "crypto/secret_bytes.h"
+#include "labs/lab_catalogue.h"
+#include "labs/lab_text_parser.h"
 
 namespace kinfolio::commands {
 namespace {
@@ -29,6 +31,7 @@ using arguments::Member;
 using arguments::Mode;
 using arguments::Number;
 using arguments::Optional;
+using arguments::Panel;
 using arguments::Record;
 using arguments::Recurring;
 using arguments::Secret;
@@ -179,6 +182,32 @@ const CommandEntry kCommands[] = {
             return set_schedule_override(state, member_id, item_key, not_applicable, due_date, updated_at);
         },
         Text{"memberId"}, Text{"itemKey"}, Flag{"notApplicable"}, Text{"dueDate"}, Text{"updatedAt"}),
+    make_command(
+        "create_lab_panel", kUnlocked,
+        [](AppState& state, LabPanel panel) { return state.database->create_lab_panel(panel); },
+        Panel{"panel"}),
+    make_command(
+        "get_lab_panels", kUnlocked,
+        [](AppState& state, std::string member_id) {
+            return state.database->get_lab_panels_by_member(member_id);
+        },
+        Text{"memberId"}),
+    make_command(
+        "update_lab_panel", kUnlocked,
+        [](AppState& state, LabPanel panel) { return state.database->update_lab_panel(panel); },
+        Panel{"panel"}),
+    make_command(
+        "delete_lab_panel", kUnlocked,
+        [](AppState& state, std::string id) { return state.database->delete_lab_panel(id); }, Text{"id"}),
+    make_command("get_lab_catalogue", kUnlocked, [](AppState&) { return labs::lab_catalogue(); }),
+    // Reads the text only: nothing is stored.
+    make_command(
+        "parse_lab_text", kUnlocked,
+        [](AppState&, std::string_view text) -> Result<std::vector<labs::ParsedLabResult>> {
+            KF_TRY_ASSIGN(const labs::LabCatalogue catalogue, labs::lab_catalogue());
+            return labs::parse_lab_text(text, catalogue);
+        },
+        TextView{"text"}),
     make_command("get_settings", kUnlocked, [](AppState& state) { return state.database->get_settings(); }),
     make_command(
         "save_settings", kUnlocked,
@@ -226,9 +255,9 @@ const CommandEntry kCommands[] = {
         Text{"id"}, Index{"page"}),
     make_command(
         "list_attachments", kUnlocked,
-        [](AppState& state, std::string record_id) {
-            return state.database->list_attachments(std::string(kRecordOwner), record_id);
-        },
+        [](AppState& state,
+           std::string
+               record_id) { return state.database->list_attachments(std::string(kRecordOwner), record_id); },
         Text{"recordId"}),
     make_command("get_attachment_usage", kUnlocked,
                  [](AppState& state) { return state.database->attachment_usage(); }),

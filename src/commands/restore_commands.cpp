@@ -57,6 +57,7 @@ Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_t
         .dose_log = outcome.dose_log,
         .recurring_items = outcome.recurring_items,
         .schedule_overrides = outcome.schedule_overrides,
+        .lab_panels = outcome.lab_panels,
     };
 }
 

@@ -13,6 +13,8 @@
 #include "commands/wire_types.h"
 #include "db/deleted_items.h"
 #include "errors/app_error.h"
+#include "labs/lab_catalogue.h"
+#include "labs/lab_text_parser.h"
 #include "models/due_records.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
@@ -127,6 +129,13 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<Medication>(out);
     write_interface<DoseRecord>(out);
     write_interface<DoseLogEntry>(out);
+    write_interface<LabResult>(out);
+    write_interface<LabPanel>(out);
+    write_interface<labs::LabUnit>(out);
+    write_interface<labs::LabTest>(out);
+    write_interface<labs::LabTemplate>(out);
+    write_interface<labs::LabCatalogue>(out);
+    write_interface<labs::ParsedLabResult>(out);
     write_interface<AppSettings>(out);
     write_interface<HealthSummary>(out);
     write_interface<RecurringItem>(out);

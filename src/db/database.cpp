@@ -332,7 +332,7 @@ Result<void> Database::copy_to(const std::string& path) const {
 
 Result<void> Database::wipe_all() {
     // Children before their members; the deleted items go too.
-    static constexpr std::array<const char*, 19> kDeletes = {
+    static constexpr std::array<const char*, 21> kDeletes = {
         "DELETE FROM attachments",
         "DELETE FROM dose_log",
         "DELETE FROM medications",
@@ -340,6 +340,7 @@ Result<void> Database::wipe_all() {
         "DELETE FROM medical_records",
         "DELETE FROM recurring_items",
         "DELETE FROM schedule_overrides",
+        "DELETE FROM lab_panels",
         "DELETE FROM family_members",
         "DELETE FROM settings",
         "DELETE FROM master_key",
@@ -350,6 +351,7 @@ Result<void> Database::wipe_all() {
         "DELETE FROM deleted_medical_records",
         "DELETE FROM deleted_recurring_items",
         "DELETE FROM deleted_schedule_overrides",
+        "DELETE FROM deleted_lab_panels",
         "DELETE FROM deleted_family_members",
         "DELETE FROM deleted_items",
     };

@@ -176,6 +176,13 @@ public:
     // Every recorded dose of the member's plans.
     Result<std::vector<DoseRecord>> get_doses_of_member(const std::string& member_id) const;
 
+    // Lab panels, newest first by date (then by creation). The member's
+    // panels go with the member (delete_member); a deleted panel is kept as
+    // a deleted item, as a record is (its number answered).
+    Result<void> create_lab_panel(const LabPanel& panel);
+    Result<std::vector<LabPanel>> get_lab_panels_by_member(const std::string& member_id) const;
+    Result<void> update_lab_panel(const LabPanel& panel);
+    Result<int64_t> delete_lab_panel(const std::string& id);
     // Files kept with records (db/attachment_store.cpp).
     // Stores `bytes` under `info` (whose owner must be a stored record:
     // InvalidData otherwise) and appends its id to the record's

@@ -83,13 +83,14 @@ const Deletion& member_deletion() {
          keep_rows_sql<MedicalRecord>("WHERE member_id=?1"), keep_rows_sql<Medication>("WHERE member_id=?1"),
          keep_rows_sql<DoseRecord>("WHERE medication_id IN (SELECT id FROM medications WHERE member_id=?1)"),
          keep_rows_sql<RecurringItem>("WHERE member_id=?1"),
-         keep_rows_sql<ScheduleOverride>("WHERE member_id=?1"),
+         keep_rows_sql<ScheduleOverride>("WHERE member_id=?1"), keep_rows_sql<LabPanel>("WHERE member_id=?1"),
          keep_attachments_sql("SELECT id FROM medical_records WHERE member_id=?1")},
         {delete_attachments_sql("SELECT id FROM medical_records WHERE member_id=?1"),
          "DELETE FROM dose_log WHERE medication_id IN (SELECT id FROM medications WHERE member_id=?1)",
          "DELETE FROM medications WHERE member_id=?1", "DELETE FROM vital_signs WHERE member_id=?1",
          "DELETE FROM medical_records WHERE member_id=?1", "DELETE FROM recurring_items WHERE member_id=?1",
-         "DELETE FROM schedule_overrides WHERE member_id=?1", "DELETE FROM family_members WHERE id=?1"},
+         "DELETE FROM schedule_overrides WHERE member_id=?1", "DELETE FROM lab_panels WHERE member_id=?1",
+         "DELETE FROM family_members WHERE id=?1"},
     };
     return deletion;
 }
@@ -104,6 +105,10 @@ constexpr std::string_view kind_of<VitalSign>() {
 template <>
 constexpr std::string_view kind_of<MedicalRecord>() {
     return rules::kDeletedKindWords[2];
+}
+template <>
+constexpr std::string_view kind_of<LabPanel>() {
+    return rules::kDeletedKindWords[4];
 }
 
 template <typename Record>
@@ -146,9 +151,10 @@ const Deletion& medication_deletion() {
 }
 
 // The tables of the rows kept for deleted items.
-constexpr std::array<const char*, 8> kKeptRowTables = {
-    "deleted_family_members", "deleted_vital_signs",     "deleted_medical_records",    "deleted_medications",
-    "deleted_dose_log",       "deleted_recurring_items", "deleted_schedule_overrides", "deleted_attachments"};
+constexpr std::array<const char*, 9> kKeptRowTables = {
+    "deleted_family_members",     "deleted_vital_signs", "deleted_medical_records",
+    "deleted_medications",        "deleted_dose_log",    "deleted_recurring_items",
+    "deleted_schedule_overrides", "deleted_lab_panels",  "deleted_attachments"};
 
 // Forgets deleted item `id` and its kept rows.
 Result<void> forget(sqlite::Connection& connection, int64_t id) {
@@ -216,6 +222,9 @@ std::string what_is_kept(std::string_view kind) {
     if (kind == "medication") {
         return "这个用药计划或其服药记录";
     }
+    if (kind == "lab_panel") {
+        return "这张化验单";
+    }
     return kind == "vital" ? "这条体征记录" : "这条健康档案";
 }
 
@@ -276,6 +285,15 @@ Result<int64_t> Database::delete_medication(const std::string& id) {
     return number;
 }
 
+Result<int64_t> Database::delete_lab_panel(const std::string& id) {
+    int64_t number = 0;
+    KF_TRY(write([&](sqlite::Connection& connection) -> Result<void> {
+        KF_TRY_ASSIGN(number, delete_keeping(connection, child_deletion<LabPanel>(), id, clock_()));
+        return {};
+    }));
+    return number;
+}
+
 Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
     std::lock_guard lock(mutex_);
     auto transaction = sqlite::Transaction::begin(connection_, sqlite::Transaction::Mode::Read);
@@ -294,7 +312,8 @@ Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
             "SELECT item.id, item.kind, item.item_id, item.member_id, item.member_name, item.deleted_at, "
             "julianday(?1) - julianday(item.deleted_at), "
             "(SELECT COUNT(*) FROM deleted_vital_signs WHERE entry_id=item.id), "
-            "(SELECT COUNT(*) FROM deleted_medical_records WHERE entry_id=item.id) "
+            "(SELECT COUNT(*) FROM deleted_medical_records WHERE entry_id=item.id), "
+            "(SELECT COUNT(*) FROM deleted_lab_panels WHERE entry_id=item.id) "
             "FROM deleted_items AS item WHERE item.deleted_at >= ?2 ORDER BY item.deleted_at DESC, item.id "
             "DESC",
             [](const sqlite::Statement& row, Listed& out) {
@@ -302,7 +321,8 @@ Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
                        row.read_text(2, out.item.item_id) && row.read_text(3, out.item.member_id) &&
                        row.read_text(4, out.item.member_name) && row.read_text(5, out.item.deleted_at) &&
                        row.read(6, out.days_since) && row.read_int64(7, out.item.vital_count) &&
-                       row.read_int64(8, out.item.record_count);
+                       row.read_int64(8, out.item.record_count) &&
+                       row.read_int64(9, out.item.lab_panel_count);
             },
             utc_stamp(now), expiry_of(now)));
     std::vector<DeletedItem> items;
@@ -337,6 +357,15 @@ Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
                                                    record_sql::read_row<Medication>, item.id));
             if (!rows.empty()) {
                 item.medication = rows.front();
+            }
+        } else if (item.kind == "lab_panel") {
+            KF_TRY_ASSIGN(const auto rows,
+                          sqlite::list<LabPanel>(connection_,
+                                                 "SELECT " + record_sql::columns<LabPanel>() + " FROM " +
+                                                     kept_table<LabPanel>() + " WHERE entry_id=?1",
+                                                 record_sql::read_row<LabPanel>, item.id));
+            if (!rows.empty()) {
+                item.lab_panel = rows.front();
             }
         }
         items.push_back(std::move(item));
@@ -374,6 +403,7 @@ Result<void> Database::restore_deleted_item(int64_t id) {
                           count_of(connection, stored_again_sql<RecurringItem>(), id));
             KF_TRY_ASSIGN(const int64_t changes_again,
                           count_of(connection, stored_again_sql<ScheduleOverride>(), id));
+            KF_TRY_ASSIGN(const int64_t panels_again, count_of(connection, stored_again_sql<LabPanel>(), id));
             KF_TRY_ASSIGN(
                 const int64_t files_again,
                 count_of(connection,
@@ -381,7 +411,7 @@ Result<void> Database::restore_deleted_item(int64_t id) {
                          "EXISTS (SELECT 1 FROM attachments WHERE id=kept.id)",
                          id));
             if (members_again + vitals_again + records_again + plans_again + doses_again + recurring_again +
-                    changes_again + files_again >
+                    changes_again + panels_again + files_again >
                 0) {
                 return fail(AppError::not_put_back(what_is_kept(kept->kind) +
                                                    "已在本机（可能已从备份恢复），未作改动"));
@@ -402,6 +432,7 @@ Result<void> Database::restore_deleted_item(int64_t id) {
             KF_TRY(sqlite::execute(connection, put_back_sql<DoseRecord>(), id));
             KF_TRY(sqlite::execute(connection, put_back_sql<RecurringItem>(), id));
             KF_TRY(sqlite::execute(connection, put_back_sql<ScheduleOverride>(), id));
+            KF_TRY(sqlite::execute(connection, put_back_sql<LabPanel>(), id));
             KF_TRY(sqlite::execute(connection,
                                    "INSERT INTO attachments (" + std::string(kAttachmentColumns) +
                                        ") SELECT " + std::string(kAttachmentColumns) +

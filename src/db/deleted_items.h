@@ -29,10 +29,10 @@ std::string utc_stamp(std::chrono::system_clock::time_point when);
 // word; `item_id` the deleted row's id; `member_id` and `member_name` the
 // member it belonged to (the deleted member herself, for a member) as named
 // when it was deleted; `deleted_at` a utc_stamp; `days_left` the whole days
-// (rounded up, at least 1) until it is purged. `vital_count` and
-// `record_count` count the measurements and records it holds (for a member,
-// those deleted with her). `vital` or `record` is the deleted row itself,
-// for those kinds.
+// (rounded up, at least 1) until it is purged. `vital_count`,
+// `record_count` and `lab_panel_count` count the measurements, records and
+// lab panels it holds (for a member, those deleted with her). `vital`,
+// `record` or `lab_panel` is the deleted row itself, for those kinds.
 struct DeletedItem {
     int64_t id = 0;
     std::string kind;
@@ -47,6 +47,8 @@ struct DeletedItem {
     std::optional<MedicalRecord> record;
     // The deleted plan itself, for that kind.
     std::optional<Medication> medication{};
+    int64_t lab_panel_count = 0;
+    std::optional<LabPanel> lab_panel;
 
     bool operator==(const DeletedItem&) const = default;
 };
@@ -62,7 +64,8 @@ struct Description<DeletedItem> {
         field("member_name", &DeletedItem::member_name), field("deleted_at", &DeletedItem::deleted_at),
         field("days_left", &DeletedItem::days_left), field("vital_count", &DeletedItem::vital_count),
         field("record_count", &DeletedItem::record_count), field("vital", &DeletedItem::vital),
-        field("record", &DeletedItem::record), field("medication", &DeletedItem::medication));
+        field("record", &DeletedItem::record), field("medication", &DeletedItem::medication),
+        field("lab_panel_count", &DeletedItem::lab_panel_count), field("lab_panel", &DeletedItem::lab_panel));
 };
 
 }  // namespace kinfolio

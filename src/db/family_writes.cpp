@@ -52,6 +52,7 @@ Result<StoredOwners> read_stored_owners(sqlite::Connection& connection) {
                       })));
     KF_TRY_ASSIGN(owners.vital_signs, owners_of<VitalSign>(connection));
     KF_TRY_ASSIGN(owners.medical_records, owners_of<MedicalRecord>(connection));
+    KF_TRY_ASSIGN(owners.lab_panels, owners_of<LabPanel>(connection));
     return owners;
 }
 
@@ -95,6 +96,9 @@ constexpr std::size_t slot_of(const RecurringItem&) {
 constexpr std::size_t slot_of(const ScheduleOverride&) {
     return 6;
 }
+constexpr std::size_t slot_of(const LabPanel&) {
+    return 7;
+}
 
 }  // namespace
 
@@ -107,6 +111,7 @@ Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
     KF_TRY_ASSIGN(stamps.dose_log, stamps_of<DoseRecord>(connection));
     KF_TRY_ASSIGN(stamps.recurring_items, stamps_of<RecurringItem>(connection));
     KF_TRY_ASSIGN(stamps.schedule_overrides, stamps_of<ScheduleOverride>(connection));
+    KF_TRY_ASSIGN(stamps.lab_panels, stamps_of<LabPanel>(connection));
     KF_TRY_ASSIGN(auto attachment_ids,
                   (sqlite::list<std::string>(
                       connection, "SELECT id FROM attachments",
@@ -117,7 +122,7 @@ Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
 }
 
 Result<void> FamilyWrites::empty_tables() {
-    static constexpr std::array<const char*, 17> kDeletes = {
+    static constexpr std::array<const char*, 19> kDeletes = {
         "DELETE FROM attachments",
         "DELETE FROM dose_log",
         "DELETE FROM medications",
@@ -125,6 +130,7 @@ Result<void> FamilyWrites::empty_tables() {
         "DELETE FROM medical_records",
         "DELETE FROM recurring_items",
         "DELETE FROM schedule_overrides",
+        "DELETE FROM lab_panels",
         "DELETE FROM family_members",
         "DELETE FROM deleted_attachments",
         "DELETE FROM deleted_dose_log",
@@ -133,6 +139,7 @@ Result<void> FamilyWrites::empty_tables() {
         "DELETE FROM deleted_medical_records",
         "DELETE FROM deleted_recurring_items",
         "DELETE FROM deleted_schedule_overrides",
+        "DELETE FROM deleted_lab_panels",
         "DELETE FROM deleted_family_members",
         "DELETE FROM deleted_items",
     };
@@ -193,6 +200,10 @@ Result<void> FamilyWrites::insert(const ScheduleOverride& row) {
     return run(inserts_[slot_of(row)], record_sql::insert<ScheduleOverride>(), row);
 }
 
+Result<void> FamilyWrites::insert(const LabPanel& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<LabPanel>(), row);
+}
+
 Result<void> FamilyWrites::insert(const AttachmentFile& row) {
     if (!attachment_insert_) {
         auto statement = connection_->prepare(
@@ -247,6 +258,10 @@ Result<void> FamilyWrites::overwrite(const RecurringItem& row) {
 
 Result<void> FamilyWrites::overwrite(const ScheduleOverride& row) {
     return run(overwrites_[slot_of(row)], overwrite_sql<ScheduleOverride>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const LabPanel& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<LabPanel>(), row);
 }
 
 Result<std::optional<std::string>> FamilyWrites::default_member() {

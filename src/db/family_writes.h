@@ -26,6 +26,7 @@ struct StoredStamps {
     std::unordered_map<std::string, std::string> dose_log;
     std::unordered_map<std::string, std::string> recurring_items;
     std::unordered_map<std::string, std::string> schedule_overrides;
+    std::unordered_map<std::string, std::string> lab_panels;
     // The ids of the stored files (a file never changes once stored).
     std::unordered_set<std::string> attachments;
 };
@@ -48,6 +49,7 @@ struct StoredOwners {
     std::vector<Member> members;
     std::vector<Row> vital_signs;
     std::vector<Row> medical_records;
+    std::vector<Row> lab_panels;
 };
 
 // The stamps and the owners of the rows stored here, read in one snapshot.
@@ -68,11 +70,11 @@ public:
     Result<StoredStamps> stored_stamps() { return read_stored_stamps(*connection_); }
 
     // Deletes every file, recorded dose, plan, vital sign, medical record,
-    // recurring item, schedule change and member (children first: the
-    // foreign keys do not cascade), and every deleted item: after a replace
-    // the family is the backup's, and what was deleted from the family it
-    // replaced is not put back into it (the safety copy taken before the
-    // replace holds it).
+    // recurring item, schedule change, lab panel and member (children first:
+    // the foreign keys do not cascade), and every deleted item: after a
+    // replace the family is the backup's, and what was deleted from the
+    // family it replaced is not put back into it (the safety copy taken
+    // before the replace holds it).
     Result<void> empty_tables();
 
     // Inserts a row with every field.
@@ -83,6 +85,7 @@ public:
     Result<void> insert(const DoseRecord& row);
     Result<void> insert(const RecurringItem& row);
     Result<void> insert(const ScheduleOverride& row);
+    Result<void> insert(const LabPanel& row);
     Result<void> insert(const AttachmentFile& row);
 
     // Writes every column but the id (owner and creation time included) over
@@ -94,6 +97,7 @@ public:
     Result<void> overwrite(const DoseRecord& row);
     Result<void> overwrite(const RecurringItem& row);
     Result<void> overwrite(const ScheduleOverride& row);
+    Result<void> overwrite(const LabPanel& row);
 
     // Sets each record's `attachments` list to the ids of the files stored
     // with it, oldest first ("[]" for none), wherever it differs from that.
@@ -113,11 +117,11 @@ private:
 
     sqlite::Connection* connection_;
     // Per table (members, vital signs, medical records, plans, doses,
-    // recurring items, schedule changes): insert, overwrite. Files have
-    // their own insert (their bytes are bound as a blob) and are never
-    // overwritten.
-    std::array<std::optional<sqlite::Statement>, 7> inserts_;
-    std::array<std::optional<sqlite::Statement>, 7> overwrites_;
+    // recurring items, schedule changes, lab panels): insert, overwrite.
+    // Files have their own insert (their bytes are bound as a blob) and are
+    // never overwritten.
+    std::array<std::optional<sqlite::Statement>, 8> inserts_;
+    std::array<std::optional<sqlite::Statement>, 8> overwrites_;
     std::optional<sqlite::Statement> attachment_insert_;
 };
 

@@ -52,4 +52,10 @@ const std::string& doses_of_member() {
     return sql;
 }
 
+const std::string& lab_panels_of_member() {
+    static const std::string sql =
+        record_sql::select<LabPanel>("WHERE member_id=?1 ORDER BY date DESC, created_at DESC");
+    return sql;
+}
+
 }  // namespace kinfolio::record_queries

@@ -20,6 +20,8 @@ const std::string& latest_vital_of_member();
 const std::string& records_of_member();
 // ?1 = member id, ?2 = record type. Newest first by date.
 const std::string& records_of_member_of_type();
+// ?1 = member id. Newest first by date, then by creation.
+const std::string& lab_panels_of_member();
 
 // ?1 = member id: its plans, newest start first, then by name.
 const std::string& medications_of_member();

@@ -2,13 +2,19 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "db/sqlite_statement.h"
+#include "models/json_text.h"
 #include "models/record_fields.h"
+#include "models/records_json.h"
 
 // The SQL of a record type, made from its description
 // (models/record_fields.h): every field is a column of the same name, in
-// field order; the first field is the primary key `id`.
+// field order; the first field is the primary key `id`. A field holding a
+// list of rows (a lab panel's results) is one text column holding the list's
+// compact JSON.
 
 namespace kinfolio::record_sql {
 
@@ -66,12 +72,42 @@ const std::string& update() {
     return text;
 }
 
+// Binds one field's value to ?index: a list as a copy of its JSON text.
+template <typename Value>
+bool bind_field(sqlite::Statement& statement, int index, const Value& value) {
+    if constexpr (std::is_same_v<Value, std::vector<LabResult>>) {
+        return statement.bind_copy(index, json_text::to_text(value));
+    } else {
+        return statement.bind(index, value);
+    }
+}
+
+// Reads one column into a field: a list from its JSON text (false when the
+// text is not a valid list).
+template <typename Value>
+bool read_field(const sqlite::Statement& row, int column, Value& out) {
+    if constexpr (std::is_same_v<Value, std::vector<LabResult>>) {
+        std::string text;
+        if (!row.read_text(column, text)) {
+            return false;
+        }
+        auto results = lab_results_from_json_text(text);
+        if (!results) {
+            return false;
+        }
+        out = std::move(*results);
+        return true;
+    } else {
+        return row.read(column, out);
+    }
+}
+
 // Binds every field, in order, to ?1, ?2, ... (for insert()). Texts are bound
 // without copying: `record` must outlive the statement's run.
 template <typename Record>
 bool bind_insert(sqlite::Statement& statement, const Record& record) {
     return all_fields<Record>([&](const auto& field, std::size_t index) {
-        return statement.bind(static_cast<int>(index + 1), record.*field.member);
+        return bind_field(statement, static_cast<int>(index + 1), record.*field.member);
     });
 }
 
@@ -80,7 +116,8 @@ template <typename Record>
 bool bind_update(sqlite::Statement& statement, const Record& record) {
     int parameter = 1;
     return statement.bind(parameter, record.id) && all_fields<Record>([&](const auto& field, std::size_t) {
-               return field.written != Written::Always || statement.bind(++parameter, record.*field.member);
+               return field.written != Written::Always ||
+                      bind_field(statement, ++parameter, record.*field.member);
            });
 }
 
@@ -90,7 +127,7 @@ bool bind_update(sqlite::Statement& statement, const Record& record) {
 template <typename Record>
 bool read_row(const sqlite::Statement& row, Record& out) {
     return all_fields<Record>([&](const auto& field, std::size_t index) {
-        return row.read(static_cast<int>(index), out.*field.member);
+        return read_field(row, static_cast<int>(index), out.*field.member);
     });
 }
 

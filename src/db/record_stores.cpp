@@ -174,6 +174,7 @@ Result<FamilyRows> Database::read_backup() const {
     const auto stored_doses = stored(Description<DoseRecord>::table);
     const auto stored_recurring = stored(Description<RecurringItem>::table);
     const auto stored_overrides = stored(Description<ScheduleOverride>::table);
+    const auto stored_panels = stored(Description<LabPanel>::table);
     const auto stored_attachments = stored(Description<Attachment>::table);
     FamilyRows rows;
     rows.vital_signs.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_vitals.value_or(0), 0)));
@@ -196,6 +197,12 @@ Result<FamilyRows> Database::read_backup() const {
         }
         rows.medical_records.insert(rows.medical_records.end(), std::make_move_iterator(records->begin()),
                                     std::make_move_iterator(records->end()));
+        auto panels = list<LabPanel>(connection_, record_queries::lab_panels_of_member(), member.id);
+        if (!panels) {
+            return fail(std::move(panels.error()));
+        }
+        rows.lab_panels.insert(rows.lab_panels.end(), std::make_move_iterator(panels->begin()),
+                               std::make_move_iterator(panels->end()));
         auto medications = list<Medication>(connection_, record_queries::medications_of_member(), member.id);
         if (!medications) {
             return fail(std::move(medications.error()));
@@ -242,6 +249,7 @@ Result<FamilyRows> Database::read_backup() const {
         {rows.dose_log.size(), stored_doses, "服药记录"},
         {rows.recurring_items.size(), stored_recurring, "定期事项"},
         {rows.schedule_overrides.size(), stored_overrides, "接种计划调整"},
+        {rows.lab_panels.size(), stored_panels, "化验单"},
         {rows.attachments.size(), stored_attachments, "附件"},
     };
     for (const auto& kind : kinds) {

@@ -214,6 +214,27 @@ inline constexpr const char* kVersion7 =
     "CREATE INDEX idx_deleted_recurring_entry ON deleted_recurring_items(entry_id);"
     "CREATE INDEX idx_deleted_overrides_entry ON deleted_schedule_overrides(entry_id);";
 
+// Version 8: lab panels. A panel's rows (test, value, unit, range and flag
+// as printed) are always read and written with their panel, so they are
+// one column holding them as a JSON array; `record_id` is "" when the panel
+// is linked to no medical record.
+inline constexpr const char* kVersion8 =
+    "CREATE TABLE lab_panels ("
+    "id TEXT PRIMARY KEY, "
+    "member_id TEXT NOT NULL, "
+    "date TEXT NOT NULL, "
+    "title TEXT NOT NULL DEFAULT '', "
+    "hospital TEXT NOT NULL DEFAULT '', "
+    "record_id TEXT NOT NULL DEFAULT '', "
+    "results TEXT NOT NULL DEFAULT '[]', "
+    "created_at TEXT NOT NULL, "
+    "updated_at TEXT NOT NULL, "
+    "FOREIGN KEY (member_id) REFERENCES family_members(id));"
+    "CREATE INDEX idx_lab_panels_member ON lab_panels(member_id, date DESC);"
+    // Deleted panels are kept as deleted items are (version 5).
+    "CREATE TABLE deleted_lab_panels AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM lab_panels WHERE 0;"
+    "CREATE INDEX idx_deleted_lab_panels_entry ON deleted_lab_panels(entry_id);";
+
 // Version 9: files kept with a medical record (photos, scans, PDFs), their
 // bytes stored here so that safety copies and the wipe cover them. The owner
 // is named by its kind and id (no foreign key): a record's files are deleted
@@ -236,8 +257,8 @@ inline constexpr const char* kVersion9 =
     "CREATE INDEX idx_deleted_attachments_entry ON deleted_attachments(entry_id);";
 
 inline constexpr Migration kMigrations[] = {
-    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4},
-    {5, kVersion5}, {6, kVersion6}, {7, kVersion7}, {9, kVersion9},
+    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5},
+    {6, kVersion6}, {7, kVersion7}, {8, kVersion8}, {9, kVersion9},
 };
 
 // The version this build writes; a file above it is refused.

@@ -35,6 +35,11 @@ bool Statement::bind_blob(int index, std::string_view bytes) {
                                SQLITE_STATIC) == SQLITE_OK;
 }
 
+bool Statement::bind_copy(int index, std::string_view text) {
+    return sqlite3_bind_text64(handle_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
+           SQLITE_OK;
+}
+
 bool Statement::bind(int index, bool flag) {
     return sqlite3_bind_int(handle_, index, flag ? 1 : 0) == SQLITE_OK;
 }
@@ -54,11 +59,6 @@ bool Statement::bind(int index, std::optional<int32_t> value) {
 }
 
 namespace {
-
-bool bind_copy(sqlite3_stmt* handle, int index, const std::string& text) {
-    return sqlite3_bind_text64(handle, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
-           SQLITE_OK;
-}
 
 std::vector<std::string_view> split_commas(std::string_view text) {
     std::vector<std::string_view> parts;
@@ -84,7 +84,7 @@ bool Statement::bind(int index, const std::vector<std::string>& texts) {
     for (std::size_t position = 0; position < texts.size(); ++position) {
         joined += (position == 0 ? "" : ",") + texts[position];
     }
-    return bind_copy(handle_, index, joined);
+    return bind_copy(index, joined);
 }
 
 bool Statement::bind(int index, const std::vector<int64_t>& numbers) {
@@ -92,7 +92,7 @@ bool Statement::bind(int index, const std::vector<int64_t>& numbers) {
     for (std::size_t position = 0; position < numbers.size(); ++position) {
         joined += (position == 0 ? "" : ",") + std::to_string(numbers[position]);
     }
-    return bind_copy(handle_, index, joined);
+    return bind_copy(index, joined);
 }
 
 bool Statement::read(int column, std::vector<std::string>& out) const {

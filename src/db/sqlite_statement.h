@@ -38,6 +38,8 @@ public:
     bool bind(int index, std::string_view text);
     bool bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
     bool bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    // Binds a copy of `text` (SQLITE_TRANSIENT), for a text made only to be bound.
+    bool bind_copy(int index, std::string_view text);
     bool bind(int index, bool flag);  // as the integer 1 or 0
     // Binds `bytes` as a BLOB (not copied: they must outlive the step).
     bool bind_blob(int index, std::string_view bytes);

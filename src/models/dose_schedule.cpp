@@ -102,8 +102,8 @@ std::optional<Clock::time_point> instant_of_stamp(std::string_view stamp) {
         }
     }
     const int64_t day = day_number(stamp.substr(0, 10));
-    const int64_t seconds =
-        day * 86400 + digits(stamp, 11, 2) * 3600 + digits(stamp, 14, 2) * 60 + digits(stamp, 17, 2);
+    const int64_t seconds = day * 86400 + int64_t{digits(stamp, 11, 2)} * 3600 +
+                            int64_t{digits(stamp, 14, 2)} * 60 + digits(stamp, 17, 2);
     return Clock::time_point(std::chrono::milliseconds(seconds * 1000 + digits(stamp, 20, 3)));
 }
 
@@ -174,7 +174,9 @@ std::vector<DoseLogEntry> dose_log(const std::vector<Medication>& plans,
             std::vector<std::string> times = plan.times;
             std::ranges::sort(times);
             for (const std::string& time : times) {
-                const std::string scheduled_at = date + "T" + time;
+                std::string scheduled_at = date;
+                scheduled_at += 'T';
+                scheduled_at += time;
                 const auto found = record_of.find(dose_id(plan.id, scheduled_at));
                 add(scheduled_at, found == record_of.end() ? nullptr : found->second);
             }

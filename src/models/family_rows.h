@@ -8,8 +8,8 @@
 
 namespace kinfolio {
 
-// Every row of the family tables: members in list order; each
-// member's vital signs and records newest first, grouped in member order
+// Every row of the family tables: members in list order; each member's
+// vital signs, records and lab panels newest first, grouped in member order
 // (the order Database::read_backup gives them and the backup document
 // holds them; a restore writes them in the order given).
 struct FamilyRows {
@@ -24,6 +24,7 @@ struct FamilyRows {
     // grouped in member order.
     std::vector<RecurringItem> recurring_items;
     std::vector<ScheduleOverride> schedule_overrides;
+    std::vector<LabPanel> lab_panels;
     // The files kept with the records, in the order of their id.
     std::vector<AttachmentFile> attachments;
 };

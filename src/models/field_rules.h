@@ -82,8 +82,8 @@ inline constexpr std::array<std::string_view, 2> kSafetyCopyReasonWords = {"wipe
 inline constexpr ValueList kSafetyCopyReasons{"SafetyCopyReason", kSafetyCopyReasonWords};
 
 // What a deleted item kept for putting back is (the core writes them).
-inline constexpr std::array<std::string_view, 4> kDeletedKindWords = {"member", "vital", "record",
-                                                                      "medication"};
+inline constexpr std::array<std::string_view, 5> kDeletedKindWords = {"member", "vital", "record",
+                                                                      "medication", "lab_panel"};
 inline constexpr ValueList kDeletedKinds{"DeletedKind", kDeletedKindWords};
 
 // What was recorded of a scheduled dose.
@@ -96,9 +96,13 @@ inline constexpr std::array<std::string_view, 5> kDoseStateWords = {"taken", "la
                                                                     "pending"};
 inline constexpr ValueList kDoseStates{"DoseState", kDoseStateWords};
 
+// A lab result outside its range: above, below, or "" (within, or no range).
+inline constexpr std::array<std::string_view, 3> kLabFlagWords = {"", "high", "low"};
+inline constexpr ValueList kLabFlags{"LabFlag", kLabFlagWords, "化验结果的标记须为 high、low 或留空"};
+
 // Every list, for the page's contract.
-inline constexpr std::array<const ValueList*, 11> kValueLists = {
+inline constexpr std::array<const ValueList*, 12> kValueLists = {
     &kGenders,      &kRelationships,     &kRecordTypes,  &kMeasurementContexts, &kBloodTypes, &kRhFactors,
-    &kRestoreModes, &kSafetyCopyReasons, &kDeletedKinds, &kDoseStatuses,        &kDoseStates};
+    &kRestoreModes, &kSafetyCopyReasons, &kDeletedKinds, &kDoseStatuses,        &kDoseStates, &kLabFlags};
 
 }  // namespace kinfolio::rules

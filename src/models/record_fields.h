@@ -186,6 +186,32 @@ struct Description<DoseLogEntry> {
         field("recorded_at", &DoseLogEntry::recorded_at));
 };
 
+// A row of a panel: never stored alone (the panel's `results` column holds
+// its rows as a JSON array).
+template <>
+struct Description<LabResult> {
+    static constexpr std::string_view name = "LabResult";
+    static constexpr std::string_view label = "化验结果";
+    static constexpr auto fields = std::make_tuple(
+        field("test", &LabResult::test), field("value", &LabResult::value), field("unit", &LabResult::unit),
+        field("range_text", &LabResult::range_text),
+        field("flag", &LabResult::flag, Written::Always, Presence::Required, rules::kLabFlags));
+};
+
+template <>
+struct Description<LabPanel> {
+    static constexpr std::string_view name = "LabPanel";
+    static constexpr std::string_view label = "化验单";
+    static constexpr std::string_view table = "lab_panels";
+    static constexpr auto fields = std::make_tuple(
+        field("id", &LabPanel::id, Written::OnCreate),
+        field("member_id", &LabPanel::member_id, Written::OnCreate), field("date", &LabPanel::date),
+        field("title", &LabPanel::title), field("hospital", &LabPanel::hospital),
+        field("record_id", &LabPanel::record_id), field("results", &LabPanel::results),
+        field("created_at", &LabPanel::created_at, Written::OnCreate),
+        field("updated_at", &LabPanel::updated_at));
+};
+
 // Settings are stored as key/value rows, one per field (the key is the field name).
 template <>
 struct Description<AppSettings> {

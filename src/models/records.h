@@ -143,6 +143,37 @@ struct DoseLogEntry {
     bool operator==(const DoseLogEntry&) const = default;
 };
 
+// One row of a lab panel, as printed on the report: `test` is a catalogue
+// key (labs/lab_catalogue.json) or the person's own name for a test the
+// catalogue lacks; `value`, `unit` and `range_text` are kept as printed
+// ("5.8", "阳性", "++"; "mmol/L"; "3.1-5.2", "<5.2", "阴性"); `flag` is
+// "high", "low" or "".
+struct LabResult {
+    std::string test;
+    std::string value;
+    std::string unit;
+    std::string range_text;
+    std::string flag;
+
+    bool operator==(const LabResult&) const = default;
+};
+
+// The results of one report of one member on one date (血脂四项 from a
+// hospital), optionally linked to a medical record (`record_id`, "" when not).
+struct LabPanel {
+    std::string id;
+    std::string member_id;
+    std::string date;
+    std::string title;
+    std::string hospital;
+    std::string record_id;
+    std::vector<LabResult> results;
+    std::string created_at;
+    std::string updated_at;
+
+    bool operator==(const LabPanel&) const = default;
+};
+
 struct AppSettings {
     int64_t auto_lock_minutes = 5;
     std::string default_member_id;

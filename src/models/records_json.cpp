@@ -143,6 +143,32 @@ std::optional<std::string> read_value(std::string_view key, const Json* found, P
     return std::nullopt;
 }
 
+template <typename Record>
+std::expected<Record, std::string> read_record(const Json& value);
+
+// A list of records (a panel's results): an array whose every element is a
+// valid record; the rejection names the element ("第 2 项").
+template <typename Element>
+std::optional<std::string> read_value(std::string_view key, const Json* found, Presence presence,
+                                      std::vector<Element>& out) {
+    if (found == nullptr) {
+        return presence == Presence::Required ? std::optional("缺少字段" + quoted(key)) : std::nullopt;
+    }
+    if (!found->is_array()) {
+        return wrong_type(key, "数组");
+    }
+    out.clear();
+    out.reserve(found->size());
+    for (const Json& element : *found) {
+        auto record = read_record<Element>(element);
+        if (!record) {
+            return "字段" + quoted(key) + "第 " + std::to_string(out.size() + 1) + " 项：" + record.error();
+        }
+        out.push_back(std::move(*record));
+    }
+    return std::nullopt;
+}
+
 // Reads every field of `Record` from a JSON object; the first rejection wins.
 template <typename Record>
 std::expected<Record, std::string> read_record(const Json& value) {
@@ -227,6 +253,19 @@ std::expected<DoseRecord, std::string> dose_record_from_json(const Json& value) 
         return std::unexpected("字段“id”须为“medication_id@scheduled_at”");
     }
     return dose;
+}
+
+std::expected<LabPanel, std::string> lab_panel_from_json(const Json& value) {
+    return read_record<LabPanel>(value);
+}
+
+std::expected<std::vector<LabResult>, std::string> lab_results_from_json_text(std::string_view text) {
+    const Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    std::vector<LabResult> results;
+    if (auto rejection = read_value("results", &value, Presence::Required, results)) {
+        return std::unexpected(std::move(*rejection));
+    }
+    return results;
 }
 
 std::expected<AppSettings, std::string> settings_from_json(const Json& value) {

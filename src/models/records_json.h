@@ -3,6 +3,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -39,5 +40,9 @@ const char* medication_problem(const Medication& medication);
 
 // A dose record is also refused when its id is not dose_id of its plan and time.
 std::expected<DoseRecord, std::string> dose_record_from_json(const nlohmann::json& value);
+// A lab panel; its `results` must be an array of valid rows.
+std::expected<LabPanel, std::string> lab_panel_from_json(const nlohmann::json& value);
+// A panel's results from their compact JSON text (the stored column).
+std::expected<std::vector<LabResult>, std::string> lab_results_from_json_text(std::string_view text);
 
 }  // namespace kinfolio

@@ -12,13 +12,14 @@ namespace {
 
 using nlohmann::json;
 
-TEST_F(CommandTest, ExportOfAnEmptyDatabaseIsNineLines) {
+TEST_F(CommandTest, ExportOfAnEmptyDatabaseHoldsEveryArrayEmpty) {
     set_up_password();
     EXPECT_EQ(ok("export_data").get<std::string>(),
               "{\n"
               "  \"attachments\": [],\n"
               "  \"dose_log\": [],\n"
               "  \"format_version\": 4,\n"
+              "  \"lab_panels\": [],\n"
               "  \"medical_records\": [],\n"
               "  \"medications\": [],\n"
               "  \"members\": [],\n"
@@ -62,6 +63,7 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
     }
   ],
   "format_version": 4,
+  "lab_panels": [],
   "medical_records": [
     {
       "attachments": "[]",

@@ -110,7 +110,8 @@ TEST_F(RestoreTest, ExportWipeRestoreExportGivesTheSameBytes) {
                              {"medications", counts(2, 0, 0, 0)},
                              {"dose_log", counts(2, 0, 0, 0)},
                              {"recurring_items", counts(0, 0, 0, 0)},
-                             {"schedule_overrides", counts(0, 0, 0, 0)}}));
+                             {"schedule_overrides", counts(0, 0, 0, 0)},
+                             {"lab_panels", counts(0, 0, 0, 0)}}));
     EXPECT_EQ(exported(), backup);
 }
 
@@ -334,6 +335,8 @@ TEST_F(RestoreTest, ABadBackupChangesNothingAndSaysWhatAndWhere) {
          "缺少“recurring_items”数组"},
         {"a version-4 backup without schedule changes", edit([](json& b) { b.erase("schedule_overrides"); }),
          "", "缺少“schedule_overrides”数组"},
+        {"a version-4 backup without lab panels", edit([](json& b) { b.erase("lab_panels"); }), "",
+         "缺少“lab_panels”数组"},
         {"plan of a stranger", edit([](json& b) { b["medications"][0]["member_id"] = "ghost"; }), "",
          "medications 第 1 条: 所属成员“ghost”不在备份的 members 中"},
         {"plan time not on the clock", edit([](json& b) { b["medications"][1]["times"][0] = "8点"; }), "",
@@ -436,6 +439,7 @@ TEST_F(RestoreTest, MergeKeepsTheNewerSideOfEachId) {
                    {"dose_log", json::array()},
                    {"recurring_items", json::array()},
                    {"schedule_overrides", json::array()},
+                   {"lab_panels", json::array()},
                    {"attachments", json::array()}};
     // The backup's member of each case, who owns its rows there.
     backup["members"].push_back(member_json("owner", "backup", false, "2000-01-01T00:00:00.000Z"));
@@ -605,7 +609,9 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"last_date", "2023-12-31"},
            {"exists", true},
            {"vitals_not_here", 0},
-           {"records_not_here", 1}},
+           {"records_not_here", 1},
+           {"lab_panel_count", 0},
+           {"lab_panels_not_here", 0}},
           {{"id", "a"},
            {"name", "安娜"},
            {"vital_count", 3},
@@ -614,7 +620,9 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"last_date", "2024-04-01"},
            {"exists", true},
            {"vitals_not_here", 1},
-           {"records_not_here", 0}},
+           {"records_not_here", 0},
+           {"lab_panel_count", 0},
+           {"lab_panels_not_here", 0}},
           {{"id", "new"},
            {"name", "新成员"},
            {"vital_count", 0},
@@ -623,7 +631,9 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"last_date", ""},
            {"exists", false},
            {"vitals_not_here", 0},
-           {"records_not_here", 0}}}},
+           {"records_not_here", 0},
+           {"lab_panel_count", 0},
+           {"lab_panels_not_here", 0}}}},
         {"problems", {"备份中有 2 位成员都标为默认成员"}},
         // Every row here is in the backup: a replace deletes nothing of them.
         {"replace_removes",
@@ -633,14 +643,19 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"vital_count", 1},
            {"record_count", 0},
            {"vitals_removed", 0},
-           {"records_removed", 0}},
+           {"records_removed", 0},
+           {"lab_panel_count", 0},
+           {"lab_panels_removed", 0}},
           {{"id", "a"},
            {"name", "安娜"},
            {"in_backup", true},
            {"vital_count", 2},
            {"record_count", 1},
            {"vitals_removed", 0},
-           {"records_removed", 0}}}},
+           {"records_removed", 0},
+           {"lab_panel_count", 0},
+           {"lab_panels_removed", 0}}}},
+        {"lab_panel_count", 0},
     };
     EXPECT_EQ(preview, expected);
 
@@ -684,7 +699,9 @@ TEST_F(RestoreTest, PreviewCountsWhatAReplaceDeletesOfEachMemberHere) {
                     {"vital_count", vitals},
                     {"record_count", records},
                     {"vitals_removed", vitals_removed},
-                    {"records_removed", records_removed}};
+                    {"records_removed", records_removed},
+                    {"lab_panel_count", 0},
+                    {"lab_panels_removed", 0}};
     };
     EXPECT_EQ(removes,
               json({loss("both", "奶奶", true, 3, 1, 2, 1), loss("only-here", "爷爷", false, 4, 1, 4, 1),

@@ -15,6 +15,8 @@
 #include "commands/safety_copy_commands.h"
 #include "commands/wire_types.h"
 #include "db/deleted_items.h"
+#include "labs/lab_catalogue.h"
+#include "labs/lab_text_parser.h"
 #include "models/due_records.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
@@ -37,6 +39,13 @@ public:
         add<DoseRecord>();
         add<DoseLogEntry>();
         add<AppSettings>();
+        add<LabResult>();
+        add<LabPanel>();
+        add<labs::LabUnit>();
+        add<labs::LabTest>();
+        add<labs::LabTemplate>();
+        add<labs::LabCatalogue>();
+        add<labs::ParsedLabResult>();
         add<HealthSummary>();
         add<MemberPreview>();
         add<ReplaceLoss>();
@@ -175,6 +184,13 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     EXPECT_EQ(ok("get_dose_log", {{"memberId", "m1"}, {"from", "2024-01-01"}, {"to", "2024-01-10"}}).size(),
               8u);
     check("get_summary", {{"memberId", "m1"}});
+    json panel = lab_panel_json("lp1", "m1", "2024-03-02");
+    check("create_lab_panel", {{"panel", panel}});
+    panel["record_id"] = "r1";
+    check("update_lab_panel", {{"panel", panel}});
+    check("get_lab_panels", {{"memberId", "m1"}});
+    check("get_lab_catalogue");
+    check("parse_lab_text", {{"text", "总胆固醇 TC 5.8 mmol/L 3.1-5.2 ↑\n无关的一行"}});
     const json recurring = {{"id", "c1"},
                             {"member_id", "m1"},
                             {"title", "牙科检查"},
@@ -222,6 +238,7 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     check("read_safety_copy", {{"fileName", copies[0]["file_name"]}});
 
     check("delete_medication", {{"id", "p1"}});
+    check("delete_lab_panel", {{"id", "lp1"}});
     state_->autostart.user_entry = dir_.path() / "autostart" / "entry.desktop";
     check("set_background_reminders", {{"enabled", true}});
     check("get_reminder_status");
@@ -230,10 +247,14 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     check("delete_vital", {{"id", "v1"}});
     check("list_deleted_items");
     const json deleted = ok("list_deleted_items");
-    ASSERT_EQ(deleted.size(), 3u);
+    // The measurement, the record, the lab panel (its row in the item) and the plan.
+    ASSERT_EQ(deleted.size(), 4u);
+    EXPECT_EQ(deleted[2]["kind"], "lab_panel");
+    EXPECT_EQ(deleted[3]["kind"], "medication");
     check("restore_deleted_item", {{"id", deleted[0]["id"]}});
     check("discard_deleted_item", {{"id", deleted[1]["id"]}});
-    check("restore_deleted_item", {{"id", deleted[2]["id"]}});  // the plan, deleted first
+    check("restore_deleted_item", {{"id", deleted[2]["id"]}});
+    check("restore_deleted_item", {{"id", deleted[3]["id"]}});  // the plan, deleted first
     check("delete_member", {{"id", "m1"}});
     check("list_deleted_items");
     check("wipe_all_data");

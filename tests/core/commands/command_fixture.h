@@ -128,4 +128,21 @@ inline nlohmann::json medication_json(const std::string& id, const std::string& 
             {"updated_at", start_date + "T07:00:00.000Z"}};
 }
 
+// A lab panel of two results, the first flagged.
+inline nlohmann::json lab_panel_json(const std::string& id, const std::string& member_id,
+                                     const std::string& date) {
+    return {
+        {"id", id},
+        {"member_id", member_id},
+        {"date", date},
+        {"title", "血脂四项"},
+        {"hospital", "协和医院"},
+        {"record_id", ""},
+        {"results",
+         {{{"test", "tc"}, {"value", "5.8"}, {"unit", "mmol/L"}, {"range_text", "3.1-5.2"}, {"flag", "high"}},
+          {{"test", "我的项目"}, {"value", "阴性"}, {"unit", ""}, {"range_text", "阴性"}, {"flag", ""}}}},
+        {"created_at", date + "T10:00:00.000Z"},
+        {"updated_at", date + "T10:00:00.000Z"}};
+}
+
 }  // namespace kinfolio::testing

@@ -23,7 +23,7 @@ constexpr const char* kDeletedAtText = "2026-12-01T09:30:00.250Z";
 
 // A family whose rows all differ in their stamps from their creation
 // times, so a put-back that rewrites either shows: m1 (the default) with
-// two measurements and two records, m2 with one of each.
+// two measurements, two records and two lab panels, m2 with one of each.
 class DeletedItemsTest : public DatabaseTest {
 protected:
     void SetUp() override {
@@ -52,6 +52,20 @@ protected:
             record.updated_at = "2026-10-11T11:11:11.111Z";
             ASSERT_TRUE(db().create_record(record).has_value());
         }
+        for (const auto& [id, member, date] :
+             {std::tuple{"p1", "m1", "2026-09-01"}, {"p2", "m1", "2026-09-05"}, {"p3", "m2", "2026-09-09"}}) {
+            LabPanel panel{
+                .id = id,
+                .member_id = member,
+                .date = date,
+                .title = "血脂四项",
+                .hospital = "协和医院",
+                .record_id = "r1",
+                .results = {{"tc", "5.8", "mmol/L", "3.1-5.2", "high"}, {"我的项目", "阴性", "", "", ""}},
+                .created_at = "2026-09-01T08:00:00.000Z",
+                .updated_at = "2026-09-10T10:10:10.010Z"};
+            ASSERT_TRUE(db().create_lab_panel(panel).has_value());
+        }
         before_ = rows();
     }
 
@@ -71,12 +85,13 @@ protected:
         RawConnection raw(path_);
         return raw.integer(
             "SELECT (SELECT COUNT(*) FROM deleted_items) + (SELECT COUNT(*) FROM deleted_family_members) + "
-            "(SELECT COUNT(*) FROM deleted_vital_signs) + (SELECT COUNT(*) FROM deleted_medical_records)");
+            "(SELECT COUNT(*) FROM deleted_vital_signs) + (SELECT COUNT(*) FROM deleted_medical_records) + "
+            "(SELECT COUNT(*) FROM deleted_lab_panels)");
     }
 
     static bool same(const FamilyRows& a, const FamilyRows& b) {
         return a.members == b.members && a.vital_signs == b.vital_signs &&
-               a.medical_records == b.medical_records;
+               a.medical_records == b.medical_records && a.lab_panels == b.lab_panels;
     }
 
     TimePoint now_ = kDeletedAt;
@@ -109,14 +124,18 @@ TEST_F(DeletedItemsTest, EachKindIsKeptListedAndPutBackExactly) {
         Ids members_left;
         Ids vitals_left;
         Ids records_left;
+        int64_t lab_panel_count = 0;
+        Ids panels_left = Ids{"p2", "p1", "p3"};
     };
     const std::vector<Case> cases = {
         {"vital", [](Database& db) { return db.delete_vital("v2"); }, "vital", "v2", "外婆", 1, 0,
          Ids{"m1", "m2"}, Ids{"v1", "v3"}, Ids{"r2", "r1", "r3"}},
         {"record", [](Database& db) { return db.delete_record("r1"); }, "record", "r1", "外婆", 0, 1,
          Ids{"m1", "m2"}, Ids{"v2", "v1", "v3"}, Ids{"r2", "r3"}},
+        {"lab panel", [](Database& db) { return db.delete_lab_panel("p1"); }, "lab_panel", "p1", "外婆", 0, 0,
+         Ids{"m1", "m2"}, Ids{"v2", "v1", "v3"}, Ids{"r2", "r1", "r3"}, 1, Ids{"p2", "p3"}},
         {"member with everything of hers", [](Database& db) { return db.delete_member("m1"); }, "member",
-         "m1", "外婆", 2, 2, Ids{"m2"}, Ids{"v3"}, Ids{"r3"}},
+         "m1", "外婆", 2, 2, Ids{"m2"}, Ids{"v3"}, Ids{"r3"}, 2, Ids{"p3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +148,7 @@ TEST_F(DeletedItemsTest, EachKindIsKeptListedAndPutBackExactly) {
         EXPECT_EQ(ids_of(after.members), c.members_left);
         EXPECT_EQ(ids_of(after.vital_signs), c.vitals_left);
         EXPECT_EQ(ids_of(after.medical_records), c.records_left);
+        EXPECT_EQ(ids_of(after.lab_panels), c.panels_left);
 
         const auto items = listed();
         ASSERT_EQ(items.size(), 1u);
@@ -142,6 +162,7 @@ TEST_F(DeletedItemsTest, EachKindIsKeptListedAndPutBackExactly) {
         EXPECT_EQ(item.days_left, 30);
         EXPECT_EQ(item.vital_count, c.vital_count);
         EXPECT_EQ(item.record_count, c.record_count);
+        EXPECT_EQ(item.lab_panel_count, c.lab_panel_count);
         // A measurement or record comes with its row, as stored.
         if (c.kind == "vital") {
             ASSERT_TRUE(item.vital.has_value());
@@ -155,6 +176,12 @@ TEST_F(DeletedItemsTest, EachKindIsKeptListedAndPutBackExactly) {
             EXPECT_EQ(item.record->updated_at, "2026-10-11T11:11:11.111Z");
         } else {
             EXPECT_FALSE(item.record.has_value());
+        }
+        if (c.kind == "lab_panel") {
+            ASSERT_TRUE(item.lab_panel.has_value());
+            EXPECT_EQ(*item.lab_panel, before_.lab_panels[1]);
+        } else {
+            EXPECT_FALSE(item.lab_panel.has_value());
         }
 
         const auto restored = db().restore_deleted_item(*number);
@@ -364,6 +391,7 @@ TEST_F(DeletedItemsTest, KeptTablesHaveEveryColumnOfTheirFamilyTable) {
     check(FamilyMember{});
     check(VitalSign{});
     check(MedicalRecord{});
+    check(LabPanel{});
     // The files kept with records (their columns are not a record description's).
     RawConnection raw(path_);
     EXPECT_EQ(raw.integer(

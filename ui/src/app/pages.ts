@@ -5,6 +5,7 @@ import {
   Activity,
   CalendarCheck,
   FileText,
+  FlaskConical,
   LayoutDashboard,
   Pill,
   Settings,
@@ -16,6 +17,7 @@ import { VitalsPage } from "../features/vitals/VitalsPage";
 import { RecordsPage } from "../features/records/RecordsPage";
 import { MedicationsPage } from "../features/medications/MedicationsPage";
 import { DuePage } from "../features/due/DuePage";
+import { LabsPage } from "../features/labs/LabsPage";
 import { MembersPage } from "../features/members/MembersPage";
 import { SettingsPage } from "../features/settings/SettingsPage";
 
@@ -32,6 +34,7 @@ export const pages: readonly PageEntry[] = [
   { key: "records", label: "健康档案", icon: FileText, view: RecordsPage },
   { key: "medications", label: "用药", icon: Pill, view: MedicationsPage },
   { key: "due", label: "待办事项", icon: CalendarCheck, view: DuePage },
+  { key: "labs", label: "化验", icon: FlaskConical, view: LabsPage },
   { key: "members", label: "家庭成员", icon: Users, view: MembersPage },
   { key: "settings", label: "设置", icon: Settings, view: SettingsPage },
 ];

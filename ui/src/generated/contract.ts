@@ -29,7 +29,7 @@ export type RestoreMode = (typeof restoreModeValues)[number];
 export const safetyCopyReasonValues = ["wipe", "restore"] as const;
 export type SafetyCopyReason = (typeof safetyCopyReasonValues)[number];
 
-export const deletedKindValues = ["member", "vital", "record", "medication"] as const;
+export const deletedKindValues = ["member", "vital", "record", "medication", "lab_panel"] as const;
 export type DeletedKind = (typeof deletedKindValues)[number];
 
 export const doseStatusValues = ["taken", "skipped"] as const;
@@ -37,6 +37,9 @@ export type DoseStatus = (typeof doseStatusValues)[number];
 
 export const doseStateValues = ["taken", "late", "skipped", "missed", "pending"] as const;
 export type DoseState = (typeof doseStateValues)[number];
+
+export const labFlagValues = ["", "high", "low"] as const;
+export type LabFlag = (typeof labFlagValues)[number];
 
 export const dueStateValues = ["done", "due_soon", "overdue", "later"] as const;
 export type DueState = (typeof dueStateValues)[number];
@@ -129,6 +132,69 @@ export interface DoseLogEntry {
   scheduled_at: string;
   status: DoseState;
   recorded_at: string;
+}
+
+export interface LabResult {
+  test: string;
+  value: string;
+  unit: string;
+  range_text: string;
+  flag: LabFlag;
+}
+
+export interface LabPanel {
+  id: string;
+  member_id: string;
+  date: string;
+  title: string;
+  hospital: string;
+  record_id: string;
+  results: LabResult[];
+  created_at: string;
+  updated_at: string;
+}
+
+export interface LabUnit {
+  unit: string;
+  amount: number | null;
+  canonical_amount: number | null;
+  basis: string;
+}
+
+export interface LabTest {
+  key: string;
+  abbreviation: string;
+  name: string;
+  group: string;
+  unit: string;
+  range_low: number | null;
+  range_high: number | null;
+  range_text: string;
+  range_note: string;
+  loinc: string;
+  aliases: string[];
+  qualitative: boolean;
+  units: LabUnit[];
+}
+
+export interface LabTemplate {
+  title: string;
+  tests: string[];
+}
+
+export interface LabCatalogue {
+  groups: string[];
+  templates: LabTemplate[];
+  tests: LabTest[];
+}
+
+export interface ParsedLabResult {
+  line: string;
+  test: string;
+  value: string;
+  unit: string;
+  range_text: string;
+  flag: LabFlag;
 }
 
 export interface AppSettings {
@@ -224,6 +290,8 @@ export interface BackupMemberPreview {
   exists: boolean;
   vitals_not_here: number;
   records_not_here: number;
+  lab_panel_count: number;
+  lab_panels_not_here: number;
 }
 
 export interface BackupReplaceLoss {
@@ -234,6 +302,8 @@ export interface BackupReplaceLoss {
   record_count: number;
   vitals_removed: number;
   records_removed: number;
+  lab_panel_count: number;
+  lab_panels_removed: number;
 }
 
 export interface BackupPreview {
@@ -246,6 +316,7 @@ export interface BackupPreview {
   dose_count: number;
   recurring_item_count: number;
   schedule_override_count: number;
+  lab_panel_count: number;
   existing_ids: number;
   members: BackupMemberPreview[];
   problems: string[];
@@ -269,6 +340,7 @@ export interface RestoreResult {
   dose_log: RestoreCounts;
   recurring_items: RestoreCounts;
   schedule_overrides: RestoreCounts;
+  lab_panels: RestoreCounts;
 }
 
 export interface SafetyCopy {
@@ -291,6 +363,8 @@ export interface DeletedItem {
   vital: VitalSign | null;
   record: MedicalRecord | null;
   medication: Medication | null;
+  lab_panel_count: number;
+  lab_panel: LabPanel | null;
 }
 
 export interface ReminderStatus {
@@ -349,6 +423,12 @@ export interface Commands {
   update_recurring_item: { args: { item: RecurringItem }; result: null };
   delete_recurring_item: { args: { id: string }; result: null };
   set_schedule_override: { args: { memberId: string; itemKey: string; notApplicable: boolean; dueDate: string; updatedAt: string }; result: null };
+  create_lab_panel: { args: { panel: LabPanel }; result: null };
+  get_lab_panels: { args: { memberId: string }; result: LabPanel[] };
+  update_lab_panel: { args: { panel: LabPanel }; result: null };
+  delete_lab_panel: { args: { id: string }; result: number };
+  get_lab_catalogue: { args: NoArgs; result: LabCatalogue };
+  parse_lab_text: { args: { text: string }; result: ParsedLabResult[] };
   get_settings: { args: NoArgs; result: AppSettings };
   save_settings: { args: { settings: AppSettings }; result: null };
   export_data: { args: NoArgs; result: string };

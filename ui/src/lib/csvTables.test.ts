@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { csvFileName, recordsCsv, vitalsCsv } from "./csvTables";
-import { record, vital } from "../testing/fake-core";
+import { csvFileName, labResultsCsv, recordsCsv, vitalsCsv } from "./csvTables";
+import { labPanel, record, vital } from "../testing/fake-core";
+import { shippedCatalogue } from "../testing/labCatalogue";
 
 describe("csv tables", () => {
   it("measurements: units in the header, empty cells for absent and zero values, context in words", () => {
@@ -24,5 +25,26 @@ describe("csv tables", () => {
   it("file names keep Chinese and drop path characters", () => {
     expect(csvFileName("体征记录", "李国强", "2026-12-16")).toBe("体征记录-李国强-2026-12-16.csv");
     expect(csvFileName("健康档案", "a/b c", "2026-12-16")).toBe("健康档案-a_b_c-2026-12-16.csv");
+  });
+
+  it("lab results: a row per result, as printed, with the default range when none was printed and the canonical value", () => {
+    const text = labResultsCsv(
+      [
+        labPanel({ date: "2025-03-01", hospital: "协和医院" }, [
+          ["tc", "232", "mg/dL", "<200", "high"],
+          ["hdl_c", "0.9", "mmol/L", "", "low"],
+        ]),
+        labPanel({ id: "p2", date: "2024-09-01", title: "尿常规" }, [["u_pro", "阴性", "", "阴性", ""], ["我的项目", "3", "g", "", ""]]),
+      ],
+      shippedCatalogue,
+    );
+    expect(text.split("\r\n")).toEqual([
+      "\uFEFF日期,化验单,医院,项目,缩写,结果,单位,参考范围,标记,换算值,标准单位,LOINC",
+      "2025-03-01,血脂四项,协和医院,总胆固醇,TC,232,mg/dL,<200,偏高,5.999,mmol/L,14647-2",
+      "2025-03-01,血脂四项,协和医院,高密度脂蛋白胆固醇,HDL-C,0.9,mmol/L,>1.0,偏低,0.9,mmol/L,14646-4",
+      "2024-09-01,尿常规,,尿蛋白,PRO,阴性,,阴性,,,,20454-5",
+      "2024-09-01,尿常规,,我的项目,,3,g,,,,,",
+      "",
+    ]);
   });
 });

@@ -2,7 +2,8 @@
 // with units in the headers and dates as YYYY-MM-DD.
 import type { CsvCell } from "./csv";
 import { toCsv } from "./csv";
-import type { MedicalRecord, VitalSign } from "../types";
+import type { LabCatalogue, LabPanel, MedicalRecord, VitalSign } from "../types";
+import { findTest, flagWords, rangeOf, toCanonical } from "./labs";
 import { recordTypeLabel } from "./recordTypes";
 import { contextLabel, csvColumn, fieldOrder } from "./measurementKinds";
 
@@ -39,6 +40,41 @@ export function recordsCsv(records: readonly MedicalRecord[]): string {
   return toCsv(
     recordsCsvHeader,
     records.map((r) => [r.date, recordTypeLabel(r.record_type), r.title, r.hospital, r.doctor, r.content]),
+  );
+}
+
+export const labResultsCsvHeader = ["日期", "化验单", "医院", "项目", "缩写", "结果", "单位", "参考范围", "标记", "换算值", "标准单位", "LOINC"] as const;
+
+/**
+ * The results of `panels` as CSV, a row per result in the panels' order: the
+ * value, unit and range as printed (the catalogue's range when none was
+ * printed), the flag, and the value in the test's canonical unit (to four
+ * significant digits) where it converts.
+ */
+export function labResultsCsv(panels: readonly LabPanel[], catalogue: LabCatalogue | null): string {
+  return toCsv(
+    labResultsCsvHeader,
+    panels.flatMap((panel) =>
+      panel.results.map((result) => {
+        const test = findTest(catalogue, result.test);
+        const canonical = toCanonical(test, result.value, result.unit);
+        const converted = canonical !== null && test && test.unit !== "" ? Number(canonical.toPrecision(4)) : null;
+        return [
+          panel.date,
+          panel.title,
+          panel.hospital,
+          test?.name ?? result.test,
+          test?.abbreviation ?? "",
+          result.value,
+          result.unit,
+          rangeOf(result, test),
+          flagWords[result.flag],
+          converted,
+          converted === null ? "" : test!.unit,
+          test?.loinc ?? "",
+        ];
+      }),
+    ),
   );
 }
 

@@ -9,7 +9,12 @@ export const DAYS_KEPT = 30;
 /** What a deleted item is, in a line: "成员 外婆（712 条体征记录、5 条健康档案）", "体征记录 2026-12-01 07:30：血压：120/80 mmHg". */
 export function deletedItemWhat(item: DeletedItem): string {
   if (item.kind === "member") {
-    return `成员 ${item.member_name}（${item.vital_count} 条体征记录、${item.record_count} 条健康档案）`;
+    const panels = item.lab_panel_count > 0 ? `、${item.lab_panel_count} 张化验单` : "";
+    return `成员 ${item.member_name}（${item.vital_count} 条体征记录、${item.record_count} 条健康档案${panels}）`;
+  }
+  if (item.kind === "lab_panel") {
+    const panel = item.lab_panel;
+    return panel ? `化验单“${panel.title}” ${panel.date}` : "化验单";
   }
   if (item.kind === "vital") {
     const vital = item.vital;

@@ -5,7 +5,7 @@
 // written against (lib/api/commands), so a fake answer the core could not
 // give is a compile error.
 import type { ArgsOf, CommandName, ResultOf } from "../lib/api/commands";
-import type { FamilyMember, MedicalRecord, VitalSign } from "../types";
+import type { FamilyMember, LabPanel, LabResult, MedicalRecord, VitalSign } from "../types";
 import type { Medication } from "../generated/contract";
 
 /** The fake answer of command K: its result (or a promise of it); throwing fails the call. */
@@ -120,6 +120,23 @@ export function medication(fields: Partial<Medication> & { id: string }): Medica
     created_at: "2026-01-01T00:00:00.000Z",
     updated_at: "2026-01-01T00:00:00.000Z",
     source_record_id: "",
+    ...fields,
+  };
+}
+
+/** A lab panel of member m1; `results` as [test, value, unit, range, flag]. */
+export function labPanel(fields: Partial<LabPanel> = {}, results: [string, string, string, string, LabResult["flag"]][] = []): LabPanel {
+  const date = fields.date ?? "2025-03-01";
+  return {
+    id: "p1",
+    member_id: "m1",
+    date,
+    title: "血脂四项",
+    hospital: "",
+    record_id: "",
+    results: results.map(([test, value, unit, range_text, flag]) => ({ test, value, unit, range_text, flag })),
+    created_at: `${date}T08:00:00.000Z`,
+    updated_at: `${date}T08:00:00.000Z`,
     ...fields,
   };
 }

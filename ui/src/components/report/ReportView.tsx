@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { ArrowLeft, FileDown, Printer } from "lucide-react";
 import { runCommand } from "../../lib/api/run-command";
-import type { MedicalRecord, VitalSign } from "../../types";
+import type { LabCatalogue, LabPanel, MedicalRecord, VitalSign } from "../../types";
 import { todayLocal } from "../../lib/dates";
 import { daysBefore, type DoseLogEntry, type Medication } from "../../lib/medications";
 import { EmergencyCard } from "./EmergencyCard";
@@ -25,21 +25,34 @@ interface Loaded {
   plans: Medication[];
   /** The doses of the longest period the summary offers. */
   doseLog: DoseLogEntry[];
+  /** Null when the lab panels or their catalogue could not be read (the summary says so). */
+  labs: { panels: LabPanel[]; catalogue: LabCatalogue } | null;
+}
+
+/** The member's lab panels with the catalogue, or null when either cannot be read. */
+async function loadLabs(memberId: string): Promise<Loaded["labs"]> {
+  try {
+    const [panels, catalogue] = await Promise.all([runCommand("get_lab_panels", { memberId }), runCommand("get_lab_catalogue")]);
+    return { panels, catalogue };
+  } catch {
+    return null;
+  }
 }
 
 /** The longest period the summary offers, in days. */
 const LONGEST_PERIOD = 365;
 
 async function load(memberId: string, today: string): Promise<Loaded | null> {
-  const [members, records, readings, plans, doseLog] = await Promise.all([
+  const [members, records, readings, plans, doseLog, labs] = await Promise.all([
     runCommand("get_all_members"),
     runCommand("get_records", { memberId, recordType: "" }),
     runCommand("get_vitals", { memberId }),
     runCommand("get_medications", { memberId }),
     runCommand("get_dose_log", { memberId, from: daysBefore(today, LONGEST_PERIOD - 1), to: today }),
+    loadLabs(memberId),
   ]);
   const member = members.find((m) => m.id === memberId);
-  return member ? { member, records, readings, plans, doseLog } : null;
+  return member ? { member, records, readings, plans, doseLog, labs } : null;
 }
 
 /** A row of toggle buttons, one pressed: the toolbar's choice of period or card size. */
@@ -190,6 +203,8 @@ export function ReportView(props: { memberId: string; kind: ReportKind; onClose:
               today={today}
               days={days}
               drawing={prints}
+              labPanels={loaded.labs?.panels ?? null}
+              labCatalogue={loaded.labs?.catalogue ?? null}
             />
           ) : (
             <EmergencyCard member={loaded.member} records={loaded.records} plans={loaded.plans} today={today} wallet={wallet} />

@@ -1,5 +1,6 @@
 import { useMemo } from "react";
-import type { MedicalRecord } from "../../types";
+import type { LabCatalogue, LabPanel, MedicalRecord } from "../../types";
+import { flagMarks, periodLabs, type LabLine } from "../../lib/labs";
 import type { Reading } from "../trends/reading";
 import { periodStart } from "../trends/series";
 import { chartSummary } from "../trends/summaryText";
@@ -128,11 +129,69 @@ function DatedFact(props: { field: MeasurementField; measured: DatedValue | null
   );
 }
 
+/** A table of lab results: date (when `dated`), test, value with its flag, unit and range. */
+function LabTable(props: { label: string; lines: readonly LabLine[]; dated: boolean }) {
+  return (
+    <table className={styles.table} aria-label={props.label}>
+      <thead>
+        <tr>
+          {props.dated && <th>日期</th>}
+          <th>项目</th>
+          <th className={styles.num}>结果</th>
+          <th>单位</th>
+          <th>参考范围</th>
+        </tr>
+      </thead>
+      <tbody>
+        {props.lines.map((line, index) => (
+          <tr key={`${line.date}-${line.label}-${index}`}>
+            {props.dated && <td>{line.date}</td>}
+            <td>{line.label}</td>
+            <td className={styles.num}>{`${line.value}${flagMarks[line.flag] ? ` ${flagMarks[line.flag]}` : ""}`}</td>
+            <td>{line.unit}</td>
+            <td>{line.range}</td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+/**
+ * The period's lab results, when the member has any: "近期化验异常" (each
+ * flagged test's latest flagged result, with its date and range) and every
+ * result as a table. `panels` null: they could not be read.
+ */
+function LabSections(props: { panels: readonly LabPanel[] | null; catalogue: LabCatalogue | null; start: string; today: string; days: number }) {
+  const { panels, catalogue, start, today, days } = props;
+  const labs = useMemo(() => (panels ? periodLabs(panels, catalogue, start, today) : null), [panels, catalogue, start, today]);
+  if (labs === null) return <p className={styles.none}>未能读取化验结果</p>;
+  if (labs.lines.length === 0) return null;
+  return (
+    <>
+      <section className={styles.section}>
+        <div className={styles.keep}>
+          <h2 className={styles.sectionTitle}>近期化验异常</h2>
+          {labs.abnormal.length === 0 ? (
+            <p className={styles.none}>近 {days} 天的化验结果均在参考范围内</p>
+          ) : (
+            <LabTable label="近期化验异常" lines={labs.abnormal} dated />
+          )}
+        </div>
+      </section>
+      <section className={styles.section}>
+        <h2 className={styles.sectionTitle}>近 {days} 天化验结果</h2>
+        <LabTable label={`近 ${days} 天化验结果`} lines={labs.lines} dated />
+      </section>
+    </>
+  );
+}
+
 /**
  * "就诊摘要": who the member is (a child's latest weight and height with
  * their dates), allergies first, current medications, the latest check-up,
- * vaccinations, and every measurement taken in the period as a table and
- * charts (blood sugar per context).
+ * vaccinations, every measurement taken in the period as a table and
+ * charts (blood sugar per context), then the period's lab results.
  */
 export function SummarySheet(props: {
   member: Profile;
@@ -145,6 +204,9 @@ export function SummarySheet(props: {
   days: number;
   /** Changed to have the charts drawn again (after a print). */
   drawing?: number;
+  /** The member's lab panels (null: they could not be read; left out: none) and the catalogue naming their tests. */
+  labPanels?: readonly LabPanel[] | null;
+  labCatalogue?: LabCatalogue | null;
 }) {
   const { member, records, readings, today, days } = props;
   const start = periodStart(today, days);
@@ -238,6 +300,8 @@ export function SummarySheet(props: {
           ))}
         </div>
       </section>
+
+      <LabSections panels={props.labPanels === undefined ? [] : props.labPanels} catalogue={props.labCatalogue ?? null} start={start} today={today} days={days} />
     </article>
   );
 }

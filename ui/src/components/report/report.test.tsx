@@ -1,9 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { ageOn, bloodTypeText, isChild, meanBloodPressure, reportData, summaryCharts } from "./reportData";
 import { ReportButtons } from "./ReportButtons";
 import { SummarySheet } from "./SummarySheet";
-import { installFakeCore, member, record, vital } from "../../testing/fake-core";
+import { installFakeCore, labPanel, member, record, vital, type Handlers } from "../../testing/fake-core";
+import { shippedCatalogue } from "../../testing/labCatalogue";
 import { usePageStore } from "../../store/page-store";
 import type { Reading } from "../trends/reading";
 
@@ -131,7 +132,7 @@ describe("what the summary covers", () => {
   });
 });
 
-async function openSummary() {
+async function openSummary(labs: Handlers = {}) {
   const shell = { print: vi.fn(async () => {}), savePdf: vi.fn(async () => {}) };
   (window as { kinfolioShell?: unknown }).kinfolioShell = shell;
   installFakeCore({
@@ -143,6 +144,7 @@ async function openSummary() {
     get_vitals: () => [vital({ date: new Date().toISOString().slice(0, 10), systolic: 128, diastolic: 82 })],
     get_medications: () => [],
     get_dose_log: () => [],
+    ...labs,
   });
   usePageStore.setState({ view: "main", currentMemberId: "m1" });
   render(<ReportButtons memberId="m1" />);
@@ -178,5 +180,42 @@ describe("print view", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(document.body.classList.contains("report-printing")).toBe(false);
     delete (window as { kinfolioShell?: unknown }).kinfolioShell;
+  });
+});
+
+describe("print view: lab results", () => {
+  it("adds the period's flagged results and its lab results as tables, last", async () => {
+    const today = new Date();
+    const day = (back: number) => new Date(today.getFullYear(), today.getMonth(), today.getDate() - back).toLocaleDateString("sv");
+    await openSummary({
+      get_lab_catalogue: () => shippedCatalogue,
+      get_lab_panels: () => [
+        labPanel({ id: "n", date: day(3), hospital: "协和医院" }, [["tc", "5.8", "mmol/L", "3.1-5.2", "high"], ["tg", "1.2", "mmol/L", "", ""]]),
+        labPanel({ id: "o", date: day(400) }, [["ldl_c", "4.5", "mmol/L", "<3.4", "high"]]),
+      ],
+    });
+    const sheet = screen.getByRole("article", { name: "就诊摘要" });
+    const headings = within(sheet).getAllByRole("heading", { level: 2 }).map((h) => h.textContent);
+    expect(headings.slice(-2)).toEqual(["近期化验异常", "近 30 天化验结果"]);
+    const abnormal = within(sheet).getByRole("table", { name: "近期化验异常" });
+    expect([...abnormal.querySelectorAll("tbody tr")].map((tr) => tr.textContent)).toEqual([`${day(3)}总胆固醇 TC5.8 ↑mmol/L3.1-5.2`]);
+    const all = within(sheet).getByRole("table", { name: "近 30 天化验结果" });
+    expect([...all.querySelectorAll("tbody tr")].map((tr) => tr.textContent)).toEqual([
+      `${day(3)}总胆固醇 TC5.8 ↑mmol/L3.1-5.2`,
+      `${day(3)}甘油三酯 TG1.2mmol/L<1.7`,
+    ]);
+  });
+
+  it("leaves the lab sections out without results in the period, and says so when they cannot be read", async () => {
+    await openSummary({ get_lab_catalogue: () => shippedCatalogue, get_lab_panels: () => [] });
+    expect(screen.getByRole("article", { name: "就诊摘要" }).textContent).not.toContain("化验");
+    cleanup();
+    await openSummary({
+      get_lab_catalogue: () => shippedCatalogue,
+      get_lab_panels: () => {
+        throw new Error("数据库忙");
+      },
+    });
+    expect(screen.getByRole("article", { name: "就诊摘要" }).textContent).toContain("未能读取化验结果");
   });
 });

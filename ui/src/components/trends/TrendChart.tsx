@@ -5,7 +5,7 @@ import { timeRange, timeTickLabels, valueAxisWidth, valueRange } from "./axes";
 import { isFlagged } from "./bands";
 import { contextLabel, type Tone } from "../../lib/measurementKinds";
 import { readChartColours, watchColourScheme, type ChartColours } from "./chartColours";
-import { rounded, type ChartData, type ChartSpec } from "./series";
+import { rounded, type ChartPoints, type ChartSpec } from "./series";
 import styles from "./TrendChart.module.css";
 
 /** Width assumed until the chart's element has been laid out. */
@@ -46,7 +46,7 @@ function toneColour(tone: Tone, colours: ChartColours): string {
 }
 
 /** Shades the chart's background with the bands of the kind's table. */
-function drawBands(u: uPlot, chartKind: ChartSpec, colours: ChartColours) {
+function drawBands(u: uPlot, chartKind: ChartSpec<string>, colours: ChartColours) {
   const ctx = u.ctx;
   const { left, top, width, height } = u.bbox;
   ctx.save();
@@ -93,7 +93,7 @@ function uPlotPixelRatio(u: uPlot): number {
 const MIN_RING_SPACING = 4;
 
 /** Rings the points whose value is out of range. */
-function drawFlags(u: uPlot, data: ChartData, colours: ChartColours) {
+function drawFlags(u: uPlot, data: ChartPoints, colours: ChartColours) {
   const ctx = u.ctx;
   const ratio = uPlotPixelRatio(u);
   // Rings say which points are out of range only where points stand apart;
@@ -126,8 +126,8 @@ const TIME_LABEL_SPACE = 90;
  * asking, which no reading would justify.
  */
 export function chartOptions(
-  chartKind: ChartSpec,
-  data: ChartData,
+  chartKind: ChartSpec<string>,
+  data: ChartPoints,
   colours: ChartColours,
   width: number,
   height: number,
@@ -195,8 +195,8 @@ interface Hover {
  * click pins it. `summary` is the chart's text alternative for screen readers.
  */
 export function TrendChart(props: {
-  chartKind: ChartSpec;
-  data: ChartData;
+  chartKind: ChartSpec<string>;
+  data: ChartPoints;
   height: number;
   summary: string;
   interactive?: boolean;

@@ -26,9 +26,13 @@ export interface LineSpec {
   value: (reading: Reading) => number | null;
 }
 
-/** A chart's tab: the kind's label and unit, its lines and what its background shows. */
-export interface ChartSpec extends Omit<ChartSettings, "shade"> {
-  kind: ChartKind;
+/**
+ * A chart's tab: the kind's label and unit, its lines and what its background
+ * shows. `Kind` is a measurement kind, or what else is charted the same way
+ * (a lab test's history).
+ */
+export interface ChartSpec<Kind extends string = ChartKind> extends Omit<ChartSettings, "shade"> {
+  kind: Kind;
   /** The tab's text. */
   label: string;
   unit: string;
@@ -39,7 +43,7 @@ export interface ChartSpec extends Omit<ChartSettings, "shade"> {
   /** The reading context this chart is limited to, for one context of a kind charted per context. */
   context?: ReadingContext;
   /** For a kind charted per context (blood sugar): a chart per context, in the table's order. */
-  byContext?: readonly ChartSpec[];
+  byContext?: readonly ChartSpec<Kind>[];
 }
 
 /** The chart of one context of `kind`: the readings of that context only, over its bands. */
@@ -142,7 +146,23 @@ export class OrderedReadings {
   }
 }
 
-export interface ChartData {
+/** What a point's tooltip says besides its values: its date, time, context and note. */
+export interface PointDetails {
+  date: string;
+  time?: string;
+  context?: string;
+  notes: string;
+}
+
+/** The points of a chart: what ChartData holds, for anything charted over time. */
+export interface ChartPoints {
+  readings: readonly PointDetails[];
+  xs: number[];
+  lines: (number | null)[][];
+  flags: (Flag | null)[];
+}
+
+export interface ChartData extends ChartPoints {
   /** The readings that have a value on the main line, oldest first. */
   readings: Reading[];
   /** Unix seconds of each reading. */

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { MembersPage } from "./MembersPage";
 import { Toasts } from "../../components/Toasts";
-import { installFakeCore, member } from "../../testing/fake-core";
+import { installFakeCore, labPanel, member } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
 import type { FamilyMember } from "../../types";
 
@@ -11,6 +11,7 @@ function coreWithMembers(initial: FamilyMember[]) {
   let members = initial.map((m) => ({ ...m }));
   const core = installFakeCore({
     get_all_members: () => members.map((m) => ({ ...m })),
+    get_lab_panels: () => [],
     update_member: (args) => {
       const changed = args.member as FamilyMember;
       members = members.map((m) => (m.id === changed.id ? changed : m));
@@ -233,10 +234,13 @@ describe("members: add and delete", () => {
     [{ total_vitals: 712, total_records: 5 }, "将同时删除 712 条体征记录和 5 条健康档案。"],
     [{ total_vitals: 0, total_records: 0 }, "将同时删除 0 条体征记录和 0 条健康档案。"],
     [null, "未能统计将同时删除的记录数。"],
-  ])("the delete question counts what goes with her from the core: %j", async (counts, sentence) => {
+    [{ total_vitals: 12, total_records: 2, panels: 3 }, "将同时删除 12 条体征记录、2 条健康档案和 3 张化验单。"],
+  ] as [{ total_vitals: number; total_records: number; panels?: number } | null, string][])("the delete question counts what goes with her from the core: %j", async (given, sentence) => {
     const core = coreWithMembers([member({ id: "a", name: "外婆", is_default: true }), member({ id: "b", name: "乙" })]);
+    const { panels = 0, ...counts } = given ?? { total_vitals: 0, total_records: 0 };
+    core.handlers.get_lab_panels = () => Array.from({ length: panels }, (_, i) => labPanel({ id: `p${i}`, member_id: "a" }));
     core.handlers.get_summary = () => {
-      if (counts === null) throw new Error("数据库错误: disk I/O error");
+      if (given === null) throw new Error("数据库错误: disk I/O error");
       return { member_count: 2, allergies_count: 0, medications_count: 0, latest_vitals: null, plans_count: 0, current_plans_count: 0, ...counts };
     };
     await renderPage();

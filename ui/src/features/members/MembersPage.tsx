@@ -32,12 +32,13 @@ function blankMember(): FamilyMember {
 }
 
 /** How many rows go with a deleted member, or that they could not be counted. */
-type DoomedRows = { memberId: string; vitals: number; records: number } | { memberId: string; failed: true };
+type DoomedRows = { memberId: string; vitals: number; records: number; panels: number } | { memberId: string; failed: true };
 
 /** The sentence of the delete question on what goes with the member `memberId`. */
 function doomedRowsText(rows: DoomedRows | null, memberId: string): string {
   if (rows === null || rows.memberId !== memberId) return "正在统计将同时删除的记录…";
   if ("failed" in rows) return "未能统计将同时删除的记录数。";
+  if (rows.panels > 0) return `将同时删除 ${rows.vitals} 条体征记录、${rows.records} 条健康档案和 ${rows.panels} 张化验单。`;
   return `将同时删除 ${rows.vitals} 条体征记录和 ${rows.records} 条健康档案。`;
 }
 
@@ -113,8 +114,8 @@ export function MembersPage() {
   function ask(member: FamilyMember) {
     setDoomed(member);
     setDoomedRows(null);
-    runCommand("get_summary", { memberId: member.id })
-      .then((summary) => ({ memberId: member.id, vitals: summary.total_vitals, records: summary.total_records }))
+    Promise.all([runCommand("get_summary", { memberId: member.id }), runCommand("get_lab_panels", { memberId: member.id })])
+      .then(([summary, panels]) => ({ memberId: member.id, vitals: summary.total_vitals, records: summary.total_records, panels: panels.length }))
       .catch(() => ({ memberId: member.id, failed: true as const }))
       .then(setDoomedRows);
   }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { DeletedItemsCard } from "./DeletedItemsCard";
-import { installFakeCore, medication, member, record, vital, type Handlers } from "../../testing/fake-core";
+import { installFakeCore, labPanel, medication, member, record, vital, type Handlers } from "../../testing/fake-core";
 import { usePageStore } from "../../store/page-store";
 import type { DeletedItem } from "../../types";
 
@@ -20,6 +20,8 @@ function item(fields: Partial<DeletedItem> & Pick<DeletedItem, "id" | "kind">): 
     vital: null,
     record: null,
     medication: null,
+    lab_panel_count: 0,
+    lab_panel: null,
     ...fields,
   };
 }
@@ -33,6 +35,14 @@ const pressure = item({
   vital: vital({ date: "2026-11-30", time: "07:30", systolic: 120, diastolic: 80 }),
   vital_count: 1,
 });
+const panel = item({
+  id: 4,
+  kind: "lab_panel",
+  item_id: "p1",
+  lab_panel: labPanel({ title: "肝功能", date: "2026-11-20" }),
+  lab_panel_count: 1,
+});
+const aunt = item({ id: 5, kind: "member", item_id: "m2", member_name: "姨妈", vital_count: 0, record_count: 1, lab_panel_count: 2 });
 const allergy = item({
   id: 1,
   kind: "record",
@@ -81,6 +91,14 @@ describe("最近删除 card", () => {
       "体征记录 2026-11-30 07:30：血压：120/80 mmHg外婆 · 删除于 2026-12-01 17:30 · 还剩 29 天恢复永久删除",
       "过敏记录“青霉素” 2020-01-01外婆 · 删除于 2026-12-01 17:30 · 还剩 1 天恢复永久删除",
       "用药计划“氨氯地平” 5 mg（自 2026-03-01 起，含服药记录）外婆 · 删除于 2026-12-01 17:30 · 还剩 12 天恢复永久删除",
+    ]);
+  });
+
+  it("names a deleted lab panel by its title and date, and counts a member's panels when she had any", async () => {
+    await renderCard([panel, aunt]);
+    expect(rows().map((row) => row.textContent)).toEqual([
+      "化验单“肝功能” 2026-11-20外婆 · 删除于 2026-12-01 17:30 · 还剩 30 天恢复永久删除",
+      "成员 姨妈（0 条体征记录、1 条健康档案、2 张化验单）姨妈 · 删除于 2026-12-01 17:30 · 还剩 30 天恢复永久删除",
     ]);
   });
 

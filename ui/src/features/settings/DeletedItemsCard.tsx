@@ -11,7 +11,7 @@ import settingsStyles from "./SettingsPage.module.css";
 import styles from "./DeletedItemsCard.module.css";
 
 /**
- * "最近删除": the members, measurements and records deleted in the last 30
+ * "最近删除": the members, measurements, records and lab panels deleted in the last 30
  * days, as the core keeps them, each with 恢复 (puts it back as it was, then
  * loads the family again) and 永久删除 (asks first). A refusal from the core
  * ("无法恢复: …") shows in the error toast; the list is read again after each.
@@ -70,7 +70,7 @@ export function DeletedItemsCard() {
   return (
     <SettingsCard icon={Undo2} title="最近删除">
       <p className={settingsStyles.explain}>
-        {`删除的成员、体征记录和健康档案在这里保留 ${DAYS_KEPT} 天，可原样恢复；之后自动永久删除。备份不包含这里的内容。`}
+        {`删除的成员、体征记录、健康档案和化验单在这里保留 ${DAYS_KEPT} 天，可原样恢复；之后自动永久删除。备份不包含这里的内容。`}
       </p>
       {listFailure && <p className={styles.failure}>{listFailure}</p>}
       {items !== null && items.length === 0 && <p className={styles.empty}>{`最近 ${DAYS_KEPT} 天内没有删除的内容`}</p>}

@@ -282,7 +282,8 @@ function PreviewBody(props: {
           (preview.medication_count > 0 || preview.dose_count > 0
             ? `、${preview.medication_count} 个用药计划、${preview.dose_count} 条服药记录`
             : "") +
-          dueTotalsText(preview)}
+          dueTotalsText(preview) +
+          (preview.lab_panel_count > 0 ? `、${preview.lab_panel_count} 张化验单` : "")}
       </p>
       <p className={styles.existing}>
         {preview.existing_ids > 0
@@ -298,11 +299,15 @@ function PreviewBody(props: {
                 {member.exists && <span className={styles.badge}>本机已有</span>}
               </span>
               <span className={styles.memberCounts}>
-                {`体征 ${member.vital_count} 条 · 档案 ${member.record_count} 条 · ${dateRange(member)}`}
+                {`体征 ${member.vital_count} 条 · 档案 ${member.record_count} 条` +
+                  (member.lab_panel_count > 0 ? ` · 化验单 ${member.lab_panel_count} 张` : "") +
+                  ` · ${dateRange(member)}`}
               </span>
-              {member.exists && member.vitals_not_here + member.records_not_here > 0 && (
+              {member.exists && member.vitals_not_here + member.records_not_here + member.lab_panels_not_here > 0 && (
                 <span className={styles.memberCounts}>
-                  {`本机没有的（新增或已在本机删除）：体征 ${member.vitals_not_here} 条 · 档案 ${member.records_not_here} 条，合并会带回`}
+                  {`本机没有的（新增或已在本机删除）：体征 ${member.vitals_not_here} 条 · 档案 ${member.records_not_here} 条` +
+                    (member.lab_panels_not_here > 0 ? ` · 化验单 ${member.lab_panels_not_here} 张` : "") +
+                    "，合并会带回"}
                 </span>
               )}
             </li>

@@ -48,9 +48,10 @@ describe("backup texts", () => {
         schedule_overrides: none,
         medications: none,
         dose_log: none,
+        lab_panels: { ...none, added: 2, kept: 1 },
       }),
     ).toBe(
-      "已恢复（替换）。成员：新增 1、更新 2、删除 3；体征：新增 40；档案：无变化。" +
+      "已恢复（替换）。成员：新增 1、更新 2、删除 3；体征：新增 40；档案：无变化；化验单：新增 2、保留 1。" +
         "恢复前的数据已存为安全副本“kinfolio-2026-12-16_080102.db”。",
     );
     const withoutCopy = {
@@ -63,6 +64,7 @@ describe("backup texts", () => {
       schedule_overrides: none,
       medications: none,
       dose_log: none,
+      lab_panels: none,
     } as const;
     expect(restoreResultText(withoutCopy)).toBe("已恢复（合并）。成员：无变化；体征：无变化；档案：无变化。");
     expect(restoreResultText({ ...withoutCopy, dose_log: { ...none, kept: 30 } })).toBe(
@@ -84,6 +86,7 @@ describe("backup texts", () => {
       dose_count: 0,
       recurring_item_count: 0,
       schedule_override_count: 0,
+      lab_panel_count: 0,
       existing_ids: 0,
       members: [],
       replace_removes: [],

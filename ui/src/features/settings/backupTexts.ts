@@ -92,7 +92,8 @@ function touched(counts: RestoreCounts): boolean {
 
 /**
  * The line shown after a restore: the mode, what changed per kind of row
- * (medicine plans and doses only when the restore touched them), and the
+ * (medicine plans and doses only when the restore touched them, recurring
+ * items, schedule changes and lab panels only when some changed), and the
  * name of the safety copy taken before (said only when there is one).
  */
 export function restoreResultText(result: RestoreResult): string {
@@ -110,9 +111,11 @@ export function restoreResultText(result: RestoreResult): string {
     .filter(([, counts]) => countNames.some(([key]) => counts[key] > 0))
     .map(([name, counts]) => `；${name}：${countsText(counts)}`)
     .join("");
+  const labs = countsText(result.lab_panels);
   return (
     `已恢复（${modeNames[result.mode]}）。成员：${countsText(result.members)}；` +
-    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}${medicines}${due}。${copy}`
+    `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}${medicines}${due}` +
+    `${labs === "无变化" ? "" : `；化验单：${labs}`}。${copy}`
   );
 }
 
@@ -132,6 +135,7 @@ export function replaceLossText(loss: BackupReplaceLoss): string | null {
   const rows = [
     loss.vitals_removed > 0 ? `${loss.vitals_removed} 条体征记录` : "",
     loss.records_removed > 0 ? `${loss.records_removed} 条健康档案` : "",
+    loss.lab_panels_removed > 0 ? `${loss.lab_panels_removed} 张化验单` : "",
   ].filter((part) => part !== "");
   if (loss.in_backup && rows.length === 0) return null;
   const who = loss.in_backup ? loss.name : `${loss.name}（备份中没有此成员，成员也将被删除）`;

@@ -22,17 +22,18 @@ const PREVIEW: BackupPreview = {
   dose_count: 0,
   existing_ids: 4,
   members: [
-    { id: "m1", name: "王芳", vital_count: 12, record_count: 1, first_date: "2024-01-05", last_date: "2026-12-01", exists: true, vitals_not_here: 3, records_not_here: 0 },
-    { id: "m2", name: "李小明", vital_count: 0, record_count: 2, first_date: "2025-06-01", last_date: "2025-06-01", exists: false, vitals_not_here: 0, records_not_here: 2 },
-    { id: "m3", name: "新生儿", vital_count: 0, record_count: 0, first_date: "", last_date: "", exists: false, vitals_not_here: 0, records_not_here: 0 },
+    { id: "m1", name: "王芳", vital_count: 12, record_count: 1, first_date: "2024-01-05", last_date: "2026-12-01", exists: true, vitals_not_here: 3, records_not_here: 0, lab_panel_count: 0, lab_panels_not_here: 0 },
+    { id: "m2", name: "李小明", vital_count: 0, record_count: 2, first_date: "2025-06-01", last_date: "2025-06-01", exists: false, vitals_not_here: 0, records_not_here: 2, lab_panel_count: 0, lab_panels_not_here: 0 },
+    { id: "m3", name: "新生儿", vital_count: 0, record_count: 0, first_date: "", last_date: "", exists: false, vitals_not_here: 0, records_not_here: 0, lab_panel_count: 0, lab_panels_not_here: 0 },
   ],
   problems: ["第 2 条档案的附件列表不是有效的 JSON，已按空列表读取"],
   replace_removes: [
-    { id: "m1", name: "王芳", in_backup: true, vital_count: 15, record_count: 1, vitals_removed: 3, records_removed: 0 },
-    { id: "h1", name: "张爷爷", in_backup: false, vital_count: 712, record_count: 5, vitals_removed: 712, records_removed: 5 },
-    { id: "h2", name: "张奶奶", in_backup: false, vital_count: 0, record_count: 0, vitals_removed: 0, records_removed: 0 },
-    { id: "m2", name: "李小明", in_backup: true, vital_count: 4, record_count: 2, vitals_removed: 0, records_removed: 0 },
+    { id: "m1", name: "王芳", in_backup: true, vital_count: 15, record_count: 1, vitals_removed: 3, records_removed: 0, lab_panel_count: 0, lab_panels_removed: 0 },
+    { id: "h1", name: "张爷爷", in_backup: false, vital_count: 712, record_count: 5, vitals_removed: 712, records_removed: 5, lab_panel_count: 2, lab_panels_removed: 2 },
+    { id: "h2", name: "张奶奶", in_backup: false, vital_count: 0, record_count: 0, vitals_removed: 0, records_removed: 0, lab_panel_count: 0, lab_panels_removed: 0 },
+    { id: "m2", name: "李小明", in_backup: true, vital_count: 4, record_count: 2, vitals_removed: 0, records_removed: 0, lab_panel_count: 0, lab_panels_removed: 0 },
   ],
+  lab_panel_count: 0,
 };
 
 const RESULT: RestoreResult = {
@@ -45,6 +46,7 @@ const RESULT: RestoreResult = {
   schedule_overrides: { added: 0, updated: 0, kept: 0, removed: 0 },
   medications: { added: 0, updated: 0, kept: 0, removed: 0 },
   dose_log: { added: 0, updated: 0, kept: 0, removed: 0 },
+  lab_panels: { added: 0, updated: 0, kept: 0, removed: 0 },
 };
 
 const COPIES: SafetyCopy[] = [
@@ -183,7 +185,7 @@ describe("settings: restoring a backup file", () => {
     // 李小明 is in the backup with every row: nothing of hers goes, so she is not listed.
     expect(lines).toEqual([
       "王芳：本机 3 条体征记录将被删除",
-      "张爷爷（备份中没有此成员，成员也将被删除）：本机 712 条体征记录、5 条健康档案将被删除",
+      "张爷爷（备份中没有此成员，成员也将被删除）：本机 712 条体征记录、5 条健康档案、2 张化验单将被删除",
       "张奶奶（备份中没有此成员，成员也将被删除）",
     ]);
 
@@ -193,7 +195,7 @@ describe("settings: restoring a backup file", () => {
   });
 
   it("replace that deletes nothing here says so", async () => {
-    const keepsAll = PREVIEW.replace_removes.map((loss) => ({ ...loss, in_backup: true, vitals_removed: 0, records_removed: 0 }));
+    const keepsAll = PREVIEW.replace_removes.map((loss) => ({ ...loss, in_backup: true, vitals_removed: 0, records_removed: 0, lab_panels_removed: 0 }));
     await renderSettings({ preview_backup: () => ({ ...PREVIEW, replace_removes: keepsAll }) });
     const dialog = await chooseFile(PLAIN);
     fireEvent.click(within(dialog).getByLabelText(/^替换/));

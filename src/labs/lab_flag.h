@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kinfolio::labs {
+
+// Whether a qualitative result (阳性, +, ++, 1+, 弱阳性) is positive, or
+// negative (阴性, -, 阴性(-)); a trace (±) and any other text are neither.
+bool is_positive_result(std::string_view value);
+bool is_negative_result(std::string_view value);
+
+// The flag a result earns against a printed range, when the report prints
+// none: "high" above it, "low" below it, "" within it or when either text
+// cannot be read as a number and a range. Ranges read: "3.5-9.5" (both ends
+// within), "<5.2" (5.2 is above), "≤5.2" / "<=5.2", ">1.0" (1.0 is below),
+// "≥90" / ">=90", each maybe in brackets. A value printed with a comparator
+// ("<0.5") earns none. A positive qualitative result against a negative
+// range ("阴性") is "high".
+std::string lab_flag(std::string_view value, std::string_view range_text);
+
+}  // namespace kinfolio::labs

@@ -1,0 +1,275 @@
+#include "labs/lab_text_parser.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <unordered_map>
+
+#include "labs/lab_flag.h"
+#include "labs/report_text.h"
+
+namespace kinfolio::labs {
+namespace {
+
+// ASCII letters in lower case; other bytes kept.
+std::string folded(std::string_view text) {
+    std::string out(text);
+    std::ranges::transform(
+        out, out.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return out;
+}
+
+bool is_ascii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The catalogue's tests by every name a report prints: Chinese names (and
+// other names not in ASCII) apart from abbreviations (and other ASCII
+// names), each folded to lower case; where two tests share one, the first
+// in the catalogue has it.
+class TestNames {
+public:
+    explicit TestNames(const LabCatalogue& catalogue) {
+        for (const LabTest& test : catalogue.tests) {
+            add(test.name, test.key);
+            add(test.abbreviation, test.key);
+            for (const std::string& alias : test.aliases) {
+                add(alias, test.key);
+            }
+        }
+    }
+
+    // The test named by the tokens before the value: a Chinese name among
+    // them wins over an abbreviation.
+    std::optional<std::string> find(const std::vector<std::string_view>& tokens) const {
+        std::vector<std::string> candidates;
+        std::string joined;
+        for (const std::string_view token : tokens) {
+            joined += token;
+        }
+        candidates.push_back(joined);
+        for (const std::string_view token : tokens) {
+            candidates.emplace_back(token);
+            // "谷丙转氨酶(ALT)" -> "谷丙转氨酶", "ALT"
+            std::string piece;
+            for (const char c : token) {
+                if (c == '(' || c == ')' || c == '[' || c == ']') {
+                    if (!piece.empty()) {
+                        candidates.push_back(piece);
+                    }
+                    piece.clear();
+                } else {
+                    piece += c;
+                }
+            }
+            if (!piece.empty() && piece != token) {
+                candidates.push_back(piece);
+            }
+        }
+        for (const std::string& candidate : candidates) {
+            if (!is_ascii(candidate)) {
+                if (const auto found = by_name_.find(folded(candidate)); found != by_name_.end()) {
+                    return found->second;
+                }
+            }
+        }
+        for (const std::string& candidate : candidates) {
+            if (is_ascii(candidate)) {
+                if (const auto found = by_abbreviation_.find(folded(candidate));
+                    found != by_abbreviation_.end()) {
+                    return found->second;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    void add(std::string_view name, const std::string& key) {
+        auto& names = is_ascii(name) ? by_abbreviation_ : by_name_;
+        names.emplace(folded(name), key);
+    }
+
+    std::unordered_map<std::string, std::string> by_name_;
+    std::unordered_map<std::string, std::string> by_abbreviation_;
+};
+
+constexpr std::array<std::string_view, 8> kOtherQualitativeWords = {
+    "±", "+-", "可疑", "微量", "正常", "弱阳性(±)", "阴性(-)", "阳性(+)"};
+
+bool is_qualitative(std::string_view token) {
+    return is_positive_result(token) || is_negative_result(token) ||
+           std::ranges::find(kOtherQualitativeWords, token) != kOtherQualitativeWords.end();
+}
+
+// A flag printed on its own: "↑", "H", "偏高" and their opposites.
+std::string flag_word(std::string_view token) {
+    constexpr std::array<std::string_view, 6> kHigh = {"↑", "↑↑", "H", "HH", "高", "偏高"};
+    constexpr std::array<std::string_view, 6> kLow = {"↓", "↓↓", "L", "LL", "低", "偏低"};
+    if (std::ranges::find(kHigh, token) != kHigh.end()) {
+        return "high";
+    }
+    if (std::ranges::find(kLow, token) != kLow.end()) {
+        return "low";
+    }
+    return {};
+}
+
+// The comparator a value or range starts with ("<", "<=", "≤", ">", ">=", "≥"), if any.
+std::size_t comparator_length(std::string_view token) {
+    for (const std::string_view comparator : {"<=", ">=", "≤", "≥", "<", ">"}) {
+        if (token.starts_with(comparator)) {
+            return comparator.size();
+        }
+    }
+    return 0;
+}
+
+// A value token: a number, maybe after a comparator and before a stuck
+// flag; or a qualitative word. Gives the value and the stuck flag.
+struct Value {
+    std::string text;
+    std::string flag;
+};
+
+std::optional<Value> value_of(std::string_view token) {
+    if (is_qualitative(token)) {
+        return Value{std::string(token), {}};
+    }
+    std::string flag;
+    std::string_view number = token;
+    for (const auto& [suffix, word] :
+         {std::pair{"↑", "high"}, std::pair{"↓", "low"}, std::pair{"H", "high"}, std::pair{"L", "low"}}) {
+        if (number.size() > std::string_view(suffix).size() && number.ends_with(suffix)) {
+            number.remove_suffix(std::string_view(suffix).size());
+            flag = word;
+            break;
+        }
+    }
+    const std::size_t comparator = comparator_length(number);
+    if (!plain_number(number.substr(comparator))) {
+        return std::nullopt;
+    }
+    return Value{std::string(number), flag};
+}
+
+std::string_view unbracketed(std::string_view token) {
+    if (token.size() >= 2 &&
+        ((token.front() == '(' && token.back() == ')') || (token.front() == '[' && token.back() == ']'))) {
+        return token.substr(1, token.size() - 2);
+    }
+    return token;
+}
+
+bool is_range(std::string_view token) {
+    token = unbracketed(token);
+    if (is_negative_result(token)) {
+        return true;
+    }
+    if (const std::size_t comparator = comparator_length(token); comparator > 0) {
+        return plain_number(token.substr(comparator)).has_value();
+    }
+    const std::size_t dash = token.find('-');
+    return dash != std::string_view::npos && plain_number(token.substr(0, dash)) &&
+           plain_number(token.substr(dash + 1));
+}
+
+bool is_unit(std::string_view token) {
+    if (!is_ascii(token)) {
+        return token.find("μ") != std::string_view::npos || token.find("×") != std::string_view::npos ||
+               token == "秒" || token.find("²") != std::string_view::npos;
+    }
+    return std::ranges::any_of(token, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '%' || c == '/' || c == '^';
+    });
+}
+
+std::vector<std::string_view> tokens_of(std::string_view line) {
+    std::vector<std::string_view> tokens;
+    std::size_t start = 0;
+    while (start < line.size()) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        if (end > start) {
+            tokens.push_back(line.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return tokens;
+}
+
+bool is_row_number(std::string_view token) {
+    while (!token.empty() && (token.back() == '.' || token.ends_with("、"))) {
+        token.remove_suffix(token.back() == '.' ? 1 : std::string_view("、").size());
+    }
+    return !token.empty() && token.size() <= 3 &&
+           std::ranges::all_of(token, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const LabTest* test_by_key(const LabCatalogue& catalogue, const std::string& key) {
+    const auto found = std::ranges::find(catalogue.tests, key, &LabTest::key);
+    return found == catalogue.tests.end() ? nullptr : &*found;
+}
+
+std::optional<ParsedLabResult> parse_line(std::string_view pasted, const LabCatalogue& catalogue,
+                                          const TestNames& names) {
+    std::string line = normalized_report_text(pasted);
+    // "白细胞计数(WBC): 6.5": the colon separates like a space.
+    std::ranges::replace(line, ':', ' ');
+    std::vector<std::string_view> tokens = tokens_of(line);
+    if (tokens.size() > 2 && is_row_number(tokens.front())) {
+        tokens.erase(tokens.begin());
+    }
+    std::size_t value_at = 1;
+    while (value_at < tokens.size() && !value_of(tokens[value_at])) {
+        ++value_at;
+    }
+    if (value_at >= tokens.size()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> key = names.find(
+        std::vector<std::string_view>(tokens.begin(), tokens.begin() + static_cast<long>(value_at)));
+    if (!key) {
+        return std::nullopt;
+    }
+    const Value value = *value_of(tokens[value_at]);
+    ParsedLabResult result{std::string(pasted), *key, value.text, "", "", value.flag};
+    for (std::size_t index = value_at + 1; index < tokens.size(); ++index) {
+        const std::string_view token = tokens[index];
+        if (const std::string flag = flag_word(token); !flag.empty()) {
+            result.flag = result.flag.empty() ? flag : result.flag;
+        } else if (result.range_text.empty() && is_range(token)) {
+            result.range_text = std::string(unbracketed(token));
+        } else if (result.unit.empty() && is_unit(token)) {
+            result.unit = std::string(token);
+        }
+    }
+    if (result.flag.empty()) {
+        const LabTest* test = test_by_key(catalogue, *key);
+        const std::string& range =
+            !result.range_text.empty() || test == nullptr ? result.range_text : test->range_text;
+        result.flag = lab_flag(result.value, range);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<ParsedLabResult> parse_lab_text(std::string_view text, const LabCatalogue& catalogue) {
+    const TestNames names(catalogue);
+    std::vector<ParsedLabResult> results;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (auto result = parse_line(line, catalogue, names)) {
+            results.push_back(std::move(*result));
+        }
+        start = end + 1;
+    }
+    return results;
+}
+
+}  // namespace kinfolio::labs

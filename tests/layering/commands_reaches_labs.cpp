@@ -1,0 +1,1 @@
+#include "labs/lab_text_parser.h"
