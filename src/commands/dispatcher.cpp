@@ -155,6 +155,12 @@ const CommandEntry kCommands[] = {
     make_command(
         "discard_deleted_item", kUnlocked,
         [](AppState& state, int64_t id) { return state.database->discard_deleted_item(id); }, Number{"id"}),
+    make_command(
+        "search", kUnlocked,
+        [](AppState& state, std::string text, std::string member_id) {
+            return state.database->search(text, member_id);
+        },
+        Text{"text"}, Text{"memberId"}),
 };
 // NOLINTEND(performance-unnecessary-value-param)
 

@@ -13,6 +13,7 @@
 #include "errors/app_error.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
+#include "models/search_hit.h"
 
 namespace kinfolio::contract {
 namespace {
@@ -123,6 +124,7 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<RestoreSummary>(out);
     write_interface<commands::SafetyCopyListing>(out);
     write_interface<DeletedItem>(out);
+    write_interface<SearchHit>(out);
     write_error_texts(out);
     write_commands(out, commands);
     return out;

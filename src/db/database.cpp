@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "db/schema.h"
+#include "db/search_index.h"
 #include "db/statement_runner.h"
 
 namespace kinfolio {
@@ -177,7 +178,14 @@ std::expected<std::unique_ptr<Database>, OpenError> Database::open(const std::st
     if (!connection) {
         return std::unexpected(std::move(connection.error()));
     }
-    return std::unique_ptr<Database>(new Database(std::move(*connection), read_only));
+    auto database = std::unique_ptr<Database>(new Database(std::move(*connection), read_only));
+    if (!read_only) {
+        // Rows a migration queued, or a write that stopped before its
+        // entries were written.
+        std::lock_guard lock(database->mutex_);
+        database->settle_search_index();
+    }
+    return database;
 }
 
 std::expected<std::unique_ptr<Database>, OpenError> Database::open_with_read_only_fallback(
@@ -289,6 +297,18 @@ Result<bool> Database::create_master_key(const MasterKeyRow& row) {
     return created;
 }
 
+void Database::settle_search_index() {
+    (void)search_index::settle(connection_);
+}
+
+Result<std::vector<SearchHit>> Database::search(std::string_view query, const std::string& member_id) {
+    std::lock_guard lock(mutex_);
+    if (!read_only_) {
+        settle_search_index();
+    }
+    return search_index::find(connection_, query, member_id);
+}
+
 Result<void> Database::copy_to(const std::string& path) const {
     std::lock_guard lock(mutex_);
     return sqlite::execute(connection_, "VACUUM INTO ?1", path);
@@ -308,8 +328,10 @@ Result<void> Database::wipe_all() {
         "DELETE FROM deleted_items",
     };
     return write([&](sqlite::Connection& connection) -> Result<void> {
-        auto deleted = sqlite::in_write_transaction(
-            connection, [&] { return sqlite::execute_each(connection, kDeletes); });
+        auto deleted = sqlite::in_write_transaction(connection, [&]() -> Result<void> {
+            KF_TRY(sqlite::execute_each(connection, kDeletes));
+            return search_index::clear(connection);
+        });
         if (!deleted) {
             return deleted;
         }

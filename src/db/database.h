@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/deleted_items.h"
@@ -13,6 +14,7 @@
 #include "errors/app_error.h"
 #include "models/family_rows.h"
 #include "models/records.h"
+#include "models/search_hit.h"
 
 namespace kinfolio {
 
@@ -169,6 +171,14 @@ public:
     // The store's clock (the system clock until a test sets another).
     void use_clock(StoreClock clock) { clock_ = std::move(clock); }
 
+    // Search ("搜索"): the rows whose searchable texts hold every term of
+    // `query` (see db/search_index.h and text/search_terms.h), of member
+    // `member_id` or, when it is "", of the whole family; at most
+    // search_index::kMaxHits, the latest first. Rows queued for the index
+    // (a write whose entry could not be written) are indexed first, except
+    // on a database opened read-only.
+    Result<std::vector<SearchHit>> search(std::string_view query, const std::string& member_id);
+
     // Every row, inside one read transaction, in the backup's order (see
     // FamilyRows). Fails (Storage, saying how many rows of which kind could
     // not be read) unless every stored row was read: a backup must never
@@ -207,15 +217,23 @@ private:
     Database(sqlite::Connection connection, bool read_only);
 
     // Runs `operation(connection_)` under the mutex, or answers
-    // Storage(kReadOnlyText) on a read-only database.
+    // Storage(kReadOnlyText) on a read-only database. Then, still under the
+    // mutex, writes the search entries of the rows the operation changed
+    // (their queue was written with them); when that fails the rows stay
+    // queued and the next write or search tries again.
     template <typename Operation>
     Result<void> write(Operation operation) {
         if (read_only_) {
             return fail(AppError::storage(kReadOnlyText));
         }
         std::lock_guard lock(mutex_);
-        return operation(connection_);
+        auto done = operation(connection_);
+        settle_search_index();
+        return done;
     }
+
+    // Writes the search entries of the queued rows (the mutex held).
+    void settle_search_index();
 
     // Guards every use of connection_ (opened without SQLite's own mutex).
     mutable std::mutex mutex_;

@@ -69,9 +69,13 @@ inline constexpr ValueList kSafetyCopyReasons{"SafetyCopyReason", kSafetyCopyRea
 inline constexpr std::array<std::string_view, 3> kDeletedKindWords = {"member", "vital", "record"};
 inline constexpr ValueList kDeletedKinds{"DeletedKind", kDeletedKindWords};
 
+// What a search hit is (search_index::kSources' kinds).
+inline constexpr std::array<std::string_view, 1> kSearchHitKindWords = {"record"};
+inline constexpr ValueList kSearchHitKinds{"SearchHitKind", kSearchHitKindWords};
+
 // Every list, for the page's contract.
-inline constexpr std::array<const ValueList*, 9> kValueLists = {
+inline constexpr std::array<const ValueList*, 10> kValueLists = {
     &kGenders,   &kRelationships, &kRecordTypes,       &kMeasurementContexts, &kBloodTypes,
-    &kRhFactors, &kRestoreModes,  &kSafetyCopyReasons, &kDeletedKinds};
+    &kRhFactors, &kRestoreModes,  &kSafetyCopyReasons, &kDeletedKinds,        &kSearchHitKinds};
 
 }  // namespace kinfolio::rules

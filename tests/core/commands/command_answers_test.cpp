@@ -15,6 +15,7 @@
 #include "db/deleted_items.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
+#include "models/search_hit.h"
 
 namespace kinfolio::testing {
 namespace {
@@ -38,6 +39,7 @@ public:
         add<RestoreSummary>();
         add<commands::SafetyCopyListing>();
         add<DeletedItem>();
+        add<SearchHit>();
         for (const rules::ValueList* list : rules::kValueLists) {
             words_[std::string(list->name)] = {list->values.begin(), list->values.end()};
         }
@@ -148,6 +150,8 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     check("create_record", {{"record", record}});
     check("update_record", {{"record", record}});
     check("get_records", {{"memberId", "m1"}, {"recordType", ""}});
+    check("search", {{"text", "t-r1"}, {"memberId", ""}});
+    EXPECT_EQ(ok("search", {{"text", "t-r1"}, {"memberId", "m1"}}).size(), 1u);
     check("get_summary", {{"memberId", "m1"}});
     check("save_settings", {{"settings", {{"auto_lock_minutes", 9}, {"default_member_id", "m1"}}}});
     check("get_settings");

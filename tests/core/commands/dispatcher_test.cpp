@@ -49,6 +49,7 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"list_deleted_items", json::object()},
         {"restore_deleted_item", {{"id", 1}}},
         {"discard_deleted_item", {{"id", 1}}},
+        {"search", {{"text", "血脂"}, {"memberId", ""}}},
         {"change_master_password", {{"oldPassword", "secret"}, {"newPassword", "other"}}},
         {"preview_backup", {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}}},
         {"restore_backup",

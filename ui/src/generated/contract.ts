@@ -32,6 +32,9 @@ export type SafetyCopyReason = (typeof safetyCopyReasonValues)[number];
 export const deletedKindValues = ["member", "vital", "record"] as const;
 export type DeletedKind = (typeof deletedKindValues)[number];
 
+export const searchHitKindValues = ["record"] as const;
+export type SearchHitKind = (typeof searchHitKindValues)[number];
+
 export interface FamilyMember {
   id: string;
   name: string;
@@ -167,6 +170,16 @@ export interface DeletedItem {
   record: MedicalRecord | null;
 }
 
+export interface SearchHit {
+  kind: SearchHitKind;
+  id: string;
+  member_id: string;
+  member_name: string;
+  title: string;
+  snippet: string;
+  date: string;
+}
+
 /** The fixed texts of the core's errors that the page recognises. */
 export const errorTexts = {
   locked: "应用已锁定",
@@ -218,4 +231,5 @@ export interface Commands {
   list_deleted_items: { args: NoArgs; result: DeletedItem[] };
   restore_deleted_item: { args: { id: number }; result: null };
   discard_deleted_item: { args: { id: number }; result: null };
+  search: { args: { text: string; memberId: string }; result: SearchHit[] };
 }
