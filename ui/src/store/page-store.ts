@@ -55,6 +55,8 @@ export interface PageState {
   pendingDraft: DraftSnapshot | null;
   /** How many dialogs are open; toasts show inside the top one. */
   dialogDepth: number;
+  /** A record the records page is to show opened (a search hit clicked); empty when none. */
+  openRecordId: string;
   /**
    * Counts returns to the lock screen. A command answer that arrives after
    * the count changed belongs to the discarded session and is dropped.
@@ -76,6 +78,10 @@ export interface PageActions {
   takePendingDraft(editor: string): DraftSnapshot | null;
   openDialog(): void;
   closeDialog(): void;
+  /** Shows member `memberId`'s records page with record `recordId` opened. */
+  openRecord(memberId: string, recordId: string): void;
+  /** The record the records page is to open, handed over once; empty when none. */
+  takeOpenRecord(): string;
   /**
    * Discards all page state and shows the lock screen, as after a fresh
    * start, except that a lock of the main layout keeps where it was (page,
@@ -103,6 +109,7 @@ const initialState: Omit<PageState, "session"> = {
   openDraft: null,
   pendingDraft: null,
   dialogDepth: 0,
+  openRecordId: "",
 };
 
 /** The lock screen's line for each reason. */
@@ -134,6 +141,13 @@ export const usePageStore = create<PageStore>()((set, get) => ({
   },
   openDialog: () => set((state) => ({ dialogDepth: state.dialogDepth + 1 })),
   closeDialog: () => set((state) => ({ dialogDepth: Math.max(0, state.dialogDepth - 1) })),
+  openRecord: (memberId, recordId) =>
+    set({ page: "records", currentMemberId: memberId, openRecordId: recordId, error: "", errorDetail: "" }),
+  takeOpenRecord: () => {
+    const id = get().openRecordId;
+    if (id !== "") set({ openRecordId: "" });
+    return id;
+  },
   returnToLockScreen: (reason) =>
     set((state) => {
       const wasMain = state.view === "main";

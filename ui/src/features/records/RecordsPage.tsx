@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
@@ -63,6 +63,16 @@ export function RecordsPage() {
   const memberName = useCurrentMemberName();
   const [filter, setFilter] = useState("");
   const [expanded, setExpanded] = useState<string | null>(null);
+  // A record asked for from elsewhere (a search hit): shown opened, in the list of every type, scrolled to.
+  const openRecordId = usePageStore((s) => s.openRecordId);
+  const [scrollTarget, setScrollTarget] = useState<string | null>(null);
+  useEffect(() => {
+    if (openRecordId === "") return;
+    const id = usePageStore.getState().takeOpenRecord();
+    setFilter("");
+    setExpanded(id);
+    setScrollTarget(id);
+  }, [openRecordId]);
   const [showProblems, setShowProblems] = useState(false);
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<MedicalRecord>("record");
   // A deletion is done at once and offers "撤销", which puts the same record back from the core's deleted items
@@ -85,6 +95,16 @@ export function RecordsPage() {
     },
   });
   const records = list.items;
+  useEffect(() => {
+    if (scrollTarget === null) return;
+    const button = Array.from(document.querySelectorAll<HTMLElement>("[data-record-id]")).find(
+      (element) => element.dataset.recordId === scrollTarget,
+    );
+    if (!button) return;
+    button.scrollIntoView?.({ block: "center" });
+    button.focus({ preventScroll: true });
+    setScrollTarget(null);
+  }, [scrollTarget, records]);
 
   async function save() {
     if (!draft) return;
@@ -152,6 +172,7 @@ export function RecordsPage() {
                   type="button"
                   className={`${buttons.icon} ${styles.expand}`}
                   aria-expanded={isOpen}
+                  data-record-id={record.id}
                   aria-label={isOpen ? `收起“${record.title}”` : `展开“${record.title}”`}
                   onClick={() => setExpanded(isOpen ? null : record.id)}
                 >
