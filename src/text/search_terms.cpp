@@ -253,6 +253,10 @@ std::string snippet(std::string_view text, std::string_view folded, std::size_t 
             code = U' ';
         }
     }
+    // Spaces at a cut end say nothing.
+    const auto first = piece.find_first_not_of(U' ');
+    const auto last = piece.find_last_not_of(U' ');
+    piece = first == std::u32string::npos ? std::u32string() : piece.substr(first, last - first + 1);
     std::string out = start > 0 ? "…" : "";
     out += encode(piece);
     if (end < original.size()) {

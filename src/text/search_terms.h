@@ -58,7 +58,8 @@ std::string match_expression(const std::vector<QueryTerm>& terms);
 
 // A short piece of `text` around the first place where its folded form
 // holds `folded`: at most `before` characters before it and `after` from
-// its start, "…" where text was left out, line breaks as spaces. Empty when
+// its start, "…" where text was left out, line breaks as spaces, no spaces
+// at its ends. Empty when
 // `folded` is not found.
 std::string snippet(std::string_view text, std::string_view folded, std::size_t before, std::size_t after);
 

@@ -57,6 +57,7 @@ TEST(SearchTermsTest, SnippetShowsTheMatchInItsContext) {
         {"LDL\n3.9", "ldl", "LDL 3.…"},
         {"检查 ＬＤＬ 偏高", "ldl", "检查 ＬＤＬ 偏高"},
         {"血压正常", "血脂", ""},
+        {"复查 化验单显示血脂偏高", "血脂", "…化验单显示血脂偏高"},  // no space after a cut
     };
     for (const Case& c : cases) {
         EXPECT_EQ(snippet(c.text, c.folded, 6, 6), c.snippet) << c.text;

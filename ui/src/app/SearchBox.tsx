@@ -134,9 +134,11 @@ function Results(props: { outcome: Outcome; wholeFamily: boolean; onChoose: (hit
       {outcome.hits.map((hit) => (
         <li key={`${hit.kind}:${hit.id}`}>
           <button type="button" className={styles.hit} onClick={() => props.onChoose(hit)}>
-            <span className={styles.hitTitle}>{hit.title}</span>
-            <span className={styles.hitMeta}>
-              {props.wholeFamily ? `${hit.member_name} · ${hit.date}` : hit.date}
+            <span className={styles.hitLine}>
+              <span className={styles.hitTitle}>{hit.title}</span>
+              <span className={styles.hitMeta}>
+                {props.wholeFamily ? `${hit.member_name} · ${hit.date}` : hit.date}
+              </span>
             </span>
             {hit.snippet !== "" && hit.snippet !== hit.title && <span className={styles.snippet}>{hit.snippet}</span>}
           </button>
