@@ -239,5 +239,33 @@ TEST_F(SearchTest, RowsWrittenBehindTheStoresBackAreIndexedBeforeTheNextSearch) 
     EXPECT_EQ(ids("视力"), Ids{"r3"});
 }
 
+TEST_F(SearchTest, AnEntryThatCannotBeWrittenStaysQueuedAndIsWrittenByTheNextSearch) {
+    RawConnection raw(path_);
+    raw.exec(
+        "CREATE TRIGGER refuse_entries BEFORE INSERT ON search_entries BEGIN SELECT RAISE(ABORT, 'refused'); "
+        "END");
+    // The record itself is stored; only its entry waits.
+    ASSERT_TRUE(db().create_record(checkup("r1", "m1", "2024-03-08")).has_value());
+    EXPECT_EQ(db().get_records_by_member("m1", "").value().size(), 1u);
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM search_queue"), 1);
+    raw.exec("DROP TRIGGER refuse_entries");
+    EXPECT_EQ(ids("血脂"), Ids{"r1"});
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM search_queue"), 0);
+}
+
+TEST_F(SearchTest, AReadOnlyDatabaseSearchesTheEntriesAsTheyAre) {
+    ASSERT_TRUE(db().create_record(checkup("r1", "m1", "2024-03-08")).has_value());
+    RawConnection(path_).exec(
+        "INSERT INTO medical_records (id, member_id, record_type, title, date, content, created_at, updated_at) "
+        "VALUES ('r2', 'm1', 'checkup', '复查', '2024-04-01', '血脂正常', 't', 't')");
+    database_.reset();
+    auto read_only = Database::open(path_, Database::Access::ReadOnly);
+    ASSERT_TRUE(read_only.has_value()) << read_only.error().describe();
+    const auto hits = (*read_only)->search("血脂", "");
+    ASSERT_TRUE(hits.has_value()) << hits.error().display();
+    ASSERT_EQ(hits->size(), 1u);  // r2 is queued, not yet indexed
+    EXPECT_EQ(hits->front().id, "r1");
+}
+
 }  // namespace
 }  // namespace kinfolio::testing
