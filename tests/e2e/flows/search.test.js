@@ -92,6 +92,7 @@ describe("search", () => {
       0,
       "the results close on a click",
     );
+    await screenshot(driver, "light-search-opened-record");
   });
 });
 

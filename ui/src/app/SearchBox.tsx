@@ -3,13 +3,18 @@ import { Search } from "lucide-react";
 import { runCommand, SessionEndedError, failureText } from "../lib/api/run-command";
 import { usePageStore } from "../store/page-store";
 import { useCurrentMemberName } from "../lib/family";
-import type { SearchHit } from "../generated/contract";
+import type { SearchHit, SearchHitKind } from "../generated/contract";
 import styles from "./SearchBox.module.css";
 
 /** How long typing must pause before the text is searched. */
 export const SEARCH_PAUSE_MS = 150;
 
 type Scope = "member" | "family";
+
+/** Where each kind of hit opens: one entry per kind the core's search answers. */
+const openers: Record<SearchHitKind, (hit: SearchHit) => void> = {
+  record: (hit) => usePageStore.getState().openRecord(hit.member_id, hit.id),
+};
 
 type Outcome =
   | { state: "idle" }
@@ -25,7 +30,6 @@ type Outcome =
 export function SearchBox() {
   const currentMemberId = usePageStore((s) => s.currentMemberId);
   const memberName = useCurrentMemberName();
-  const openRecord = usePageStore((s) => s.openRecord);
   const [text, setText] = useState("");
   const [scope, setScope] = useState<Scope>("member");
   const [open, setOpen] = useState(false);
@@ -56,7 +60,7 @@ export function SearchBox() {
 
   function choose(hit: SearchHit) {
     setOpen(false);
-    openRecord(hit.member_id, hit.id);
+    openers[hit.kind](hit);
   }
 
   function onKeyDown(event: KeyboardEvent<HTMLInputElement>) {
