@@ -55,6 +55,9 @@ void empty_tables(benchmark::State& state) {
             state.SkipWithError(sqlite3_errmsg(target().raw()));
         }
     }
+    // The raw deletes queued the records' search entries; a search forgets
+    // them, so the restore starts from an empty index too.
+    target().call("search", {{"text", "x"}, {"memberId", ""}});
     state.ResumeTiming();
 }
 

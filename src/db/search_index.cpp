@@ -62,7 +62,6 @@ struct SettleStatements {
     sqlite::Statement forget_entry;
     sqlite::Statement add_entry;
     sqlite::Statement add_terms;
-    sqlite::Statement dequeue;
 };
 
 Result<SettleStatements> prepare_settle(sqlite::Connection& connection) {
@@ -80,8 +79,6 @@ Result<SettleStatements> prepare_settle(sqlite::Connection& connection) {
     KF_TRY_ASSIGN(s.add_terms, prepare(connection,
                                        "INSERT INTO search_text (rowid, words, chars, pairs) "
                                        "VALUES (?1, ?2, ?3, ?4)"));
-    KF_TRY_ASSIGN(s.dequeue,
-                  prepare(connection, "DELETE FROM search_queue WHERE kind = ?1 AND item_id = ?2"));
     return s;
 }
 
@@ -204,12 +201,10 @@ Result<void> settle(sqlite::Connection& connection) {
                     row_queries[static_cast<std::size_t>(source - std::ranges::begin(kSources))];
                 KF_TRY(index_row(connection, statements, *source, row_query, item.kind, item.item_id));
             }
-            if (!statements.dequeue.bind_all(item.kind, item.item_id)) {
-                return fail(AppError::storage(connection.last_error()));
-            }
-            KF_TRY(run(connection, statements.dequeue));
         }
-        return {};
+        // Every queued row was read above, and this transaction holds the
+        // write lock: no row was queued since.
+        return sqlite::execute(connection, "DELETE FROM search_queue");
     });
 }
 
