@@ -140,11 +140,11 @@ inline constexpr const char* kVersion5 =
 // record) has one row in search_entries: what kind of hit it is, its id and
 // member, and the terms the core cut from its texts
 // (text/search_terms.h), which search_text (FTS5, external content, the
-// ascii tokenizer: it splits only on the spaces the core wrote) indexes by
-// the entry's rowid. The terms are cut in C++, so the triggers only note
-// in search_queue, in the same transaction as the change, which rows need
-// their entry written again; the store works the queue off before the
-// write returns (db/search_index.h). The existing rows are queued here.
+// ascii tokenizer: it splits only on the spaces the core wrote; no column
+// sizes, which only ranking would read) indexes by the entry's rowid. The terms are cut in C++, so the
+// triggers only note in search_queue, in the same transaction as the change, which rows need their entry
+// written again; the store works the queue off before the write returns (db/search_index.h). The existing
+// rows are queued here.
 inline constexpr const char* kVersion10 =
     "CREATE TABLE search_queue ("
     "kind TEXT NOT NULL, "
@@ -156,12 +156,11 @@ inline constexpr const char* kVersion10 =
     "item_id TEXT NOT NULL, "
     "member_id TEXT NOT NULL, "
     "words TEXT NOT NULL, "
-    "chars TEXT NOT NULL, "
     "pairs TEXT NOT NULL, "
     "UNIQUE (kind, item_id));"
     "CREATE INDEX idx_search_entries_member ON search_entries(member_id);"
-    "CREATE VIRTUAL TABLE search_text USING fts5(words, chars, pairs, content='search_entries', "
-    "content_rowid='id', tokenize='ascii');"
+    "CREATE VIRTUAL TABLE search_text USING fts5(words, pairs, content='search_entries', "
+    "content_rowid='id', tokenize='ascii', columnsize=0);"
     "CREATE TRIGGER search_queue_record_insert AFTER INSERT ON medical_records BEGIN "
     "INSERT OR IGNORE INTO search_queue (kind, item_id) VALUES ('record', NEW.id); END;"
     "CREATE TRIGGER search_queue_record_update AFTER UPDATE ON medical_records BEGIN "

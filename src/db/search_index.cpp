@@ -67,18 +67,18 @@ struct SettleStatements {
 Result<SettleStatements> prepare_settle(sqlite::Connection& connection) {
     SettleStatements s;
     KF_TRY_ASSIGN(s.old_entry, prepare(connection,
-                                       "SELECT id, words, chars, pairs FROM search_entries "
+                                       "SELECT id, words, pairs FROM search_entries "
                                        "WHERE kind = ?1 AND item_id = ?2"));
     KF_TRY_ASSIGN(s.forget_terms, prepare(connection,
-                                          "INSERT INTO search_text (search_text, rowid, words, chars, pairs) "
-                                          "VALUES ('delete', ?1, ?2, ?3, ?4)"));
+                                          "INSERT INTO search_text (search_text, rowid, words, pairs) "
+                                          "VALUES ('delete', ?1, ?2, ?3)"));
     KF_TRY_ASSIGN(s.forget_entry, prepare(connection, "DELETE FROM search_entries WHERE id = ?1"));
     KF_TRY_ASSIGN(s.add_entry, prepare(connection,
-                                       "INSERT INTO search_entries (kind, item_id, member_id, words, chars, "
-                                       "pairs) VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id"));
+                                       "INSERT INTO search_entries (kind, item_id, member_id, words, pairs) "
+                                       "VALUES (?1, ?2, ?3, ?4, ?5) RETURNING id"));
     KF_TRY_ASSIGN(s.add_terms, prepare(connection,
-                                       "INSERT INTO search_text (rowid, words, chars, pairs) "
-                                       "VALUES (?1, ?2, ?3, ?4)"));
+                                       "INSERT INTO search_text (rowid, words, pairs) "
+                                       "VALUES (?1, ?2, ?3)"));
     return s;
 }
 
@@ -98,14 +98,14 @@ Result<void> forget(sqlite::Connection& connection, SettleStatements& s, const s
         return {};
     }
     int64_t rowid = 0;
-    std::string words, chars, pairs;
+    std::string words, pairs;
     const bool read = s.old_entry.read_int64(0, rowid) && s.old_entry.read_text(1, words) &&
-                      s.old_entry.read_text(2, chars) && s.old_entry.read_text(3, pairs);
+                      s.old_entry.read_text(2, pairs);
     s.old_entry.reset();
     if (!read) {
         return fail(AppError::storage("search_entries: 索引行无法读取"));
     }
-    if (!s.forget_terms.bind_all(rowid, words, chars, pairs)) {
+    if (!s.forget_terms.bind_all(rowid, words, pairs)) {
         return fail(AppError::storage(connection.last_error()));
     }
     KF_TRY(run(connection, s.forget_terms));
@@ -143,7 +143,7 @@ Result<void> index_row(sqlite::Connection& connection, SettleStatements& s, cons
         return {};  // a row the stores cannot read is not searchable either
     }
     const search_terms::IndexTerms terms = search_terms::index_terms(texts);
-    if (!s.add_entry.bind_all(kind, id, member_id, terms.words, terms.chars, terms.pairs) ||
+    if (!s.add_entry.bind_all(kind, id, member_id, terms.words, terms.pairs) ||
         s.add_entry.step() != sqlite::StepResult::Row) {
         s.add_entry.reset();
         return fail(AppError::storage(connection.last_error()));
@@ -155,7 +155,7 @@ Result<void> index_row(sqlite::Connection& connection, SettleStatements& s, cons
     if (!got_rowid) {
         return fail(AppError::storage("search_entries: 无法读取新索引行"));
     }
-    if (!s.add_terms.bind_all(rowid, terms.words, terms.chars, terms.pairs)) {
+    if (!s.add_terms.bind_all(rowid, terms.words, terms.pairs)) {
         return fail(AppError::storage(connection.last_error()));
     }
     return run(connection, s.add_terms);

@@ -181,15 +181,14 @@ IndexTerms index_terms(std::string_view text) {
             append_term(terms.words, run);
             return;
         }
-        for (std::size_t i = 0; i < run.size(); ++i) {
-            append_term(terms.chars, run.substr(i, 1));
+        if (!terms.pairs.empty()) {
+            terms.pairs += ' ';
         }
         if (run.size() >= 2) {
-            if (!terms.pairs.empty()) {
-                terms.pairs += " 0 ";
-            }
             terms.pairs += pairs_of(run);
+            terms.pairs += ' ';
         }
+        terms.pairs += encode(run.substr(run.size() - 1));
     });
     return terms;
 }
@@ -221,7 +220,7 @@ std::string match_expression(const std::vector<QueryTerm>& terms) {
                 expression += "words : " + quoted(term.text) + " *";
                 break;
             case QueryTerm::Kind::Char:
-                expression += "chars : " + quoted(term.text);
+                expression += "pairs : " + quoted(term.text) + " *";
                 break;
             case QueryTerm::Kind::Pairs:
                 expression += "pairs : " + quoted(term.text);

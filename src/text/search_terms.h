@@ -17,20 +17,20 @@ namespace kinfolio::search_terms {
 // Then the folded text is read as runs:
 // - a word: letters and digits (ASCII, and any character that is neither
 //   CJK nor punctuation, such as "é"), indexed whole;
-// - a CJK run (Han, kana, Hangul): each character on its own ("chars") and
-//   each pair of neighbours ("pairs"), so that one- and two-character
-//   words (血, 血压, 体检) are found as well as longer ones;
+// - a CJK run (Han, kana, Hangul): each pair of neighbours, then its last
+//   character alone ("pairs"), so that every character of the run starts a
+//   term: a one-character word (血) is found by the start of a term, a
+//   two-character one (血压, 体检) by a term, a longer one by the phrase of
+//   its pairs. The lone last character also keeps the pairs of two runs
+//   from being neighbours;
 // - anything else (spaces, ASCII and CJK punctuation) separates runs.
 
 // The folded form of `text`, as UTF-8 (invalid bytes are dropped).
 std::string fold(std::string_view text);
 
 // The terms of a text to be indexed, each list joined by single spaces.
-// `pairs` holds a "0" between two CJK runs so that pairs of different runs
-// are never neighbours.
 struct IndexTerms {
     std::string words;
-    std::string chars;
     std::string pairs;
 };
 IndexTerms index_terms(std::string_view text);
@@ -39,7 +39,7 @@ IndexTerms index_terms(std::string_view text);
 struct QueryTerm {
     enum class Kind {
         WordPrefix,  // a word, matched by the start of an indexed word
-        Char,        // one CJK character
+        Char,        // one CJK character, matched by the start of a pair
         Pairs,       // a CJK run of two or more characters: its pairs, in order
     };
     Kind kind;
@@ -51,7 +51,7 @@ struct QueryTerm {
 };
 std::vector<QueryTerm> query_terms(std::string_view query);
 
-// The FTS5 query for `terms` over the columns words, chars and pairs: every
+// The FTS5 query for `terms` over the columns words and pairs: every
 // term quoted (a term holds no double quote, but one would be doubled), so
 // no user text can form query syntax. "" when there are no terms.
 std::string match_expression(const std::vector<QueryTerm>& terms);

@@ -64,6 +64,8 @@ TEST_F(SearchTest, FindsRecordsByEachTextInEitherWidthAndByShortChineseWords) {
         {"体检", {"r1"}},                               // title, two characters
         {"血脂", {"r1"}},                               // content, two characters
         {"血", {"r1"}},                                 // one character
+        {"查", {"r1"}},                                 // one character, the last of its run
+        {"咽", {"r2"}},                                 // one character, the first of its run
         {"血脂偏高", {"r1"}},                           // a longer run
         {"人民医院", {"r1"}},                           // hospital
         {"王医生", {"r1"}},                             // doctor
@@ -256,7 +258,8 @@ TEST_F(SearchTest, AnEntryThatCannotBeWrittenStaysQueuedAndIsWrittenByTheNextSea
 TEST_F(SearchTest, AReadOnlyDatabaseSearchesTheEntriesAsTheyAre) {
     ASSERT_TRUE(db().create_record(checkup("r1", "m1", "2024-03-08")).has_value());
     RawConnection(path_).exec(
-        "INSERT INTO medical_records (id, member_id, record_type, title, date, content, created_at, updated_at) "
+        "INSERT INTO medical_records (id, member_id, record_type, title, date, content, created_at, "
+        "updated_at) "
         "VALUES ('r2', 'm1', 'checkup', '复查', '2024-04-01', '血脂正常', 't', 't')");
     database_.reset();
     auto read_only = Database::open(path_, Database::Access::ReadOnly);

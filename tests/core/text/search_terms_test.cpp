@@ -24,12 +24,11 @@ TEST(SearchTermsTest, FoldsFullWidthAsciiAndCaseOnly) {
     }
 }
 
-TEST(SearchTermsTest, CutsWordsAndCjkRunsIntoCharsAndPairs) {
-    const IndexTerms terms = index_terms("年度体检：血压135，LDL-C偏高");
+TEST(SearchTermsTest, CutsWordsAndCjkRunsIntoPairsAndTheirLastCharacter) {
+    const IndexTerms terms = index_terms("年度体检：血压135，LDL-C偏高，痛");
     EXPECT_EQ(terms.words, "135 ldl c");
-    EXPECT_EQ(terms.chars, "年 度 体 检 血 压 偏 高");
-    // The runs' pairs are kept apart by "0".
-    EXPECT_EQ(terms.pairs, "年度 度体 体检 0 血压 0 偏高");
+    // Each run's last character alone keeps the runs' pairs apart.
+    EXPECT_EQ(terms.pairs, "年度 度体 体检 检 血压 压 偏高 高 痛");
 }
 
 TEST(SearchTermsTest, QueryTermsAreFoldedAndQuotedInTheMatchExpression) {
@@ -41,7 +40,7 @@ TEST(SearchTermsTest, QueryTermsAreFoldedAndQuotedInTheMatchExpression) {
     EXPECT_EQ(terms[1].kind, QueryTerm::Kind::WordPrefix);
     EXPECT_EQ(terms[1].text, "ldl");
     EXPECT_EQ(terms[2].kind, QueryTerm::Kind::Char);
-    EXPECT_EQ(match_expression(terms), R"(pairs : "高血 血压" AND words : "ldl" * AND chars : "脂")");
+    EXPECT_EQ(match_expression(terms), R"(pairs : "高血 血压" AND words : "ldl" * AND pairs : "脂" *)");
     EXPECT_EQ(match_expression(query_terms(" \"*()：，")), "");
 }
 
