@@ -158,7 +158,6 @@ inline constexpr const char* kVersion10 =
     "words TEXT NOT NULL, "
     "pairs TEXT NOT NULL, "
     "UNIQUE (kind, item_id));"
-    "CREATE INDEX idx_search_entries_member ON search_entries(member_id);"
     "CREATE VIRTUAL TABLE search_text USING fts5(words, pairs, content='search_entries', "
     "content_rowid='id', tokenize='ascii', columnsize=0);"
     "CREATE TRIGGER search_queue_record_insert AFTER INSERT ON medical_records BEGIN "
