@@ -10,9 +10,11 @@
 
 #include "app/app_context.h"
 #include "app/single_instance.h"
+#include "commands/app_state.h"
 #include "instance/database_lock.h"
 #include "notify/reminder_service.h"
 #include "reminders/due_doses.h"
+#include "reminders/due_reminder_store.h"
 #include "startup/data_directory.h"
 
 namespace kinfolio::app {
@@ -84,6 +86,41 @@ std::expected<void, std::string> record_without_window(const std::filesystem::pa
     return {};
 }
 
+// The due reminders not yet shown, on the local date the core uses.
+std::expected<notify::PendingDueReminders, std::string> read_due_reminders(
+    const std::filesystem::path& database) {
+    const calendar::Date today = AppState::local_today();
+    std::error_code missing;
+    if (!std::filesystem::exists(database, missing))
+        return notify::PendingDueReminders{today, {}};
+    auto reader = open_for_reading(database);
+    if (!reader)
+        return std::unexpected(reader.error());
+    auto pending = reminders::pending_due_reminders(**reader, today);
+    if (!pending)
+        return std::unexpected(pending.error().display());
+    return notify::PendingDueReminders{today, std::move(*pending)};
+}
+
+// Due reminders are remembered as the doses are recorded: under the instance
+// lock, taken without waiting and held for that one write.
+std::expected<void, std::string> remember_without_window(const std::filesystem::path& database,
+                                                         const std::vector<reminders::DueReminder>& shown) {
+    auto lock = instance::DatabaseLock::acquire(database, instance::LockMode::Exclusive);
+    if (!lock) {
+        return std::unexpected(lock.error().held_elsewhere ? std::string("Mendora 窗口正在使用数据库")
+                                                           : lock.error().message);
+    }
+    auto opened = Database::open(database.string(), Database::Access::ReadWrite);
+    if (!opened)
+        return std::unexpected(opened.error().describe());
+    const Result<void> remembered =
+        reminders::remember_due_reminders(**opened, shown, AppState::local_today());
+    if (!remembered)
+        return std::unexpected(remembered.error().display());
+    return {};
+}
+
 }  // namespace
 
 int run_reminders() {
@@ -119,6 +156,12 @@ int run_reminders() {
             .record = [database](
                           const reminders::DueDose& dose,
                           std::string_view status) { return record_without_window(database, dose, status); },
+            .due_reminders =
+                [database](reminders::Clock::time_point) { return read_due_reminders(database); },
+            .remember_due_reminders =
+                [database](const std::vector<reminders::DueReminder>& shown) {
+                    return remember_without_window(database, shown);
+                },
         });
 
     // One background mode per data directory.

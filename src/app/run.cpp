@@ -13,6 +13,7 @@
 #include "commands/dispatcher.h"
 #include "notify/reminder_service.h"
 #include "reminders/due_doses.h"
+#include "reminders/due_reminder_store.h"
 #include "shell/application.h"
 #include "startup/setup.h"
 
@@ -117,6 +118,22 @@ std::shared_ptr<notify::ReminderService> window_reminders(
                          *state->database, dose, status, reminders::Clock::now());
                      if (!recorded)
                          return std::unexpected(recorded.error().display());
+                     return {};
+                 },
+                 .due_reminders = [state, reader](reminders::Clock::time_point)
+                     -> std::expected<notify::PendingDueReminders, std::string> {
+                     const calendar::Date today = state->today();
+                     auto pending = reminders::pending_due_reminders(*reader, today);
+                     if (!pending)
+                         return std::unexpected(pending.error().display());
+                     return notify::PendingDueReminders{today, std::move(*pending)};
+                 },
+                 .remember_due_reminders = [state](const std::vector<reminders::DueReminder>& shown)
+                     -> std::expected<void, std::string> {
+                     const Result<void> remembered =
+                         reminders::remember_due_reminders(*state->database, shown, state->today());
+                     if (!remembered)
+                         return std::unexpected(remembered.error().display());
                      return {};
                  },
              });

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "due/due_list.h"
+#include "reminders/due_reminder_store.h"
 
 namespace kinfolio::commands {
 
@@ -21,10 +22,7 @@ Result<FamilyMember> member_named(const Database& database, const std::string& m
 
 Result<void> append_due_list(const Database& database, const FamilyMember& member,
                              const calendar::Date& today, std::vector<DueItem>& items) {
-    KF_TRY_ASSIGN(const std::vector<MedicalRecord> records, database.get_records_by_member(member.id, ""));
-    KF_TRY_ASSIGN(const std::vector<RecurringItem> recurring, database.get_recurring_items(member.id));
-    KF_TRY_ASSIGN(const std::vector<ScheduleOverride> overrides, database.get_schedule_overrides(member.id));
-    std::vector<DueItem> list = due::due_list({member, records, recurring, overrides}, today);
+    KF_TRY_ASSIGN(std::vector<DueItem> list, reminders::member_due_list(database, member, today));
     items.insert(items.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     return {};
 }

@@ -207,6 +207,11 @@ public:
     // field's default.
     Result<AppSettings> get_settings() const;
     Result<void> save_settings(const AppSettings& settings);
+    // The ids of the due reminders already shown (reminders/due_reminders.h),
+    // kept in a settings row of their own so that the window and the
+    // background mode never show one twice; none when never saved.
+    Result<std::vector<std::string>> get_due_reminders_shown() const;
+    Result<void> save_due_reminders_shown(const std::vector<std::string>& ids);
 
     // Deleted items ("最近删除"), kept kDaysDeletedItemsAreKept days after
     // their deletion by the store's clock. Never part of a backup.

@@ -128,4 +128,46 @@ Result<void> Database::save_settings(const AppSettings& settings) {
     });
 }
 
+namespace {
+
+// The settings row of the due reminders shown: one id a line. Not a field
+// of AppSettings, so get_settings and save_settings never touch it.
+constexpr const char* kDueRemindersShownKey = "due_reminders_shown";
+
+}  // namespace
+
+Result<std::vector<std::string>> Database::get_due_reminders_shown() const {
+    std::lock_guard lock(mutex_);
+    KF_TRY_ASSIGN(const std::vector<std::string> stored,
+                  sqlite::list<std::string>(
+                      connection_, "SELECT value FROM settings WHERE key=?1",
+                      [](const sqlite::Statement& row, std::string& out) { return row.read_text(0, out); },
+                      kDueRemindersShownKey));
+    std::vector<std::string> ids;
+    if (stored.empty())
+        return ids;
+    std::string_view text = stored.front();
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (!line.empty())
+            ids.emplace_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return ids;
+}
+
+Result<void> Database::save_due_reminders_shown(const std::vector<std::string>& ids) {
+    std::string value;
+    for (const std::string& id : ids) {
+        value += id;
+        value += '\n';
+    }
+    return write([&](sqlite::Connection& connection) {
+        return sqlite::execute(connection, kSaveSetting, kDueRemindersShownKey, value);
+    });
+}
+
 }  // namespace kinfolio

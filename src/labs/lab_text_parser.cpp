@@ -219,11 +219,13 @@ std::optional<ParsedLabResult> parse_line(std::string_view pasted, const LabCata
     if (tokens.size() > 2 && is_row_number(tokens.front())) {
         tokens.erase(tokens.begin());
     }
+    // The first token after the name that reads as a value.
     std::size_t value_at = 1;
-    while (value_at < tokens.size() && !value_of(tokens[value_at])) {
+    std::optional<Value> found;
+    while (value_at < tokens.size() && !(found = value_of(tokens[value_at]))) {
         ++value_at;
     }
-    if (value_at >= tokens.size()) {
+    if (!found) {
         return std::nullopt;
     }
     const std::optional<std::string> key = names.find(
@@ -231,7 +233,7 @@ std::optional<ParsedLabResult> parse_line(std::string_view pasted, const LabCata
     if (!key) {
         return std::nullopt;
     }
-    const Value value = *value_of(tokens[value_at]);
+    const Value value = *found;
     ParsedLabResult result{std::string(pasted), *key, value.text, "", "", value.flag};
     for (std::size_t index = value_at + 1; index < tokens.size(); ++index) {
         const std::string_view token = tokens[index];

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "reminders/due_reminders.h"
 #include "reminders/reminder_text.h"
 
 namespace kinfolio::notify {
@@ -47,6 +48,7 @@ void ReminderService::resume() {
         return;
     if (started_)
         scheduler_.restart(Clock::now());
+    due_read_.reset();
     start();
 }
 
@@ -79,7 +81,38 @@ void ReminderService::check() {
         if (!missed.empty())
             client_.notify(reminders::missed_doses(missed, show_names), [](auto) {});
     }
+    // Read at most every kDueReadEvery (and again when the clock went back).
+    if (sources_.due_reminders && (!due_read_ || now - *due_read_ >= kDueReadEvery || now < *due_read_)) {
+        due_read_ = now;
+        check_due(now);
+    }
     wait_until(scheduler_.next_check(now, doses_));
+}
+
+void ReminderService::check_due(Clock::time_point now) {
+    const auto failed = [this](const std::string& what) {
+        // Said once per different failure, not at every reading.
+        if (what != last_due_error_)
+            std::fprintf(stderr, "%s\n", what.c_str());
+        last_due_error_ = what;
+    };
+    auto pending = sources_.due_reminders(now);
+    if (!pending) {
+        failed("无法读取待办事项: " + pending.error());
+        return;
+    }
+    if (pending->reminders.empty()) {
+        last_due_error_.clear();
+        return;
+    }
+    if (const auto remembered = sources_.remember_due_reminders(pending->reminders); !remembered) {
+        failed("未能记下待办提醒，稍后再试: " + remembered.error());
+        return;
+    }
+    last_due_error_.clear();
+    client_.notify(
+        reminders::due_reminder_text(pending->reminders, pending->today, sources_.show_medicine_names()),
+        [](auto) {});
 }
 
 void ReminderService::wait_until(Clock::time_point next) {

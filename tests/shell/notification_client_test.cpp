@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "db/database.h"
+#include "reminders/due_reminder_store.h"
 
 namespace kinfolio::notify {
 namespace {
@@ -269,6 +273,8 @@ protected:
                                      return std::unexpected(std::string("提醒的用药计划已不存在"));
                                  return {};
                              },
+                             .due_reminders = {},
+                             .remember_due_reminders = {},
                          });
         settle(client_bus_);
     }
@@ -359,6 +365,114 @@ TEST_F(ReminderServiceTest, PauseWithdrawsTheRemindersShownAndResumeShowsNothing
     service_under_test_->resume();
     deliver();
     EXPECT_EQ(calls_, 1);
+}
+
+// The due list's reminders from a database of the test's own, on a fixed
+// "today": a week before 李小宝's second 乙肝 dose (due 2027-01-09).
+class DueReminderServiceTest : public NotificationClientTest {
+protected:
+    void SetUp() override {
+        NotificationClientTest::SetUp();
+        start_service();
+        gchar* folder = g_dir_make_tmp("kinfolio-due-XXXXXX", nullptr);
+        ASSERT_NE(folder, nullptr);
+        folder_ = folder;
+        g_free(folder);
+        auto opened = Database::open((folder_ / "kinfolio.db").string());
+        ASSERT_TRUE(opened) << opened.error().describe();
+        database_ = std::move(*opened);
+        ASSERT_TRUE(database_->create_member({"c1", "李小宝", "male", "2026-12-09", "child", true, "t"}));
+    }
+    void TearDown() override {
+        services_.clear();
+        database_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        NotificationClientTest::TearDown();
+    }
+
+    // A service reading and remembering as the processes do, started.
+    void start_due_service() {
+        services_.push_back(std::make_unique<ReminderService>(
+            client_bus_,
+            ReminderSources{
+                .doses = [](reminders::Clock::time_point)
+                    -> std::expected<std::vector<reminders::DueDose>, std::string> { return {}; },
+                .show_medicine_names = [this] { return show_names_; },
+                .record = [](const reminders::DueDose&,
+                             std::string_view) -> std::expected<void, std::string> { return {}; },
+                .due_reminders =
+                    [this](reminders::Clock::time_point) -> std::expected<PendingDueReminders, std::string> {
+                    auto pending = reminders::pending_due_reminders(*database_, kToday);
+                    if (!pending)
+                        return std::unexpected(pending.error().display());
+                    return PendingDueReminders{kToday, std::move(*pending)};
+                },
+                .remember_due_reminders = [this](const std::vector<reminders::DueReminder>& shown)
+                    -> std::expected<void, std::string> {
+                    if (refuse_remember_)
+                        return std::unexpected(std::string("Mendora 窗口正在使用数据库"));
+                    const Result<void> remembered =
+                        reminders::remember_due_reminders(*database_, shown, kToday);
+                    if (!remembered)
+                        return std::unexpected(remembered.error().display());
+                    return {};
+                },
+            }));
+        settle(client_bus_);
+        services_.back()->start();
+    }
+
+    // A notification of the test's own sent after everything the services
+    // sent so far: once the service has it, it has had theirs.
+    void barrier() {
+        if (!client_)
+            make_client();
+        ASSERT_TRUE(notify(kReminder));
+    }
+
+    static constexpr calendar::Date kToday{2027, 1, 2};
+    std::filesystem::path folder_;
+    std::unique_ptr<Database> database_;
+    std::vector<std::unique_ptr<ReminderService>> services_;
+    bool show_names_ = true;
+    bool refuse_remember_ = false;
+};
+
+TEST_F(DueReminderServiceTest, ADueItemIsShownOnceAndNotAgainByTheNextProcess) {
+    start_due_service();
+    barrier();
+    ASSERT_EQ(summaries_.size(), 2u);
+    EXPECT_EQ(summaries_[0], "李小宝 的接种即将到期");
+    EXPECT_EQ(bodies_[0], "乙肝疫苗 第2剂（2027-01-09）");
+    EXPECT_EQ(action_counts_[0], 0u);
+
+    // Another process (a restart, or the background mode after the window)
+    // on the same data finds it shown.
+    services_.front()->pause();
+    start_due_service();
+    barrier();
+    EXPECT_EQ(summaries_,
+              (std::vector<std::string>{"李小宝 的接种即将到期", kReminder.summary, kReminder.summary}));
+}
+
+TEST_F(DueReminderServiceTest, NotRememberedMeansNotShownAndStillPendingForTheNextCheck) {
+    refuse_remember_ = true;
+    show_names_ = false;
+    ::testing::internal::CaptureStderr();
+    start_due_service();
+    barrier();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(summaries_, std::vector<std::string>{kReminder.summary});
+    EXPECT_NE(log.find("未能记下待办提醒"), std::string::npos) << log;
+
+    refuse_remember_ = false;
+    services_.front()->pause();
+    start_due_service();
+    barrier();
+    EXPECT_EQ(summaries_,
+              (std::vector<std::string>{kReminder.summary, "李小宝 的接种即将到期", kReminder.summary}));
+    EXPECT_EQ(bodies_[1], "");
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ describe("reminders", () => {
   const doses = [];
   let recent;
   let recentReminder;
+  let checkUpDue;
 
   before(async () => {
     folder = await fs.mkdtemp(path.join(os.tmpdir(), "kinfolio-reminders-"));
@@ -122,6 +123,9 @@ describe("reminders", () => {
     }
     recent = { scheduledAt: localMinute(new Date(Date.now() - 60_000)) };
     const today = doses[0].scheduledAt.slice(0, 10);
+    // A recurring item first due a week from today: reminded a week before, once.
+    const [year, month, day] = today.split("-").map(Number);
+    checkUpDue = new Date(Date.UTC(year, month - 1, day + 7)).toISOString().slice(0, 10);
     const setup = execFile(commandRunner, ["--db", database], { env: { ...process.env, ...env } });
     setup.stdin.end(
       [
@@ -164,6 +168,21 @@ describe("reminders", () => {
             },
           },
         },
+        {
+          cmd: "create_recurring_item",
+          args: {
+            item: {
+              id: "r1",
+              member_id: "m1",
+              title: "年度体检",
+              every_months: 12,
+              in_month: 0,
+              start_date: checkUpDue,
+              created_at: "2026-12-01T00:00:00.000Z",
+              updated_at: "2026-12-01T00:00:00.000Z",
+            },
+          },
+        },
       ]
         .map((r) => JSON.stringify(r))
         .join("\n") + "\n",
@@ -174,7 +193,7 @@ describe("reminders", () => {
     assert.equal(code, 0);
     assert.deepEqual(
       output.trim().split("\n").map((line) => JSON.parse(line)),
-      [{ ok: null }, { ok: null }, { ok: null }],
+      [{ ok: null }, { ok: null }, { ok: null }, { ok: null }],
       output,
     );
     if (doses[1].scheduledAt.slice(0, 10) !== today || recent.scheduledAt.slice(0, 10) !== today) {
@@ -194,6 +213,11 @@ describe("reminders", () => {
     recentReminder = await waitFor(
       async () => (await events(log)).find((e) => e.event === "notify" && e.body === recentBody),
       { what: "the reminder of the dose just due" },
+    );
+    // The due list is read at the first check too: the item due in a week is reminded at once.
+    await waitFor(
+      async () => (await events(log)).find((e) => e.event === "notify" && e.summary === "李国强 的定期事项即将到期"),
+      { what: "the reminder of the item due in a week" },
     );
   });
 
@@ -302,12 +326,14 @@ describe("reminders", () => {
       reminders.map((e) => [e.sender === backgroundSender ? "background" : "window", e.body]),
       [
         ["background", recentReminder.body],
+        ["background", `年度体检（${checkUpDue}）`],
         ["background", `硝苯地平 5 mg（${doses[0].scheduledAt.slice(11)}）`],
         ["window", recentReminder.body],
         ["window", ""],
       ],
     );
     assert.doesNotMatch(backgroundLog, new RegExp(`p1@${dose.scheduledAt}`));
+    // The background mode remembered the due reminder it showed: the window, reading the due list at its start, did not repeat it.
 
     // Settings asks the session for a notification service each time.
     assert.equal((await invoke(app.driver, "get_reminder_status")).value.notification_service, true);
