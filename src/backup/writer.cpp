@@ -31,7 +31,8 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
         json_text::estimated_size(std::span<const FamilyMember>(rows.members), Layout::Backup) +
         json_text::estimated_size(std::span<const VitalSign>(rows.vital_signs), Layout::Backup) +
         json_text::estimated_size(std::span<const RecurringItem>(rows.recurring_items), Layout::Backup) +
-        json_text::estimated_size(std::span<const ScheduleOverride>(rows.schedule_overrides), Layout::Backup) +
+        json_text::estimated_size(std::span<const ScheduleOverride>(rows.schedule_overrides),
+                                  Layout::Backup) +
         json_text::estimated_size(std::span<const LabPanel>(rows.lab_panels), Layout::Backup);
     text.reserve(text.size() + size + (mode == Mode::InsideString ? size / 8 : 0) + 64);
     // Tens of megabytes written once: backing them with huge pages saves a

@@ -12,9 +12,9 @@
 #include "commands/wire_types.h"
 #include "db/deleted_items.h"
 #include "errors/app_error.h"
-#include "models/due_records.h"
 #include "labs/lab_catalogue.h"
 #include "labs/lab_text_parser.h"
+#include "models/due_records.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
 

@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         again->rows.vital_signs != rows.vital_signs || again->rows.medical_records != rows.medical_records ||
         again->rows.medications != rows.medications || again->rows.dose_log != rows.dose_log ||
         again->rows.recurring_items != rows.recurring_items ||
-        again->rows.schedule_overrides != rows.schedule_overrides || again->rows.lab_panels != rows.lab_panels) {
+        again->rows.schedule_overrides != rows.schedule_overrides ||
+        again->rows.lab_panels != rows.lab_panels) {
         std::abort();
     }
     return 0;

@@ -431,10 +431,14 @@ TEST_F(RestoreTest, MergeKeepsTheNewerSideOfEachId) {
     // Every member owns the measurements and records of the same case, so a
     // winning row is seen by its texts ("here"/"backup").
     // Its plans too; the doses of each case belong to one plan on both sides.
-    json backup = {{"format_version", kBackupFormatVersion}, {"members", json::array()},
-                   {"vital_signs", json::array()},           {"medical_records", json::array()},
-                   {"medications", json::array()},           {"dose_log", json::array()},
-                   {"recurring_items", json::array()},       {"schedule_overrides", json::array()},
+    json backup = {{"format_version", kBackupFormatVersion},
+                   {"members", json::array()},
+                   {"vital_signs", json::array()},
+                   {"medical_records", json::array()},
+                   {"medications", json::array()},
+                   {"dose_log", json::array()},
+                   {"recurring_items", json::array()},
+                   {"schedule_overrides", json::array()},
                    {"lab_panels", json::array()}};
     // The backup's member of each case, who owns its rows there.
     backup["members"].push_back(member_json("owner", "backup", false, "2000-01-01T00:00:00.000Z"));
