@@ -4,10 +4,12 @@
 // so flows that send bus signals, own a bus name or look at the display never
 // meet a flow of another lane.
 //
-//   node lanes.js LANES TIMES_FILE FILE...
+//   node lanes.js LANES SEED_FILE TIMES_FILE FILE...
 //
 // The queue starts with the files that took longest in the last run (their
-// seconds are kept in TIMES_FILE), files without a time first. A file's
+// seconds are kept in TIMES_FILE; SEED_FILE, kept with the suite, gives the
+// seconds of files that TIMES_FILE lacks, as in a fresh build folder), files
+// without a time first. A file's
 // output is printed whole once it ends, headed by its lane and its seconds;
 // at the end one line per file with its seconds, then the test counts.
 // Exits non-zero when any file failed.
@@ -17,20 +19,23 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const [lanesArgument, timesFile, ...files] = process.argv.slice(2);
+const [lanesArgument, seedFile, timesFile, ...files] = process.argv.slice(2);
 const lanes = Math.max(1, Math.min(Number.parseInt(lanesArgument, 10) || 1, files.length));
 
-function readTimes() {
+function readTimes(file) {
   try {
-    return JSON.parse(fs.readFileSync(timesFile, "utf8"));
+    return JSON.parse(fs.readFileSync(file, "utf8"));
   } catch {
     return {};
   }
 }
 
 // Longest first; a file not timed yet counts as the longest.
-const lastTimes = readTimes();
-const queue = [...files].sort((a, b) => (lastTimes[b] ?? Infinity) - (lastTimes[a] ?? Infinity) || a.localeCompare(b));
+const lastTimes = readTimes(timesFile);
+const knownTimes = { ...readTimes(seedFile), ...lastTimes };
+const queue = [...files].sort(
+  (a, b) => (knownTimes[b] ?? Infinity) - (knownTimes[a] ?? Infinity) || a.localeCompare(b),
+);
 
 // The totals of a file's TAP summary ("# pass N", "# fail N", ...).
 function counts(output) {

@@ -4,8 +4,9 @@
 Small node:test files of the test's own stand in for flows: files of two
 lanes run at the same time, each on a display and session bus of its own;
 the exit status and the closing counts follow what the files did; the queue
-starts with the files that took longest in the last run (files not timed
-first), and the run's seconds are kept for the next one.
+starts with the files that took longest in the last run (then by the seed
+file's seconds, files not timed first), and the run's seconds are kept for
+the next one.
 
 usage: e2e_lanes_test.py REPO_ROOT
 """
@@ -60,6 +61,7 @@ class LanesTest(unittest.TestCase):
         self.marks = os.path.join(self.folder, "marks")
         os.mkdir(self.marks)
         self.times = os.path.join(self.folder, "times.json")
+        self.seed = os.path.join(self.folder, "seed.json")
 
     def write(self, name, body):
         path = os.path.join(self.folder, f"{name}.test.cjs")
@@ -68,7 +70,7 @@ class LanesTest(unittest.TestCase):
         return path
 
     def run_lanes(self, lanes, files, env=None):
-        return subprocess.run([NODE, LANES, str(lanes), self.times, *files], capture_output=True, text=True,
+        return subprocess.run([NODE, LANES, str(lanes), self.seed, self.times, *files], capture_output=True, text=True,
                               timeout=120, env={**os.environ, "MARKS": self.marks, **(env or {})})
 
     def marks_of(self, name):
@@ -103,13 +105,16 @@ class LanesTest(unittest.TestCase):
                 self.assertEqual([path.rsplit("-", 1)[1] for path in marked], failing)
 
     def test_queue_starts_with_the_longest_and_keeps_the_times(self):
-        files = {name: self.write(name, BODIES["pass"]) for name in ("quick", "slow", "new")}
+        files = {name: self.write(name, BODIES["pass"]) for name in ("quick", "slow", "seeded", "new")}
         with open(self.times, "w", encoding="utf-8") as file:
             json.dump({files["quick"]: 1.5, files["slow"]: 90, "gone.test.cjs": 7}, file)
-        result = self.run_lanes(1, [files["quick"], files["slow"], files["new"]])
+        # The seed counts only for files the last run did not time.
+        with open(self.seed, "w", encoding="utf-8") as file:
+            json.dump({files["seeded"]: 40, files["quick"]: 500}, file)
+        result = self.run_lanes(1, [files["quick"], files["slow"], files["seeded"], files["new"]])
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         order = re.findall(r"^## (\S+) \(lane 1, ", result.stdout, re.MULTILINE)
-        self.assertEqual(order, [files["new"], files["slow"], files["quick"]])
+        self.assertEqual(order, [files["new"], files["slow"], files["seeded"], files["quick"]])
         with open(self.times, encoding="utf-8") as file:
             kept = json.load(file)
         self.assertEqual(set(kept), {*files.values(), "gone.test.cjs"})
