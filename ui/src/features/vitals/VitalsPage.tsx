@@ -35,10 +35,6 @@ export function VitalsPage() {
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<VitalSign>("vital");
   const frame = useRef<HTMLDivElement>(null);
 
-  // Another member's page starts at its top, where the chart opens on that member's readings.
-  useEffect(() => {
-    if (frame.current) frame.current.scrollTop = 0;
-  }, [currentMemberId]);
 
   // A deletion is done at once and offers "撤销", which puts the same
   // measurement back from the core's deleted items (same id and times). A
@@ -62,6 +58,25 @@ export function VitalsPage() {
     },
   });
   const vitals = list.items;
+
+  // Another member's page starts at its top, where the chart opens on that
+  // member's readings: at the switch, and once more when those readings are
+  // drawn (the lazy list re-measures its rows then and may move the frame).
+  const topPending = useRef(false);
+  useEffect(() => {
+    topPending.current = true;
+    if (frame.current) frame.current.scrollTop = 0;
+  }, [currentMemberId]);
+  useEffect(() => {
+    if (!topPending.current || vitals.length === 0 || vitals[0].member_id !== currentMemberId) return;
+    topPending.current = false;
+    const reset = () => {
+      if (frame.current) frame.current.scrollTop = 0;
+    };
+    reset();
+    const next = requestAnimationFrame(reset);
+    return () => cancelAnimationFrame(next);
+  }, [vitals, currentMemberId]);
   const { remove } = list;
   const onDelete = useCallback((vital: VitalSign) => void remove(vital), [remove]);
 
