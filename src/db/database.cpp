@@ -331,33 +331,13 @@ Result<void> Database::copy_to(const std::string& path) const {
 }
 
 Result<void> Database::wipe_all() {
-    // Children before their members; the deleted items go too.
-    static constexpr std::array<const char*, 21> kDeletes = {
-        "DELETE FROM attachments",
-        "DELETE FROM dose_log",
-        "DELETE FROM medications",
-        "DELETE FROM vital_signs",
-        "DELETE FROM medical_records",
-        "DELETE FROM recurring_items",
-        "DELETE FROM schedule_overrides",
-        "DELETE FROM lab_panels",
-        "DELETE FROM family_members",
-        "DELETE FROM settings",
-        "DELETE FROM master_key",
-        "DELETE FROM deleted_attachments",
-        "DELETE FROM deleted_dose_log",
-        "DELETE FROM deleted_medications",
-        "DELETE FROM deleted_vital_signs",
-        "DELETE FROM deleted_medical_records",
-        "DELETE FROM deleted_recurring_items",
-        "DELETE FROM deleted_schedule_overrides",
-        "DELETE FROM deleted_lab_panels",
-        "DELETE FROM deleted_family_members",
-        "DELETE FROM deleted_items",
-    };
+    // The family's tables and the deleted items, then the settings and the master key.
+    static constexpr std::array<const char*, 2> kAppRows = {"DELETE FROM settings", "DELETE FROM master_key"};
     return write([&](sqlite::Connection& connection) -> Result<void> {
-        auto deleted = sqlite::in_write_transaction(
-            connection, [&] { return sqlite::execute_each(connection, kDeletes); });
+        auto deleted = sqlite::in_write_transaction(connection, [&]() -> Result<void> {
+            KF_TRY(sqlite::execute_each(connection, schema::kEmptyFamilyTables));
+            return sqlite::execute_each(connection, kAppRows);
+        });
         if (!deleted) {
             return deleted;
         }

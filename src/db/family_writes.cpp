@@ -9,6 +9,7 @@
 
 #include "db/database.h"
 #include "db/record_sql.h"
+#include "db/schema.h"
 #include "db/statement_runner.h"
 
 namespace kinfolio {
@@ -122,28 +123,7 @@ Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
 }
 
 Result<void> FamilyWrites::empty_tables() {
-    static constexpr std::array<const char*, 19> kDeletes = {
-        "DELETE FROM attachments",
-        "DELETE FROM dose_log",
-        "DELETE FROM medications",
-        "DELETE FROM vital_signs",
-        "DELETE FROM medical_records",
-        "DELETE FROM recurring_items",
-        "DELETE FROM schedule_overrides",
-        "DELETE FROM lab_panels",
-        "DELETE FROM family_members",
-        "DELETE FROM deleted_attachments",
-        "DELETE FROM deleted_dose_log",
-        "DELETE FROM deleted_medications",
-        "DELETE FROM deleted_vital_signs",
-        "DELETE FROM deleted_medical_records",
-        "DELETE FROM deleted_recurring_items",
-        "DELETE FROM deleted_schedule_overrides",
-        "DELETE FROM deleted_lab_panels",
-        "DELETE FROM deleted_family_members",
-        "DELETE FROM deleted_items",
-    };
-    return sqlite::execute_each(*connection_, kDeletes);
+    return sqlite::execute_each(*connection_, schema::kEmptyFamilyTables);
 }
 
 template <typename Record>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <iterator>
 
 namespace kinfolio::schema {
@@ -259,6 +260,32 @@ inline constexpr const char* kVersion9 =
 inline constexpr Migration kMigrations[] = {
     {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5},
     {6, kVersion6}, {7, kVersion7}, {8, kVersion8}, {9, kVersion9},
+};
+
+// Empties every table of the family's rows, children before their parents
+// (the foreign keys do not cascade), and the rows kept for deleted items:
+// what a replace clears before it writes the backup's rows, and the wipe
+// with the settings and the master key.
+inline constexpr std::array<const char*, 19> kEmptyFamilyTables = {
+    "DELETE FROM attachments",
+    "DELETE FROM dose_log",
+    "DELETE FROM medications",
+    "DELETE FROM vital_signs",
+    "DELETE FROM medical_records",
+    "DELETE FROM recurring_items",
+    "DELETE FROM schedule_overrides",
+    "DELETE FROM lab_panels",
+    "DELETE FROM family_members",
+    "DELETE FROM deleted_attachments",
+    "DELETE FROM deleted_dose_log",
+    "DELETE FROM deleted_medications",
+    "DELETE FROM deleted_vital_signs",
+    "DELETE FROM deleted_medical_records",
+    "DELETE FROM deleted_recurring_items",
+    "DELETE FROM deleted_schedule_overrides",
+    "DELETE FROM deleted_lab_panels",
+    "DELETE FROM deleted_family_members",
+    "DELETE FROM deleted_items",
 };
 
 // The version this build writes; a file above it is refused.
