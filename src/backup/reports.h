@@ -82,23 +82,6 @@ struct BackupPreview {
     bool operator==(const BackupPreview&) const = default;
 };
 
-// What a restore did: its mode ("replace" or "merge"), the file name of the
-// safety copy taken before it ("" when none was taken), and per table the counts.
-struct RestoreSummary {
-    std::string mode;
-    std::string safety_copy;
-    RestoreCounts members;
-    RestoreCounts vital_signs;
-    RestoreCounts medical_records;
-    RestoreCounts medications;
-    RestoreCounts dose_log;
-    RestoreCounts recurring_items;
-    RestoreCounts schedule_overrides;
-    RestoreCounts lab_panels;
-
-    bool operator==(const RestoreSummary&) const = default;
-};
-
 template <>
 struct Description<MemberPreview> {
     static constexpr std::string_view name = "BackupMemberPreview";

@@ -58,9 +58,9 @@ Result<RestoreCounts> merge_table(FamilyWrites& tables, const Stamps& stored, co
     return counts;
 }
 
-Result<RestoreOutcome> replace_rows(FamilyWrites& tables, const FamilyRows& rows) {
+Result<RestoreSummary> replace_rows(FamilyWrites& tables, const FamilyRows& rows) {
     KF_TRY_ASSIGN(const StoredStamps stored, tables.stored_stamps());
-    RestoreOutcome outcome{
+    RestoreSummary outcome{
         .members = count_replaced(stored.members, rows.members),
         .vital_signs = count_replaced(stored.vital_signs, rows.vital_signs),
         .medical_records = count_replaced(stored.medical_records, rows.medical_records),
@@ -83,10 +83,10 @@ Result<RestoreOutcome> replace_rows(FamilyWrites& tables, const FamilyRows& rows
     return outcome;
 }
 
-Result<RestoreOutcome> merge_rows(FamilyWrites& tables, const FamilyRows& rows, std::string_view latest) {
+Result<RestoreSummary> merge_rows(FamilyWrites& tables, const FamilyRows& rows, std::string_view latest) {
     KF_TRY_ASSIGN(const std::optional<std::string> default_here, tables.default_member());
     KF_TRY_ASSIGN(const StoredStamps stored, tables.stored_stamps());
-    RestoreOutcome outcome;
+    RestoreSummary outcome;
     // Members first: the rows added after them may belong to new members.
     KF_TRY_ASSIGN(outcome.members, merge_table(tables, stored.members, rows.members, latest));
     KF_TRY_ASSIGN(outcome.vital_signs, merge_table(tables, stored.vital_signs, rows.vital_signs, latest));
@@ -123,9 +123,9 @@ std::string latest_believable_stamp(std::chrono::system_clock::time_point now) {
     return std::string(text, length);
 }
 
-Result<RestoreOutcome> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode,
+Result<RestoreSummary> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode,
                                     std::string_view latest_believable) {
-    RestoreOutcome outcome;
+    RestoreSummary outcome;
     KF_TRY(database.write_family_rows([&](FamilyWrites& tables) -> Result<void> {
         KF_TRY_ASSIGN(outcome, mode == RestoreMode::Replace ? replace_rows(tables, rows)
                                                             : merge_rows(tables, rows, latest_believable));

@@ -30,7 +30,13 @@ struct RestoreCounts {
     bool operator==(const RestoreCounts&) const = default;
 };
 
-struct RestoreOutcome {
+// What a restore did: its mode ("replace" or "merge"), the file name of the
+// safety copy taken before it ("" when none was taken), and per table the
+// counts. restore_rows fills in the counts; the command that ran it, the
+// mode and the safety copy.
+struct RestoreSummary {
+    std::string mode;
+    std::string safety_copy;
     RestoreCounts members;
     RestoreCounts vital_signs;
     RestoreCounts medical_records;
@@ -40,7 +46,7 @@ struct RestoreOutcome {
     RestoreCounts schedule_overrides;
     RestoreCounts lab_panels;
 
-    bool operator==(const RestoreOutcome&) const = default;
+    bool operator==(const RestoreSummary&) const = default;
 };
 
 // The latest `updated_at` a merge believes, as the page writes stamps
@@ -65,7 +71,7 @@ std::string latest_believable_stamp(std::chrono::system_clock::time_point now);
 // whose id is not stored (a stored file is never changed). Then every
 // record's `attachments` lists the files stored with it. Both modes then clear the setting
 // `default_member_id` when it names no stored member.
-Result<RestoreOutcome> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode,
+Result<RestoreSummary> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode,
                                     std::string_view latest_believable);
 
 }  // namespace kinfolio

@@ -44,21 +44,12 @@ Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_t
     KF_TRY_ASSIGN(const BackupDocument document, read_document(backup_text, password));
     KF_TRY_ASSIGN(const SafetyCopy copy,
                   state.safety_copies.take(*state.database, SafetyCopyReason::Restore));
-    KF_TRY_ASSIGN(const RestoreOutcome outcome,
+    KF_TRY_ASSIGN(RestoreSummary summary,
                   restore_rows(*state.database, document.rows, mode,
                                latest_believable_stamp(std::chrono::system_clock::now())));
-    return RestoreSummary{
-        .mode = mode == RestoreMode::Replace ? "replace" : "merge",
-        .safety_copy = copy.file_name,
-        .members = outcome.members,
-        .vital_signs = outcome.vital_signs,
-        .medical_records = outcome.medical_records,
-        .medications = outcome.medications,
-        .dose_log = outcome.dose_log,
-        .recurring_items = outcome.recurring_items,
-        .schedule_overrides = outcome.schedule_overrides,
-        .lab_panels = outcome.lab_panels,
-    };
+    summary.mode = mode == RestoreMode::Replace ? "replace" : "merge";
+    summary.safety_copy = copy.file_name;
+    return summary;
 }
 
 }  // namespace kinfolio::commands
