@@ -48,6 +48,13 @@ if [[ -e /usr/bin/kinfolio ]]; then
   echo "install_test: FAILED: /usr/bin/kinfolio is still there after removal" >&2
   exit 1
 fi
+# A removed (not purged) package leaves its autostart entry, a conffile:
+# its TryExec names the program that is gone, so a session skips it.
+autostart=/etc/xdg/autostart/org.kinfolio.Mendora.Reminders.desktop
+if [[ -e "$autostart" ]] && ! grep -qx 'TryExec=kinfolio' "$autostart"; then
+  echo "install_test: FAILED: the autostart entry left after removal would still be started" >&2
+  exit 1
+fi
 database="$home/.local/share/org.kinfolio.Mendora/kinfolio.db"
 if [[ ! -s "$database" ]]; then
   echo "install_test: FAILED: the data directory did not survive the removal ($database)" >&2
