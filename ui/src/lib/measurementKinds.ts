@@ -186,7 +186,7 @@ export interface ContextChart {
   view: readonly [number, number];
 }
 
-export interface KindSpec {
+export interface KindDescription {
   label: string;
   unit: string;
   /** The fields behind the kind, the main one first (a reading shows the kind when it has that one). */
@@ -201,7 +201,7 @@ export interface KindSpec {
   byContext?: readonly ContextChart[];
 }
 
-const fieldKind = (field: MeasurementField, chart: ChartSettings | null): KindSpec => ({
+const fieldKind = (field: MeasurementField, chart: ChartSettings | null): KindDescription => ({
   label: measurementRules[field].label,
   unit: measurementRules[field].unit,
   fields: [field],
@@ -209,7 +209,7 @@ const fieldKind = (field: MeasurementField, chart: ChartSettings | null): KindSp
 });
 
 /** The kinds in the order of the chart's tabs. */
-export const measurementKinds: Readonly<Record<MeasurementKind, KindSpec>> = {
+export const measurementKinds: Readonly<Record<MeasurementKind, KindDescription>> = {
   blood_pressure: {
     label: "血压",
     unit: measurementRules.systolic.unit,

@@ -4,7 +4,7 @@ import type { FamilyMember, MedicalRecord } from "../../types";
 import { genders, relationshipLabel } from "../../lib/memberLabels";
 import { fieldFlag, isFlagged } from "../trends/bands";
 import type { Reading } from "../trends/reading";
-import { chartData, chartParts, chartSpec, lineStats, rounded, type ChartData, type ChartSpec, type LineStats } from "../trends/series";
+import { chartData, chartParts, chartDescription, lineStats, rounded, type ChartData, type ChartDescription, type LineStats } from "../trends/series";
 import {
   contextGroup,
   fieldValue,
@@ -150,11 +150,11 @@ export function reportData(member: Profile, records: readonly MedicalRecord[], r
 }
 
 /** The charts of the period: each charted kind with readings in it (blood sugar a chart per context), in the summary's order. */
-export function summaryCharts(readings: readonly Reading[], today: string, start: string): { chart: ChartSpec; data: ChartData }[] {
+export function summaryCharts(readings: readonly Reading[], today: string, start: string): { chart: ChartDescription; data: ChartData }[] {
   const upToToday = readings.filter((r) => r.date <= today);
   return summaryOrder.flatMap((kind) => {
     if (kind === "height" || !measurementKinds[kind].chart) return [];
-    return chartParts(chartSpec(kind))
+    return chartParts(chartDescription(kind))
       .map((chart) => ({ chart, data: chartData(upToToday, chart, start) }))
       .filter(({ data }) => data.xs.length > 0);
   });

@@ -1,5 +1,5 @@
 import { lineLabels } from "./summaryText";
-import type { ChartData, ChartSpec } from "./series";
+import type { ChartData, ChartDescription } from "./series";
 import type { Band, Tone } from "../../lib/measurementKinds";
 import styles from "./TrendChart.module.css";
 
@@ -10,7 +10,7 @@ function bandWords(bands: readonly Band[], tones: readonly Tone[]): string {
 }
 
 /** What the chart's lines, shades and rings mean; the shades are named by the words of the kind's bands. */
-export function ChartLegend(props: { chartKind: ChartSpec; data: ChartData }) {
+export function ChartLegend(props: { chartKind: ChartDescription; data: ChartData }) {
   const { chartKind, data } = props;
   const labels = data.xs.length > 0 ? lineLabels(chartKind, data) : chartKind.lines.map((l) => l.label);
   const elevated = chartKind.shade ? bandWords(chartKind.shade, ["elevated"]) : "";

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type uPlot from "uplot";
 import { chartOptions } from "./TrendChart";
-import { chartData, chartSpec, type ChartKind } from "./series";
+import { chartData, chartDescription, type ChartKind } from "./series";
 import type { ChartColours } from "./chartColours";
 import { vital } from "../../testing/fake-core";
 
@@ -14,7 +14,7 @@ const colours: ChartColours = {
 function xRange(kind: ChartKind, dates: string[], offered: (first: number) => [number, number]): [number, number] {
   const readings = dates.map((date, i) => ({ ...vital({ id: `r${i}`, date, weight: 60, height: 170, systolic: 120, diastolic: 80 }), time: "08:00" }));
   const data = chartData(readings, kind, "");
-  const options = chartOptions(chartSpec(kind), data, colours, 600, 150, () => {});
+  const options = chartOptions(chartDescription(kind), data, colours, 600, 150, () => {});
   const range = options.scales!.x.range as (u: uPlot, min: number, max: number, scale: string) => [number, number];
   const [min, max] = offered(data.xs[0]);
   return range({} as uPlot, min, max, "x");

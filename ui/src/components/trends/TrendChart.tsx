@@ -5,7 +5,7 @@ import { timeRange, timeTickLabels, valueAxisWidth, valueRange } from "./axes";
 import { isFlagged } from "./bands";
 import { contextLabel, type Tone } from "../../lib/measurementKinds";
 import { readChartColours, watchColourScheme, type ChartColours } from "./chartColours";
-import { rounded, type ChartPoints, type ChartSpec } from "./series";
+import { rounded, type ChartPoints, type ChartDescription } from "./series";
 import styles from "./TrendChart.module.css";
 
 /** Width assumed until the chart's element has been laid out. */
@@ -46,7 +46,7 @@ function toneColour(tone: Tone, colours: ChartColours): string {
 }
 
 /** Shades the chart's background with the bands of the kind's table. */
-function drawBands(u: uPlot, chartKind: ChartSpec<string>, colours: ChartColours) {
+function drawBands(u: uPlot, chartKind: ChartDescription<string>, colours: ChartColours) {
   const ctx = u.ctx;
   const { left, top, width, height } = u.bbox;
   ctx.save();
@@ -126,7 +126,7 @@ const TIME_LABEL_SPACE = 90;
  * asking, which no reading would justify.
  */
 export function chartOptions(
-  chartKind: ChartSpec<string>,
+  chartKind: ChartDescription<string>,
   data: ChartPoints,
   colours: ChartColours,
   width: number,
@@ -195,7 +195,7 @@ interface Hover {
  * click pins it. `summary` is the chart's text alternative for screen readers.
  */
 export function TrendChart(props: {
-  chartKind: ChartSpec<string>;
+  chartKind: ChartDescription<string>;
   data: ChartPoints;
   height: number;
   summary: string;

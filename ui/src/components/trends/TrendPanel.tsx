@@ -2,14 +2,14 @@ import { useMemo, useState } from "react";
 import {
   chartData,
   chartParts,
-  chartSpec,
-  chartSpecs,
+  chartDescription,
+  chartDescriptions,
   OrderedReadings,
   periods,
   periodStart,
   type ChartData,
   type ChartKind,
-  type ChartSpec,
+  type ChartDescription,
 } from "./series";
 import { chartSummary } from "./summaryText";
 import type { Reading } from "./reading";
@@ -41,7 +41,7 @@ const openingPeriods: readonly (number | null)[] = [30, 90, 365, null];
 export function openingView(readings: readonly Reading[], today: string): { kind: ChartKind; days: number | null } {
   for (const days of openingPeriods) {
     const start = periodStart(today, days);
-    const kind = chartSpecs.find((spec) => readings.some((r) => r.date >= start && spec.lines[0].value(r) !== null));
+    const kind = chartDescriptions.find((described) => readings.some((r) => r.date >= start && described.lines[0].value(r) !== null));
     if (kind) return { kind: kind.kind, days };
   }
   return { kind: "blood_pressure", days: 30 };
@@ -55,11 +55,11 @@ interface Choice {
 }
 
 /** The charts a tab draws: each context's that has readings in the period, or the kind's own (empty) chart. */
-function drawnCharts(spec: ChartSpec, ordered: OrderedReadings, start: string): { chart: ChartSpec; data: ChartData }[] {
-  const drawn = chartParts(spec).map((chart) => ({ chart, data: chartData(ordered, chart, start) }));
+function drawnCharts(described: ChartDescription, ordered: OrderedReadings, start: string): { chart: ChartDescription; data: ChartData }[] {
+  const drawn = chartParts(described).map((chart) => ({ chart, data: chartData(ordered, chart, start) }));
   const withData = drawn.filter(({ data }) => data.xs.length > 0);
   if (withData.length > 0) return withData;
-  return [{ chart: spec, data: chartData(ordered, spec, start) }];
+  return [{ chart: described, data: chartData(ordered, described, start) }];
 }
 
 /**
@@ -76,7 +76,7 @@ export function TrendPanel(props: { readings: readonly Reading[]; today: string;
   const days = chosen.days !== undefined ? chosen.days : opening.days;
   const setKind = (next: ChartKind) => setChoice({ ...chosen, kind: next, days });
   const setDays = (next: number | null) => setChoice({ ...chosen, kind, days: next });
-  const chartKind = chartSpec(kind);
+  const chartKind = chartDescription(kind);
   const period = periods.find((p) => p.days === days)!;
   const ordered = useMemo(() => new OrderedReadings(readings), [readings]);
   const charts = useMemo(() => drawnCharts(chartKind, ordered, periodStart(today, days)), [chartKind, ordered, today, days]);
@@ -88,7 +88,7 @@ export function TrendPanel(props: { readings: readonly Reading[]; today: string;
     <section className={styles.panel} aria-label="趋势图">
       <div className={styles.controls}>
         <div className={styles.group} role="tablist" aria-label="测量项目">
-          {chartSpecs.map((s) => (
+          {chartDescriptions.map((s) => (
             <button
               key={s.kind}
               type="button"

@@ -4,14 +4,14 @@ import type { Reading } from "./reading";
 import { contextLabel, dashboardOrder, measured, measurementKinds, type MeasurementKind } from "../../lib/measurementKinds";
 
 /** A measurement the dashboard shows the latest value of. */
-export interface LatestSpec {
+export interface LatestDescription {
   key: MeasurementKind;
   label: string;
   unit: string;
 }
 
 export interface LatestItem {
-  chartKind: LatestSpec;
+  chartKind: LatestDescription;
   reading: Reading;
   /** The value as shown ("128/82", "36.8"). */
   value: string;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { bmi, chartData, daysBefore, lineStats, periodStart } from "./series";
 import { chartSummary } from "./summaryText";
-import { chartFor, chartParts, chartSpec } from "./series";
+import { chartFor, chartParts, chartDescription } from "./series";
 import { bandIn } from "./bands";
 import { latestItems } from "./latest";
 import { vital } from "../../testing/fake-core";
@@ -63,7 +63,7 @@ describe("chart data", () => {
       r("b", "2026-12-11", { temperature: 37.0 }),
       r("c", "2026-12-12", { temperature: 36.6 }),
     ];
-    const chartKind = chartSpec("temperature");
+    const chartKind = chartDescription("temperature");
     expect(chartSummary(chartKind, chartData(readings, "temperature", ""), "近7天")).toBe(
       "体温，近7天 3 次：体温 最新 36.6，最低 36.6，最高 38.4，平均 37.3 °C；超出范围 1 次",
     );
@@ -83,13 +83,13 @@ describe("blood sugar per context", () => {
   ];
 
   it("splits into one chart per context, in the editor's order of contexts", () => {
-    expect(chartParts(chartSpec("blood_sugar")).map((part) => [part.context, part.label])).toEqual([
+    expect(chartParts(chartDescription("blood_sugar")).map((part) => [part.context, part.label])).toEqual([
       ["fasting", "血糖（空腹）"],
       ["after_meal", "血糖（餐后）"],
       ["before_sleep", "血糖（睡前）"],
       ["other", "血糖（其他/未注明）"],
     ]);
-    expect(chartParts(chartSpec("temperature"))).toEqual([chartSpec("temperature")]);
+    expect(chartParts(chartDescription("temperature"))).toEqual([chartDescription("temperature")]);
   });
 
   // Each context's chart holds that context's readings only (a reading with no context joins "other"),

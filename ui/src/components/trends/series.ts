@@ -21,7 +21,7 @@ import {
 export type ChartKind = Exclude<MeasurementKind, "height">;
 
 /** One line of a chart: its label and how it reads its value off a reading. */
-export interface LineSpec {
+export interface LineDescription {
   label: string;
   value: (reading: Reading) => number | null;
 }
@@ -31,23 +31,23 @@ export interface LineSpec {
  * shows. `Kind` is a measurement kind, or what else is charted the same way
  * (a lab test's history).
  */
-export interface ChartSpec<Kind extends string = ChartKind> extends Omit<ChartSettings, "shade"> {
+export interface ChartDescription<Kind extends string = ChartKind> extends Omit<ChartSettings, "shade"> {
   kind: Kind;
   /** The tab's text. */
   label: string;
   unit: string;
   /** The main line first; weight's second line (BMI) has a scale of its own. */
-  lines: LineSpec[];
+  lines: LineDescription[];
   /** The bands that shade the chart's background, if any. */
   shade: readonly Band[] | null;
   /** The reading context this chart is limited to, for one context of a kind charted per context. */
   context?: ReadingContext;
   /** For a kind charted per context (blood sugar): a chart per context, in the table's order. */
-  byContext?: readonly ChartSpec<Kind>[];
+  byContext?: readonly ChartDescription<Kind>[];
 }
 
 /** The chart of one context of `kind`: the readings of that context only, over its bands. */
-function contextChart(kind: ChartKind, base: ChartSettings, part: ContextChart): ChartSpec {
+function contextChart(kind: ChartKind, base: ChartSettings, part: ContextChart): ChartDescription {
   const field = measurementKinds[kind].fields[0];
   return {
     kind,
@@ -62,7 +62,7 @@ function contextChart(kind: ChartKind, base: ChartSettings, part: ContextChart):
 }
 
 /** The charted kinds, in the order of the tabs. */
-export const chartSpecs: readonly ChartSpec[] = kindOrder.flatMap((kind): ChartSpec[] => {
+export const chartDescriptions: readonly ChartDescription[] = kindOrder.flatMap((kind): ChartDescription[] => {
   const { label, unit, fields, chart, byContext } = measurementKinds[kind];
   if (!chart || kind === "height") return [];
   return [
@@ -79,18 +79,18 @@ export const chartSpecs: readonly ChartSpec[] = kindOrder.flatMap((kind): ChartS
 });
 
 /** The charts a tab draws: one per context for a kind charted per context, else the kind's own. */
-export function chartParts(spec: ChartSpec): readonly ChartSpec[] {
-  return spec.byContext ?? [spec];
+export function chartParts(described: ChartDescription): readonly ChartDescription[] {
+  return described.byContext ?? [described];
 }
 
 /** The chart of `kind` for a reading taken in `context`: its context's chart for a kind charted per context. */
-export function chartFor(kind: ChartKind, context: string | undefined): ChartSpec {
-  const spec = chartSpec(kind);
-  return spec.byContext?.find((part) => part.context === contextGroup(context)) ?? spec;
+export function chartFor(kind: ChartKind, context: string | undefined): ChartDescription {
+  const described = chartDescription(kind);
+  return described.byContext?.find((part) => part.context === contextGroup(context)) ?? described;
 }
 
-export function chartSpec(kind: ChartKind): ChartSpec {
-  return chartSpecs.find((chart) => chart.kind === kind)!;
+export function chartDescription(kind: ChartKind): ChartDescription {
+  return chartDescriptions.find((chart) => chart.kind === kind)!;
 }
 
 /** The periods a chart can show; `days` null is everything recorded. */
@@ -180,8 +180,8 @@ export interface ChartData extends ChartPoints {
  * reading uses its own height, else the latest earlier one, else the first
  * one measured.
  */
-export function chartData(readings: readonly Reading[] | OrderedReadings, chart: ChartKind | ChartSpec, start: string): ChartData {
-  const chartKind = typeof chart === "string" ? chartSpec(chart) : chart;
+export function chartData(readings: readonly Reading[] | OrderedReadings, chart: ChartKind | ChartDescription, start: string): ChartData {
+  const chartKind = typeof chart === "string" ? chartDescription(chart) : chart;
   const kind = chartKind.kind;
   const main = chartKind.lines[0].value;
   const inOrder = readings instanceof OrderedReadings ? readings.list : oldestFirst(readings);

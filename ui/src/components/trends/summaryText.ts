@@ -1,8 +1,8 @@
 import { isFlagged } from "./bands";
-import { lineStats, rounded, type ChartData, type ChartSpec } from "./series";
+import { lineStats, rounded, type ChartData, type ChartDescription } from "./series";
 
 /** The names of a kind's lines as drawn, BMI included when weight has it. */
-export function lineLabels(chartKind: ChartSpec, data: ChartData): string[] {
+export function lineLabels(chartKind: ChartDescription, data: ChartData): string[] {
   return data.lines.map((_, i) => chartKind.lines[i]?.label ?? "BMI");
 }
 
@@ -16,7 +16,7 @@ export function outOfRangeCount(data: ChartData): number {
  * mean value over the period, and how many readings were out of range
  * ("血压，近30天 12 次：收缩压 最新 128，最低 110，最高 150，平均 125.3 mmHg；…").
  */
-export function chartSummary(chartKind: ChartSpec, data: ChartData, periodLabel: string): string {
+export function chartSummary(chartKind: ChartDescription, data: ChartData, periodLabel: string): string {
   const head = `${chartKind.label}，${periodLabel}`;
   if (data.xs.length === 0) return `${head}：没有记录`;
   const labels = lineLabels(chartKind, data);

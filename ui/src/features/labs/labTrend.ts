@@ -2,12 +2,12 @@
 // canonical unit over time, shaded by the range of its latest report.
 import type { Band } from "../../lib/measurementKinds";
 import type { Flag } from "../../components/trends/bands";
-import type { ChartPoints, ChartSpec } from "../../components/trends/series";
+import type { ChartPoints, ChartDescription } from "../../components/trends/series";
 import { findTest, flagMarks, flagWords, historyOf, rangeBounds, rangeOf, testLabel, toCanonical, unitKey, type RangeBounds } from "../../lib/labs";
 import type { LabCatalogue, LabFlag, LabPanel } from "../../types";
 
 export interface LabTrend {
-  chart: ChartSpec<"lab">;
+  chart: ChartDescription<"lab">;
   data: ChartPoints;
   /**
    * The range the band shows, as printed on the latest report with one (with
