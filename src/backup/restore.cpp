@@ -61,6 +61,8 @@ Result<RestoreCounts> merge_table(FamilyWrites& tables, const Stamps& stored, co
 Result<RestoreSummary> replace_rows(FamilyWrites& tables, const FamilyRows& rows) {
     KF_TRY_ASSIGN(const StoredStamps stored, tables.stored_stamps());
     RestoreSummary outcome{
+        .mode = {},
+        .safety_copy = {},
         .members = count_replaced(stored.members, rows.members),
         .vital_signs = count_replaced(stored.vital_signs, rows.vital_signs),
         .medical_records = count_replaced(stored.medical_records, rows.medical_records),

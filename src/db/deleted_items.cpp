@@ -12,6 +12,7 @@
 #include "db/database.h"
 #include "db/record_sql.h"
 #include "db/statement_runner.h"
+#include "models/dose_schedule.h"
 
 namespace kinfolio {
 
@@ -178,7 +179,7 @@ Result<void> purge(sqlite::Connection& connection, const std::string& expired_be
 
 // The stamp of the moment a deleted item deleted before it has expired.
 std::string expiry_of(std::chrono::system_clock::time_point now) {
-    return utc_stamp(now - std::chrono::days(kDaysDeletedItemsAreKept));
+    return doses::utc_stamp(now - std::chrono::days(kDaysDeletedItemsAreKept));
 }
 
 // The count `sql` answers (bound to `values`), failing when it cannot be read.
@@ -198,7 +199,7 @@ Result<int64_t> delete_keeping(sqlite::Connection& connection, const Deletion& d
     int64_t number = 0;
     KF_TRY(sqlite::in_write_transaction(connection, [&]() -> Result<void> {
         KF_TRY(purge(connection, expiry_of(now)));
-        KF_TRY(sqlite::execute(connection, deletion.item, id, utc_stamp(now)));
+        KF_TRY(sqlite::execute(connection, deletion.item, id, doses::utc_stamp(now)));
         if (connection.changes() == 0) {
             return {};
         }
@@ -235,19 +236,6 @@ struct KeptItem {
 };
 
 }  // namespace
-
-std::string utc_stamp(std::chrono::system_clock::time_point when) {
-    const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(when);
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(milliseconds);
-    const std::time_t whole = std::chrono::system_clock::to_time_t(seconds);
-    std::tm parts{};
-    gmtime_r(&whole, &parts);
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
-                  static_cast<int>((milliseconds - seconds).count()));
-    return text.data();
-}
 
 Result<int64_t> Database::delete_member(const std::string& id) {
     int64_t number = 0;
@@ -324,7 +312,7 @@ Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
                        row.read_int64(8, out.item.record_count) &&
                        row.read_int64(9, out.item.lab_panel_count);
             },
-            utc_stamp(now), expiry_of(now)));
+            doses::utc_stamp(now), expiry_of(now)));
     std::vector<DeletedItem> items;
     items.reserve(listed.size());
     for (Listed& entry : listed) {

@@ -22,9 +22,6 @@ inline constexpr int kDaysDeletedItemsAreKept = 30;
 // deleted items have expired). Tests give it a clock of their own.
 using StoreClock = std::function<std::chrono::system_clock::time_point()>;
 
-// `when` as the page writes its stamps: UTC "YYYY-MM-DDTHH:MM:SS.sssZ".
-std::string utc_stamp(std::chrono::system_clock::time_point when);
-
 // One deletion kept for putting back (a plan taken with its recorded doses). `kind` is rules::kDeletedKinds'
 // word; `item_id` the deleted row's id; `member_id` and `member_name` the
 // member it belonged to (the deleted member herself, for a member) as named

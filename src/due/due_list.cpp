@@ -77,7 +77,11 @@ void add_schedule(const MemberDueSources& sources, const calendar::Date& today, 
         DueItem item{.member_id = sources.member.id,
                      .key = schedule_key(dose.vaccine, dose.dose),
                      .title = dose_title(dose),
-                     .source = "schedule"};
+                     .due_date = {},
+                     .state = {},
+                     .source = "schedule",
+                     .done_date = {},
+                     .recurring_id = {}};
         calendar::Date due = calendar::add_months(*birth, dose.age_months);
         if (const ScheduleOverride* change = override_of(sources.overrides, item.key)) {
             item.not_applicable = change->not_applicable;
@@ -147,6 +151,7 @@ void add_recurring(const MemberDueSources& sources, const RecurringItem& recurri
                      .due_date = calendar::format(next),
                      .state = std::string(state_on(next, today)),
                      .source = "recurring",
+                     .done_date = {},
                      .recurring_id = recurring.id});
 }
 

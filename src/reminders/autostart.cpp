@@ -5,6 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace kinfolio::reminders {
 namespace {
 
@@ -35,22 +37,57 @@ bool present(const std::filesystem::path& path) {
     return std::filesystem::exists(path, error);
 }
 
+bool is_executable_file(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
+}
+
+// The value of `key` in an entry's [Desktop Entry] group, "" when absent.
+std::string entry_value(const std::filesystem::path& entry, std::string_view key) {
+    std::ifstream in(entry);
+    std::string line;
+    bool in_main_group = false;
+    while (std::getline(in, line)) {
+        if (line.starts_with('[')) {
+            in_main_group = line == "[Desktop Entry]";
+        } else if (in_main_group && line.size() > key.size() && line.starts_with(key) &&
+                   line[key.size()] == '=') {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return "";
+}
+
+// Whether the program an entry's TryExec names is there: an absolute path
+// as it stands, a bare name in one of the program folders.
+bool program_present(const AutostartPlaces& places, const std::string& try_exec) {
+    if (try_exec.empty())
+        return true;
+    if (is_absolute(try_exec))
+        return is_executable_file(try_exec);
+    if (try_exec.find('/') != std::string::npos)
+        return false;
+    for (const auto& folder : places.program_folders) {
+        if (is_executable_file(folder / try_exec))
+            return true;
+    }
+    return false;
+}
+
+bool usable(const AutostartPlaces& places, const std::filesystem::path& entry) {
+    return present(entry) && program_present(places, entry_value(entry, "TryExec"));
+}
+
 bool any_system_entry(const AutostartPlaces& places) {
     for (const auto& entry : places.system_entries) {
-        if (present(entry))
+        if (usable(places, entry))
             return true;
     }
     return false;
 }
 
 bool is_hidden(const std::filesystem::path& entry) {
-    std::ifstream in(entry);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line == "Hidden=true")
-            return true;
-    }
-    return false;
+    return entry_value(entry, "Hidden") == "true";
 }
 
 std::expected<void, std::string> write_entry(const std::filesystem::path& entry, const std::string& text) {
@@ -104,6 +141,12 @@ AutostartPlaces autostart_places() {
         places.system_entries.push_back(std::filesystem::path("/etc/xdg/autostart") / kAutostartFileName);
     std::error_code error;
     places.executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    std::stringstream programs(environment("PATH"));
+    std::string folder;
+    while (std::getline(programs, folder, ':')) {
+        if (is_absolute(folder))
+            places.program_folders.emplace_back(folder);
+    }
     return places;
 }
 
@@ -122,7 +165,7 @@ std::string autostart_entry(std::string_view executable) {
 
 bool starts_at_login(const AutostartPlaces& places) {
     if (!places.user_entry.empty() && present(places.user_entry))
-        return !is_hidden(places.user_entry);
+        return !is_hidden(places.user_entry) && usable(places, places.user_entry);
     return any_system_entry(places);
 }
 

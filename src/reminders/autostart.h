@@ -21,11 +21,14 @@ struct AutostartPlaces {
     std::vector<std::filesystem::path> system_entries;
     // The program a user entry of our own starts (with --reminders).
     std::string executable;
+    // The folders a relative TryExec is looked up in ($PATH).
+    std::vector<std::filesystem::path> program_folders;
 };
 
 // The places for this user: $XDG_CONFIG_HOME when absolute, else
 // $HOME/.config; $XDG_CONFIG_DIRS' absolute folders, else /etc/xdg; the
-// running program's own path. Empty `user_entry` when no home is known.
+// running program's own path; $PATH's absolute folders. Empty `user_entry`
+// when no home is known.
 AutostartPlaces autostart_places();
 
 // The text of an entry that starts `executable --reminders`.
@@ -33,7 +36,9 @@ std::string autostart_entry(std::string_view executable);
 
 // Whether the background mode starts at login: as the user's entry says
 // when there is one (off when Hidden=true), else on when a system entry is
-// installed.
+// installed. An entry whose TryExec program is missing or not executable
+// counts as absent, as a session skips it (a removed but not purged
+// package leaves its system entry behind).
 bool starts_at_login(const AutostartPlaces& places);
 
 // Turns start at login on or off by writing or removing the user's entry

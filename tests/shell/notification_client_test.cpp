@@ -209,8 +209,9 @@ TEST_F(NotificationClientTest, ARefusedNotificationIsSentOnceMoreAndEachFailureI
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(calls_, 2);
         EXPECT_EQ(sent.has_value(), c.delivered);
-        if (!c.delivered)
+        if (!c.delivered) {
             EXPECT_NE(sent.error().find("不接收通知"), std::string::npos) << sent.error();
+        }
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_NE(log.find("不接收通知"), std::string::npos) << log;
     }

@@ -15,7 +15,8 @@ protected:
         state_->autostart = {
             .user_entry = dir_.path() / "config/autostart/org.kinfolio.Mendora.Reminders.desktop",
             .system_entries = {dir_.path() / "xdg/autostart/org.kinfolio.Mendora.Reminders.desktop"},
-            .executable = "/usr/bin/kinfolio"};
+            .executable = "/usr/bin/kinfolio",
+            .program_folders = {}};
         set_up_password();
     }
 };

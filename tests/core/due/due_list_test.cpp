@@ -15,17 +15,25 @@ calendar::Date day(const char* text) {
 
 MedicalRecord record(const std::string& id, const std::string& type, const std::string& title,
                      const std::string& date) {
-    return {.id = id, .member_id = "kid", .record_type = type, .title = title, .date = date};
+    MedicalRecord made;
+    made.id = id;
+    made.member_id = "kid";
+    made.record_type = type;
+    made.title = title;
+    made.date = date;
+    return made;
 }
 
 RecurringItem recurring(const std::string& id, const std::string& title, int64_t every_months,
                         int64_t in_month, const std::string& start_date) {
-    return {.id = id,
-            .member_id = "kid",
-            .title = title,
-            .every_months = every_months,
-            .in_month = in_month,
-            .start_date = start_date};
+    RecurringItem made;
+    made.id = id;
+    made.member_id = "kid";
+    made.title = title;
+    made.every_months = every_months;
+    made.in_month = in_month;
+    made.start_date = start_date;
+    return made;
 }
 
 // A child born on the last day of January, whose one-month dose falls on the
@@ -44,7 +52,14 @@ protected:
         return items;
     }
 
-    FamilyMember member{.id = "kid", .name = "小雨", .birth_date = "2025-01-31", .relationship = "child"};
+    FamilyMember member = [] {
+        FamilyMember kid;
+        kid.id = "kid";
+        kid.name = "小雨";
+        kid.birth_date = "2025-01-31";
+        kid.relationship = "child";
+        return kid;
+    }();
     std::vector<MedicalRecord> records;
     std::vector<RecurringItem> recurring_items;
     std::vector<ScheduleOverride> overrides;
@@ -137,11 +152,14 @@ TEST_F(DueListTest, AChangeMarksADoseNotApplicableOrMovesIt) {
         {.id = "kid/schedule:卡介苗:1",
          .member_id = "kid",
          .item_key = "schedule:卡介苗:1",
-         .not_applicable = true},
+         .not_applicable = true,
+         .due_date = {},
+         .updated_at = {}},
         {.id = "kid/schedule:百白破:1",
          .member_id = "kid",
          .item_key = "schedule:百白破:1",
-         .due_date = "2025-04-20"},
+         .due_date = "2025-04-20",
+         .updated_at = {}},
     };
     const auto items = by_key("2025-03-20");
     EXPECT_EQ(items.at("schedule:卡介苗:1").state, "done");

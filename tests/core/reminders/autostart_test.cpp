@@ -23,7 +23,8 @@ protected:
         return {.user_entry = folder.path() / "config/autostart" / kAutostartFileName,
                 .system_entries = {folder.path() / "xdg-a/autostart" / kAutostartFileName,
                                    folder.path() / "xdg-b/autostart" / kAutostartFileName},
-                .executable = "/opt/my apps/kinfolio"};
+                .executable = "/opt/my apps/kinfolio",
+                .program_folders = {}};
     }
     void install_system_entry() const {
         const auto entry = places().system_entries[1];
@@ -58,6 +59,44 @@ TEST_F(AutostartTest, WithTheSystemEntryOffHidesItForThisUserAndOnRemovesTheUser
     ASSERT_TRUE(set_starts_at_login(places(), true));
     EXPECT_FALSE(std::filesystem::exists(places().user_entry));
     EXPECT_TRUE(starts_at_login(places()));
+}
+
+// A system entry counts only while the program its TryExec names is there:
+// a removed package's entry stays behind (a conffile) with its program gone.
+TEST_F(AutostartTest, ASystemEntryWhoseTryExecProgramIsGoneCountsAsAbsent) {
+    const auto bin = folder.path() / "bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "not-executable") << "#!/bin/sh\n";
+    std::ofstream(bin / "kinfolio") << "#!/bin/sh\n";
+    std::filesystem::permissions(bin / "kinfolio", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    struct Case {
+        std::string try_exec;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"kinfolio", true},        {(bin / "kinfolio").string(), true},
+        {"kinfolio-gone", false},  {(bin / "gone").string(), false},
+        {"not-executable", false}, {"bin/kinfolio", false},
+    };
+    const auto entry = places().system_entries[0];
+    std::filesystem::create_directories(entry.parent_path());
+    for (const Case& c : cases) {
+        std::ofstream(entry) << autostart_entry("/usr/bin/kinfolio") << "TryExec=" << c.try_exec << "\n";
+        AutostartPlaces with_path = places();
+        with_path.program_folders = {folder.path() / "elsewhere", bin};
+        EXPECT_EQ(starts_at_login(with_path), c.counts) << c.try_exec;
+    }
+
+    // With the program gone, turning it on writes the user's own entry and
+    // turning it off removes that again.
+    AutostartPlaces without_program = places();
+    ASSERT_TRUE(set_starts_at_login(without_program, true));
+    EXPECT_NE(read_file(places().user_entry).find("--reminders"), std::string::npos);
+    EXPECT_TRUE(starts_at_login(without_program));
+    ASSERT_TRUE(set_starts_at_login(without_program, false));
+    EXPECT_FALSE(std::filesystem::exists(places().user_entry));
+    EXPECT_FALSE(starts_at_login(without_program));
 }
 
 TEST_F(AutostartTest, AnEntryPathThatCannotBeWrittenIsReportedByName) {
