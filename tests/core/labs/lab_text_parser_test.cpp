@@ -100,5 +100,40 @@ TEST(LabTextParserTest, ReadsABlockLineByLine) {
     EXPECT_EQ(read[0].line, "总胆固醇 TC 6.2 mmol/L 3.1-5.2");
 }
 
+// A name the blood and the urine share is read by the block it stands in: a
+// heading line naming a group, else the panel's title; outside any block it
+// is the blood's, as before.
+TEST(LabTextParserTest, ReadsASharedNameAsTheTestOfItsBlock) {
+    struct Case {
+        const char* what;
+        const char* title;
+        const char* text;
+        std::vector<std::string> tests;
+    };
+    const Case cases[] = {
+        {"no heading, no title", "", "白细胞 WBC 6.5 10^9/L 3.5-9.5", {"wbc"}},
+        {"a 尿常规 heading", "", "尿常规\n白细胞 WBC 30 /μL 0-25\n红细胞 RBC 3 /μL 0-17", {"u_wbc", "u_rbc"}},
+        {"the abbreviation alone under 尿常规", "", "尿常规\nWBC 30 /μL 0-25", {"u_wbc"}},
+        {"白细胞(WBC) under 尿液分析", "", "尿液分析（仪器法）\n白细胞(WBC) 12 /μL", {"u_wbc"}},
+        {"a panel titled 尿常规", "尿常规", "白细胞 WBC 30 /μL 0-25", {"u_wbc"}},
+        {"a 血常规 heading in a panel titled 尿常规", "尿常规", "血常规\n白细胞 WBC 6.5 10^9/L", {"wbc"}},
+        {"a panel titled 血常规", "血常规", "白细胞 WBC 6.5 10^9/L 3.5-9.5", {"wbc"}},
+        {"blood, then urine, then blood again",
+         "",
+         "血常规\nWBC 6.5 10^9/L\n尿常规\nWBC 30 /μL\n血细胞分析\n白细胞 7.1 10^9/L",
+         {"wbc", "u_wbc", "wbc"}},
+        {"a test of another group inside a 尿常规 block", "", "尿常规\n总胆固醇 TC 5.8 mmol/L", {"tc"}},
+        {"a urine test named in full under 血常规", "", "血常规\n尿白细胞 30 /μL", {"u_wbc"}},
+    };
+    const labs::LabCatalogue tests = catalogue();
+    for (const Case& test_case : cases) {
+        std::vector<std::string> read;
+        for (const ParsedLabResult& result : labs::parse_lab_text(test_case.text, tests, test_case.title)) {
+            read.push_back(result.test);
+        }
+        EXPECT_EQ(read, test_case.tests) << test_case.what;
+    }
+}
+
 }  // namespace
 }  // namespace kinfolio::testing
