@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -280,6 +281,50 @@ const LabTest* test_by_key(const LabCatalogue& catalogue, const std::string& key
     return found == catalogue.tests.end() ? nullptr : &*found;
 }
 
+// A unit as compared: ASCII letters in lower case, without spaces, a
+// leading multiplication sign or "u" for μ ("×10^9/L" = "10^9/l", "umol/L"
+// = "μmol/L").
+std::string unit_key(std::string_view unit) {
+    std::string key;
+    for (const char c : folded(unit)) {
+        if (c != ' ') {
+            key += c;
+        }
+    }
+    for (const std::string_view sign : {"×", "x", "*"}) {
+        if (key.starts_with(sign)) {
+            key.erase(0, sign.size());
+            break;
+        }
+    }
+    if (key.size() > 1 && key[0] == 'u' && key[1] >= 'a' && key[1] <= 'z') {
+        key.replace(0, 1, "μ");
+    }
+    return key;
+}
+
+// `value` printed in `unit`, as a text in the test's own unit, to compare
+// with its default range: as printed in that unit, with no unit or when it
+// is no number (阳性, "<0.5"); converted by the test's factor for another
+// unit it lists; nothing for a unit it does not list.
+std::optional<std::string> in_canonical_unit(const LabTest& test, const std::string& value,
+                                             const std::string& unit) {
+    const std::optional<double> number = plain_number(value);
+    if (!number || unit.empty() || unit_key(unit) == unit_key(test.unit)) {
+        return value;
+    }
+    for (const LabUnit& other : test.units) {
+        if (unit_key(other.unit) == unit_key(unit) && other.amount && other.canonical_amount) {
+            char text[64];
+            const auto written =
+                std::to_chars(std::begin(text), std::end(text),
+                              *number * *other.canonical_amount / *other.amount, std::chars_format::fixed, 6);
+            return std::string(std::begin(text), written.ptr);
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<ParsedLabResult> parse_line(std::string_view pasted, const LabCatalogue& catalogue,
                                           const TestNames& names, std::string_view group) {
     std::string line = normalized_report_text(pasted);
@@ -317,9 +362,11 @@ std::optional<ParsedLabResult> parse_line(std::string_view pasted, const LabCata
     }
     if (result.flag.empty()) {
         const LabTest* test = test_by_key(catalogue, *key);
-        const std::string& range =
-            !result.range_text.empty() || test == nullptr ? result.range_text : test->range_text;
-        result.flag = lab_flag(result.value, range);
+        if (!result.range_text.empty() || test == nullptr) {
+            result.flag = lab_flag(result.value, result.range_text);
+        } else if (const auto value = in_canonical_unit(*test, result.value, result.unit)) {
+            result.flag = lab_flag(*value, test->range_text);
+        }
     }
     return result;
 }

@@ -34,7 +34,9 @@ struct ParsedLabResult {
 // forms are read as their ASCII ones (normalized_report_text) and the
 // value, unit and range are given in that form. The flag is the printed one,
 // else computed (lab_flag) from the printed range, else from the test's
-// default range.
+// default range, against the value in the test's own unit (converted by the
+// test's factor when printed in another unit it lists; none for a unit it
+// does not list).
 //
 // A name several tests share ("白细胞 WBC" is the blood's and, on a urine
 // report, the urine's) is read by the block it stands in: a line giving no

@@ -51,6 +51,12 @@ TEST(LabTextParserTest, ReadsTheLinesReportsPrint) {
         {"脂蛋白(a) Lp(a) 420 mg/L 0-300 ↑", "lpa", "420", "mg/L", "0-300", "high"},
         // No range printed: the flag comes from the catalogue's default range.
         {"尿酸 UA 520 μmol/L", "ua", "520", "μmol/L", "", "high"},
+        // ... in its unit: 100 mg/dL of glucose is 5.55 mmol/L, within 3.9-6.1; 130 mg/dL is 7.2.
+        {"空腹血糖 GLU 100 mg/dL", "glu", "100", "mg/dL", "", ""},
+        {"空腹血糖 GLU 130 mg/dl", "glu", "130", "mg/dl", "", "high"},
+        {"尿酸 UA 520 umol/L", "ua", "520", "umol/L", "", "high"},
+        // A unit the catalogue does not list for the test earns no flag.
+        {"空腹血糖 GLU 900 g/L", "glu", "900", "g/L", "", ""},
         {"CEA 癌胚抗原 <0.5 ng/mL <5", "cea", "<0.5", "ng/mL", "<5", ""},
     };
     const labs::LabCatalogue tests = catalogue();

@@ -112,7 +112,7 @@ describe("tests the family adds", () => {
   it("shows the core's refusal in the dialog and keeps what was typed", async () => {
     const refusal = "命令 add_lab_test 的参数 test 有误: 名称“白细胞”已是目录中的检验项目“白细胞计数”，请直接选用";
     const core = await renderLabs([], [], refusal);
-    fireEvent.click(screen.getByRole("button", { name: "自定义项目" }));
+    fireEvent.click(screen.getByRole("button", { name: "自定义检验项目" }));
     fireEvent.click(screen.getByRole("button", { name: "添加检验项目" }));
     const dialog = screen.getByRole("dialog", { name: "添加检验项目" });
     fireEvent.click(within(dialog).getByRole("button", { name: "保存" }));
@@ -137,7 +137,8 @@ describe("tests the family adds", () => {
       [homocysteine],
       [labPanel({ id: "p1", title: "心血管风险" }, [["同型半胱氨酸", "18.2", "μmol/L", "", "high"]])],
     );
-    fireEvent.click(screen.getByRole("button", { name: "自定义项目" }));
+    expect(screen.getByText("已添加 1 项目录中没有的检验项目")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "自定义检验项目" }));
     const manager = screen.getByRole("dialog", { name: "自定义检验项目" });
     const [row] = within(manager).getAllByRole("listitem");
     expect(row.textContent).toBe("同型半胱氨酸 HCY其他 · μmol/L · 默认 5-15 · 另有 mg/L");
@@ -162,5 +163,6 @@ describe("tests the family adds", () => {
     expect(core.callsOf("delete_lab_test").map((c) => c.args)).toEqual([{ id: "t1" }]);
     expect(within(manager).queryAllByRole("listitem")).toHaveLength(0);
     expect(within(manager).getByText(/还没有自定义项目/)).toBeTruthy();
+    expect(screen.getByText("目录中没有的检验项目可在此添加，全家通用")).toBeTruthy();
   });
 });

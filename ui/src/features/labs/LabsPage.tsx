@@ -149,6 +149,19 @@ export function LabsPage() {
 
   if (currentMemberId === "") return <NoMemberNotice />;
 
+  const ownTests = (
+    <div className={styles.ownTests}>
+      <button type="button" className={buttons.secondary} onClick={() => setManagingTests(true)}>
+        自定义检验项目
+      </button>
+      <span className={styles.muted}>
+        {(catalogue?.added_tests.length ?? 0) > 0
+          ? `已添加 ${catalogue!.added_tests.length} 项目录中没有的检验项目`
+          : "目录中没有的检验项目可在此添加，全家通用"}
+      </span>
+    </div>
+  );
+
   return (
     <PageFrame
       title="化验"
@@ -156,9 +169,6 @@ export function LabsPage() {
       action={
         <ActionRow>
           <CsvExportButton make={exportCsv} />
-          <button type="button" className={buttons.secondary} onClick={() => setManagingTests(true)}>
-            自定义项目
-          </button>
           <button type="button" className={buttons.secondary} onClick={() => setPasting(true)}>
             粘贴化验单
           </button>
@@ -167,7 +177,10 @@ export function LabsPage() {
       }
     >
       {panels.length === 0 ? (
-        <EmptyLine text="暂无化验单：可粘贴医院 App 或 PDF 中的化验结果，或按模板逐项填写" />
+        <>
+          <EmptyLine text="暂无化验单：可粘贴医院 App 或 PDF 中的化验结果，或按模板逐项填写" />
+          {ownTests}
+        </>
       ) : (
         <>
           <List>
@@ -200,6 +213,7 @@ export function LabsPage() {
               );
             })}
           </List>
+          {ownTests}
           {trendTest !== "" && (
             <LabTrendPanel catalogue={catalogue} panels={panels} tests={tests} test={trendTest} onTest={setChosenTest} />
           )}
