@@ -168,6 +168,9 @@ TEST_F(LabTestCommandsTest, APanelLinkedToADeletedRecordReadsUnlinkedUntilTheRec
             ok("update_lab_panel", {{"panel", panel}});
         }
         EXPECT_EQ(ok("get_lab_panels", {{"memberId", "a"}})[0]["record_id"], test_case.while_gone);
+        // A backup taken meanwhile holds the panel as it reads.
+        EXPECT_EQ(json::parse(ok("export_data").get<std::string>())["lab_panels"][0]["record_id"],
+                  test_case.while_gone);
         ok("restore_deleted_item", {{"id", item}});
         EXPECT_EQ(ok("get_lab_panels", {{"memberId", "a"}})[0]["record_id"], test_case.after_put_back);
         ok("delete_lab_panel", {{"id", "p1"}});
