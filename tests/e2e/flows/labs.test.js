@@ -290,6 +290,13 @@ describe("lab results", () => {
     await (await editor.findElement(By.css('input[aria-label="同型半胱氨酸的结果"]'))).sendKeys("１８.２");
     await (await editor.findElement(By.css('input[aria-label="第 1 项的单位"]'))).sendKeys("μmol/L");
     await (await editor.findElement(By.css('input[aria-label="第 1 项的参考范围"]'))).sendKeys("５－１５");
+    for (const [width, height] of [
+      [800, 560],
+      [1280, 800],
+    ]) {
+      await driver.manage().window().setRect({ width, height });
+      await screenshot(driver, `light-labs-row-own-name-${width}x${height}`);
+    }
     await clickButton(driver, "保存为检验项目", editor);
 
     const adding = await dialog(driver, "添加检验项目");
