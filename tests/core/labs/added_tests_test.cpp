@@ -40,9 +40,11 @@ struct RefusalCase {
 TEST(AddedLabTestsTest, AnAddedTestNeverShadowsTheCatalogueOrAnotherAddedTest) {
     const labs::LabCatalogue catalogue = shipped();
     // Already stored: 维生素D (abbreviation 25-OH-D) under its own id.
-    const std::vector<AddedLabTest> stored = {
-        homocysteine(),
-        AddedLabTest{.id = "t2", .name = "维生素D", .abbreviation = "25-OH-D", .group_name = "其他"}};
+    AddedLabTest vitamin_d = homocysteine();
+    vitamin_d.id = "t2";
+    vitamin_d.name = "维生素D";
+    vitamin_d.abbreviation = "25-OH-D";
+    const std::vector<AddedLabTest> stored = {homocysteine(), vitamin_d};
     const RefusalCase cases[] = {
         {"its own stored row is not a clash", [](AddedLabTest&) {}, ""},
         {"a catalogue group", [](AddedLabTest& t) { t.group_name = "肝功能"; }, ""},
