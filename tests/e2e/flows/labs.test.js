@@ -116,7 +116,17 @@ async function screenshotOwnTests(driver, theme) {
   }
   await clickButton(driver, "添加检验项目", manager);
   const adding = await dialog(driver, "添加检验项目");
-  await (await labelledInput(adding, "项目名称")).sendKeys("铁蛋白");
+  // A name the catalogue has is refused by the core, in its words, and the dialog stays.
+  const name = await labelledInput(adding, "项目名称");
+  await name.sendKeys("白细胞");
+  await clickButton(driver, "保存", adding);
+  const refusal = await driver.wait(async () => (await adding.findElements(By.css("[role=alert]")))[0], uiTimeoutMs);
+  await driver.wait(until.elementTextIs(refusal, "名称“白细胞”已是目录中的检验项目“白细胞计数”，请直接选用"), uiTimeoutMs);
+  // In view also in the small window, where it is below the fold of the fields.
+  assert.equal(await driver.executeScript(
+    "const box = arguments[0].getBoundingClientRect(); return box.top >= 0 && box.bottom <= innerHeight;", refusal), true);
+  await screenshot(driver, `${theme}-labs-add-test-refused-800x560`);
+  await retype(driver, name, "铁蛋白");
   await clickButton(driver, "添加其他单位", adding);
   for (const [width, height] of [
     [800, 560],

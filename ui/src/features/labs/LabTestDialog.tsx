@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { EditorDialog } from "../../components/EditorDialog";
 import { SelectField } from "../../components/SelectField";
 import { TextField } from "../../components/TextField";
@@ -8,7 +8,7 @@ import { failureText, runCommand } from "../../lib/api/run-command";
 import { OTHER_GROUP } from "../../lib/labs";
 import { newId, nowIso } from "../../lib/values";
 import type { AddedLabTest, LabCatalogue } from "../../types";
-import { testDraftProblems, testToSave, type LabTestDraft } from "./labTestDraft";
+import { refusalReason, testDraftProblems, testToSave, type LabTestDraft } from "./labTestDraft";
 import styles from "./LabsPage.module.css";
 
 /**
@@ -29,6 +29,11 @@ export function LabTestDialog(props: {
   const [showProblems, setShowProblems] = useState(false);
   const [refusal, setRefusal] = useState("");
   const [saving, setSaving] = useState(false);
+  // The refusal is brought into view: in a short window it sits below the fold of the fields.
+  const refusalLine = useRef<HTMLParagraphElement>(null);
+  useEffect(() => {
+    if (refusal !== "") refusalLine.current?.scrollIntoView?.({ block: "nearest" });
+  }, [refusal]);
   const problems = showProblems ? testDraftProblems(draft) : {};
   const change = (next: Partial<LabTestDraft>) => {
     setDraft({ ...draft, ...next });
@@ -53,7 +58,7 @@ export function LabTestDialog(props: {
       else await runCommand("add_lab_test", { test });
       props.onSaved(test);
     } catch (err) {
-      setRefusal(failureText(err, "未能保存检验项目。"));
+      setRefusal(refusalReason(failureText(err, "未能保存检验项目。")));
     } finally {
       setSaving(false);
     }
@@ -121,7 +126,7 @@ export function LabTestDialog(props: {
         </button>
       </div>
       {refusal !== "" && (
-        <p role="alert" className={fields.problem}>
+        <p ref={refusalLine} role="alert" className={fields.problem}>
           {refusal}
         </p>
       )}

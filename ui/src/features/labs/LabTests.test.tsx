@@ -128,7 +128,8 @@ describe("tests the family adds", () => {
     fireEvent.click(within(dialog).getByRole("button", { name: "保存" }));
     await act(async () => {});
     expect(core.callsOf("add_lab_test")).toHaveLength(1);
-    expect(within(dialog).getByRole("alert").textContent).toBe(refusal);
+    // Said without the command's and argument's names.
+    expect(within(dialog).getByRole("alert").textContent).toBe("名称“白细胞”已是目录中的检验项目“白细胞计数”，请直接选用");
     expect((within(dialog).getByLabelText("项目名称") as HTMLInputElement).value).toBe("白细胞");
   });
 

@@ -48,6 +48,15 @@ export function testDraftProblems(draft: LabTestDraft): Partial<Record<"name" | 
   return problems;
 }
 
+/**
+ * The reason of the core's refusal of a test without the command's and the
+ * argument's names before it ("命令 add_lab_test 的参数 test 有误: 名称…" reads
+ * "名称…"); any other text as it is.
+ */
+export function refusalReason(text: string): string {
+  return text.replace(/^命令 \S+ 的参数 \S+ 有误: /, "");
+}
+
 /** The test to send: texts trimmed (the range in ASCII forms), each other unit as 1 unit = factor canonical units. */
 export function testToSave(draft: LabTestDraft, stored: Pick<AddedLabTest, "id" | "created_at" | "updated_at">): AddedLabTest {
   return {
