@@ -28,10 +28,11 @@ enum class BackupSection {
     ScheduleOverrides,
     LabPanels,
     Attachments,
+    LabTests,
 };
-inline constexpr std::array<std::string_view, 9> kBackupSectionKeys = {
+inline constexpr std::array<std::string_view, 10> kBackupSectionKeys = {
     "members",         "vital_signs",        "medical_records", "medications", "dose_log",
-    "recurring_items", "schedule_overrides", "lab_panels",      "attachments"};
+    "recurring_items", "schedule_overrides", "lab_panels",      "attachments", "lab_tests"};
 
 // The first format that has each section; a document of an older format
 // without it reads the section as empty.
@@ -48,6 +49,8 @@ constexpr int64_t first_version_with(BackupSection section) {
         case BackupSection::LabPanels:
         case BackupSection::Attachments:
             return 4;
+        case BackupSection::LabTests:
+            return 5;
     }
     return 1;
 }
@@ -65,9 +68,11 @@ constexpr std::string_view backup_key(BackupSection section) {
 // members' recurring items ("recurring_items") and their changes to the
 // vaccination schedule ("schedule_overrides"), the members' lab panels
 // ("lab_panels"), and the files kept with the records ("attachments",
-// backup/attachment_rows.h); an older document has none. A document above
-// this version is refused: it may hold what this build would silently drop.
-inline constexpr int64_t kBackupFormatVersion = 4;
+// backup/attachment_rows.h); an older document has none. Version 5 added the
+// tests the family added to the lab catalogue ("lab_tests"); an older
+// document has none. A document above this version is refused: it may hold
+// what this build would silently drop.
+inline constexpr int64_t kBackupFormatVersion = 5;
 
 // The largest backup text read: 512 MiB. One family's realistic history
 // (tens of thousands of measurements and records) is a few tens of MiB, and
@@ -93,13 +98,14 @@ struct BackupDocument {
 //   - is not an object holding the arrays "members", "vital_signs" and
 //     "medical_records" (each once; "medications", "dose_log",
 //     "recurring_items", "schedule_overrides", "lab_panels" and "attachments"
-//     too from version 4), with an optional positive integer "format_version"
+//     too from version 4, "lab_tests" from version 5), with an optional
+//     positive integer "format_version"
 //     no newer than kBackupFormatVersion,
 //   - holds a row that is not a valid record of its array's type,
 //   - repeats an id within one array, holds a measurement, record, plan,
 //     recurring item, schedule change or lab panel whose member is not among
-//     its members, a dose whose plan is not among its plans, or a file whose
-//     record is not among its records.
+//     its members, a dose whose plan is not among its plans, a file whose
+//     record is not among its records, or repeats an added test's name.
 // Other top-level keys are ignored.
 Result<BackupDocument> read_backup_document(std::string_view text);
 

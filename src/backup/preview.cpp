@@ -90,6 +90,10 @@ BackupPreview preview_of(const BackupDocument& document, const StoredView& here,
     preview.recurring_item_count = static_cast<int64_t>(rows.recurring_items.size());
     preview.schedule_override_count = static_cast<int64_t>(rows.schedule_overrides.size());
     preview.lab_panel_count = static_cast<int64_t>(rows.lab_panels.size());
+    preview.lab_test_count = static_cast<int64_t>(rows.lab_tests.size());
+    for (const AddedLabTest& test : rows.lab_tests) {
+        preview.lab_tests_not_here += stored.lab_tests.contains(test.name) ? 0 : 1;
+    }
     preview.existing_ids =
         count_stored(rows.members, stored.members) + count_stored(rows.vital_signs, stored.vital_signs) +
         count_stored(rows.medical_records, stored.medical_records) +

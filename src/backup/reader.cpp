@@ -325,6 +325,9 @@ private:
             case Section::Attachments:
                 append(rows_.attachments, attachment_from_json(value), index);
                 break;
+            case Section::LabTests:
+                append(rows_.lab_tests, added_lab_test_from_json(value), index);
+                break;
         }
     }
 
@@ -413,6 +416,24 @@ std::optional<std::string> check_attachments(const FamilyRows& rows) {
     return std::nullopt;
 }
 
+// The first repeated id or name of the added tests (a name is what panels
+// name a test by: two tests of one name cannot be told apart).
+std::optional<std::string> check_lab_tests(const std::vector<AddedLabTest>& tests) {
+    if (auto repeated = check_rows(Section::LabTests, tests, nullptr)) {
+        return repeated;
+    }
+    std::unordered_map<std::string_view, std::size_t> first_row_of;
+    for (std::size_t index = 0; index < tests.size(); ++index) {
+        const auto [first, inserted] = first_row_of.emplace(tests[index].name, index);
+        if (!inserted) {
+            return at_row(Section::LabTests, index,
+                          "名称" + in_quotes(tests[index].name) + "与第 " +
+                              std::to_string(first->second + 1) + " 条重复");
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> check_references(const FamilyRows& rows) {
     if (auto repeated = check_rows(Section::Members, rows.members, nullptr)) {
         return repeated;
@@ -446,6 +467,9 @@ std::optional<std::string> check_references(const FamilyRows& rows) {
         return problem;
     }
     if (auto problem = check_rows(Section::LabPanels, rows.lab_panels, &members)) {
+        return problem;
+    }
+    if (auto problem = check_lab_tests(rows.lab_tests)) {
         return problem;
     }
     return check_attachments(rows);

@@ -62,7 +62,9 @@ struct ReplaceLoss {
 // the backup's ids (of any table) already stored in the same table here;
 // `problems` are findings that do not stop a restore, in Chinese;
 // `replace_removes` has every member stored here (in the members list's
-// order) with what a replace would delete of it.
+// order) with what a replace would delete of it. `lab_test_count` counts the
+// tests the family added that the backup holds, `lab_tests_not_here` those
+// of them whose name is not stored here (a restore adds them).
 struct BackupPreview {
     int64_t format_version = 0;
     bool encrypted = false;
@@ -74,6 +76,8 @@ struct BackupPreview {
     int64_t recurring_item_count = 0;
     int64_t schedule_override_count = 0;
     int64_t lab_panel_count = 0;
+    int64_t lab_test_count = 0;
+    int64_t lab_tests_not_here = 0;
     int64_t existing_ids = 0;
     std::vector<MemberPreview> members;
     std::vector<std::string> problems;
@@ -122,6 +126,8 @@ struct Description<BackupPreview> {
         field("recurring_item_count", &BackupPreview::recurring_item_count),
         field("schedule_override_count", &BackupPreview::schedule_override_count),
         field("lab_panel_count", &BackupPreview::lab_panel_count),
+        field("lab_test_count", &BackupPreview::lab_test_count),
+        field("lab_tests_not_here", &BackupPreview::lab_tests_not_here),
         field("existing_ids", &BackupPreview::existing_ids), field("members", &BackupPreview::members),
         field("problems", &BackupPreview::problems),
         field("replace_removes", &BackupPreview::replace_removes));
@@ -146,7 +152,7 @@ struct Description<RestoreSummary> {
         field("medications", &RestoreSummary::medications), field("dose_log", &RestoreSummary::dose_log),
         field("recurring_items", &RestoreSummary::recurring_items),
         field("schedule_overrides", &RestoreSummary::schedule_overrides),
-        field("lab_panels", &RestoreSummary::lab_panels));
+        field("lab_panels", &RestoreSummary::lab_panels), field("lab_tests", &RestoreSummary::lab_tests));
 };
 
 }  // namespace kinfolio

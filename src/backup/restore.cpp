@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kinfolio {
@@ -58,6 +59,49 @@ Result<RestoreCounts> merge_table(FamilyWrites& tables, const Stamps& stored, co
     return counts;
 }
 
+// Replace, before the tables are emptied: the added tests by name.
+RestoreCounts count_replaced_tests(const StoredStamps& stored, const std::vector<AddedLabTest>& tests) {
+    RestoreCounts counts;
+    for (const AddedLabTest& test : tests) {
+        ++(stored.lab_tests.contains(test.name) ? counts.updated : counts.added);
+    }
+    counts.removed = static_cast<int64_t>(stored.lab_tests.size()) - counts.updated;
+    return counts;
+}
+
+// Merge of the added tests, matched by name.
+Result<RestoreCounts> merge_tests(FamilyWrites& tables, const StoredStamps& stored,
+                                  const std::vector<AddedLabTest>& tests,
+                                  std::string_view latest_believable) {
+    RestoreCounts counts;
+    std::unordered_set<std::string> ids_here;
+    for (const auto& [name, test] : stored.lab_tests) {
+        ids_here.insert(test.id);
+    }
+    for (const AddedLabTest& test : tests) {
+        const auto found = stored.lab_tests.find(test.name);
+        if (found == stored.lab_tests.end()) {
+            // A test renamed on one side keeps its id there: the backup's
+            // row then comes in as a test of its own under a fresh id.
+            AddedLabTest added = test;
+            if (ids_here.contains(added.id)) {
+                added.id = test.id + ":" + test.name;
+            }
+            KF_TRY(tables.insert(added));
+            ids_here.insert(added.id);
+            ++counts.added;
+        } else if (backup_wins(test.updated_at, found->second.updated_at, latest_believable)) {
+            AddedLabTest written = test;
+            written.id = found->second.id;
+            KF_TRY(tables.overwrite(written));
+            ++counts.updated;
+        } else {
+            ++counts.kept;
+        }
+    }
+    return counts;
+}
+
 Result<RestoreSummary> replace_rows(FamilyWrites& tables, const FamilyRows& rows) {
     KF_TRY_ASSIGN(const StoredStamps stored, tables.stored_stamps());
     RestoreSummary outcome{
@@ -71,6 +115,7 @@ Result<RestoreSummary> replace_rows(FamilyWrites& tables, const FamilyRows& rows
         .recurring_items = count_replaced(stored.recurring_items, rows.recurring_items),
         .schedule_overrides = count_replaced(stored.schedule_overrides, rows.schedule_overrides),
         .lab_panels = count_replaced(stored.lab_panels, rows.lab_panels),
+        .lab_tests = count_replaced_tests(stored, rows.lab_tests),
     };
     KF_TRY(tables.empty_tables());
     KF_TRY(insert_all(tables, rows.members));
@@ -82,6 +127,7 @@ Result<RestoreSummary> replace_rows(FamilyWrites& tables, const FamilyRows& rows
     KF_TRY(insert_all(tables, rows.schedule_overrides));
     KF_TRY(insert_all(tables, rows.lab_panels));
     KF_TRY(insert_all(tables, rows.attachments));
+    KF_TRY(insert_all(tables, rows.lab_tests));
     return outcome;
 }
 
@@ -102,6 +148,7 @@ Result<RestoreSummary> merge_rows(FamilyWrites& tables, const FamilyRows& rows, 
     KF_TRY_ASSIGN(outcome.schedule_overrides,
                   merge_table(tables, stored.schedule_overrides, rows.schedule_overrides, latest));
     KF_TRY_ASSIGN(outcome.lab_panels, merge_table(tables, stored.lab_panels, rows.lab_panels, latest));
+    KF_TRY_ASSIGN(outcome.lab_tests, merge_tests(tables, stored, rows.lab_tests, latest));
     // A file never changes once stored: the backup's files not stored here are added.
     for (const AttachmentFile& file : rows.attachments) {
         if (!stored.attachments.contains(file.info.id)) {

@@ -45,6 +45,7 @@ struct RestoreSummary {
     RestoreCounts recurring_items;
     RestoreCounts schedule_overrides;
     RestoreCounts lab_panels;
+    RestoreCounts lab_tests;
 
     bool operator==(const RestoreSummary&) const = default;
 };
@@ -68,7 +69,12 @@ std::string latest_believable_stamp(std::chrono::system_clock::time_point now);
 // replaced by the backup's row when that one's stamp is believable (else
 // kept). When a default member was stored before a merge and still is after
 // it, it stays the only default member. A merge adds the backup's files
-// whose id is not stored (a stored file is never changed). Then every
+// whose id is not stored (a stored file is never changed). The tests the
+// family added are matched by name, not id (two families that each added
+// 同型半胱氨酸 mean one test): a backup test whose name is stored here is
+// compared by `updated_at` as a row is and, when it wins, written over the
+// stored test, whose id stays; the others are added (replace counts a name
+// stored here as updated). Then every
 // record's `attachments` lists the files stored with it. Both modes then clear the setting
 // `default_member_id` when it names no stored member.
 Result<RestoreSummary> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode,

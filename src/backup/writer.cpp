@@ -34,7 +34,8 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
         json_text::estimated_size(std::span<const RecurringItem>(rows.recurring_items), Layout::Backup) +
         json_text::estimated_size(std::span<const ScheduleOverride>(rows.schedule_overrides),
                                   Layout::Backup) +
-        json_text::estimated_size(std::span<const LabPanel>(rows.lab_panels), Layout::Backup);
+        json_text::estimated_size(std::span<const LabPanel>(rows.lab_panels), Layout::Backup) +
+        json_text::estimated_size(std::span<const AddedLabTest>(rows.lab_tests), Layout::Backup);
     std::size_t file_bytes = 0;
     for (const AttachmentFile& file : rows.attachments) {
         file_bytes += (file.bytes.size() + 2) / 3 * 4 + file.info.file_name.size() + 512;
@@ -60,6 +61,8 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     json_text::write_value(out, kBackupFormatVersion);
     out.put_syntax(',');
     write_section(out, backup_key(BackupSection::LabPanels), rows.lab_panels);
+    out.put_syntax(',');
+    write_section(out, backup_key(BackupSection::LabTests), rows.lab_tests);
     out.put_syntax(',');
     write_section(out, backup_key(BackupSection::MedicalRecords), rows.medical_records);
     out.put_syntax(',');

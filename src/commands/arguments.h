@@ -176,5 +176,6 @@ using Settings = RecordOf<AppSettings, settings_from_json>;
 using MedicationPlan = RecordOf<Medication, medication_from_json>;
 using Recurring = RecordOf<RecurringItem, recurring_item_from_json>;
 using Panel = RecordOf<LabPanel, lab_panel_from_json>;
+using LabTestEntry = RecordOf<AddedLabTest, added_lab_test_from_json>;
 
 }  // namespace kinfolio::commands::arguments

@@ -10,6 +10,7 @@
 #include "commands/command_table.h"
 #include "commands/deleted_item_commands.h"
 #include "commands/due_commands.h"
+#include "commands/lab_commands.h"
 #include "commands/master_password_commands.h"
 #include "commands/medication_commands.h"
 #include "commands/reminder_commands.h"
@@ -18,14 +19,13 @@
 #include "commands/restore_commands.h"
 #include "commands/safety_copy_commands.h"
 #include "crypto/secret_bytes.h"
-#include "labs/lab_catalogue.h"
-#include "labs/lab_text_parser.h"
 
 namespace kinfolio::commands {
 namespace {
 
 using arguments::Flag;
 using arguments::Index;
+using arguments::LabTestEntry;
 using arguments::MedicationPlan;
 using arguments::Member;
 using arguments::Mode;
@@ -199,15 +199,24 @@ const CommandEntry kCommands[] = {
     make_command(
         "delete_lab_panel", kUnlocked,
         [](AppState& state, std::string id) { return state.database->delete_lab_panel(id); }, Text{"id"}),
-    make_command("get_lab_catalogue", kUnlocked, [](AppState&) { return labs::lab_catalogue(); }),
+    make_command("get_lab_catalogue", kUnlocked, [](AppState& state) { return get_lab_catalogue(state); }),
+    make_command(
+        "add_lab_test", kUnlocked,
+        [](AppState& state, AddedLabTest test) { return add_lab_test(state, test); }, LabTestEntry{"test"}),
+    make_command(
+        "update_lab_test", kUnlocked,
+        [](AppState& state, AddedLabTest test) { return update_lab_test(state, test); },
+        LabTestEntry{"test"}),
+    make_command(
+        "delete_lab_test", kUnlocked,
+        [](AppState& state, std::string id) { return delete_lab_test(state, id); }, Text{"id"}),
     // Reads the text only: nothing is stored.
     make_command(
         "parse_lab_text", kUnlocked,
-        [](AppState&, std::string_view text) -> Result<std::vector<labs::ParsedLabResult>> {
-            KF_TRY_ASSIGN(const labs::LabCatalogue catalogue, labs::lab_catalogue());
-            return labs::parse_lab_text(text, catalogue);
+        [](AppState& state, std::string_view text, std::optional<std::string> title) {
+            return parse_lab_text(state, text, title.value_or(""));
         },
-        TextView{"text"}),
+        TextView{"text"}, Optional<Text>{"title"}),
     make_command("get_settings", kUnlocked, [](AppState& state) { return state.database->get_settings(); }),
     make_command(
         "save_settings", kUnlocked,

@@ -131,6 +131,8 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<DoseLogEntry>(out);
     write_interface<LabResult>(out);
     write_interface<LabPanel>(out);
+    write_interface<LabTestUnit>(out);
+    write_interface<AddedLabTest>(out);
     write_interface<labs::LabUnit>(out);
     write_interface<labs::LabTest>(out);
     write_interface<labs::LabTemplate>(out);

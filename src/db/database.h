@@ -178,11 +178,28 @@ public:
 
     // Lab panels, newest first by date (then by creation). The member's
     // panels go with the member (delete_member); a deleted panel is kept as
-    // a deleted item, as a record is (its number answered).
+    // a deleted item, as a record is (its number answered). A panel linked
+    // to a deleted record reads `record_id` "" until the record is back; an
+    // update with "" keeps such a link (db/record_queries.h).
     Result<void> create_lab_panel(const LabPanel& panel);
     Result<std::vector<LabPanel>> get_lab_panels_by_member(const std::string& member_id) const;
     Result<void> update_lab_panel(const LabPanel& panel);
     Result<int64_t> delete_lab_panel(const std::string& id);
+    // The tests the family added to the lab catalogue (db/lab_test_store.cpp),
+    // oldest first. Their checks against the catalogue are the caller's
+    // (labs/added_tests.h); a name stored twice is refused by the table.
+    Result<std::vector<AddedLabTest>> get_lab_tests() const;
+    Result<void> add_lab_test(const AddedLabTest& test);
+    // Writes the test over the stored one with its id (its creation time
+    // stays); false when none has it. A new name is written, in the same
+    // transaction, into every panel's results that named the test by its
+    // old name, and those panels' `updated_at` becomes the test's when that
+    // is later.
+    Result<bool> update_lab_test(const AddedLabTest& test);
+    // Deletes the test; false when none has the id. Panels' results keep
+    // the name they name it by, read from then on as the person's own name
+    // for a test the catalogue lacks.
+    Result<bool> delete_lab_test(const std::string& id);
     // Files kept with records (db/attachment_store.cpp).
     // Stores `bytes` under `info` (whose owner must be a stored record:
     // InvalidData otherwise) and appends its id to the record's

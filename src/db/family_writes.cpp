@@ -100,6 +100,9 @@ constexpr std::size_t slot_of(const ScheduleOverride&) {
 constexpr std::size_t slot_of(const LabPanel&) {
     return 7;
 }
+constexpr std::size_t slot_of(const AddedLabTest&) {
+    return 8;
+}
 
 }  // namespace
 
@@ -119,6 +122,20 @@ Result<StoredStamps> read_stored_stamps(sqlite::Connection& connection) {
                       [](const sqlite::Statement& row, std::string& out) { return row.read_text(0, out); })));
     stamps.attachments.insert(std::make_move_iterator(attachment_ids.begin()),
                               std::make_move_iterator(attachment_ids.end()));
+    struct NamedStamp {
+        std::string name;
+        StoredStamps::LabTest test;
+    };
+    KF_TRY_ASSIGN(auto lab_tests,
+                  (sqlite::list<NamedStamp>(connection, "SELECT name, id, updated_at FROM lab_tests",
+                                            [](const sqlite::Statement& row, NamedStamp& out) {
+                                                return row.read_text(0, out.name) &&
+                                                       row.read_text(1, out.test.id) &&
+                                                       row.read_text(2, out.test.updated_at);
+                                            })));
+    for (NamedStamp& stamp : lab_tests) {
+        stamps.lab_tests.emplace(std::move(stamp.name), std::move(stamp.test));
+    }
     return stamps;
 }
 
@@ -182,6 +199,14 @@ Result<void> FamilyWrites::insert(const ScheduleOverride& row) {
 
 Result<void> FamilyWrites::insert(const LabPanel& row) {
     return run(inserts_[slot_of(row)], record_sql::insert<LabPanel>(), row);
+}
+
+Result<void> FamilyWrites::insert(const AddedLabTest& row) {
+    return run(inserts_[slot_of(row)], record_sql::insert<AddedLabTest>(), row);
+}
+
+Result<void> FamilyWrites::overwrite(const AddedLabTest& row) {
+    return run(overwrites_[slot_of(row)], overwrite_sql<AddedLabTest>(), row);
 }
 
 Result<void> FamilyWrites::insert(const AttachmentFile& row) {

@@ -29,6 +29,12 @@ struct StoredStamps {
     std::unordered_map<std::string, std::string> lab_panels;
     // The ids of the stored files (a file never changes once stored).
     std::unordered_set<std::string> attachments;
+    // The tests the family added, by name (a merge matches them by name).
+    struct LabTest {
+        std::string id;
+        std::string updated_at;
+    };
+    std::unordered_map<std::string, LabTest> lab_tests;
 };
 
 // Reads StoredStamps; the caller holds the Database mutex and a transaction.
@@ -87,6 +93,7 @@ public:
     Result<void> insert(const ScheduleOverride& row);
     Result<void> insert(const LabPanel& row);
     Result<void> insert(const AttachmentFile& row);
+    Result<void> insert(const AddedLabTest& row);
 
     // Writes every column but the id (owner and creation time included) over
     // the stored row with the same id.
@@ -98,6 +105,7 @@ public:
     Result<void> overwrite(const RecurringItem& row);
     Result<void> overwrite(const ScheduleOverride& row);
     Result<void> overwrite(const LabPanel& row);
+    Result<void> overwrite(const AddedLabTest& row);
 
     // Sets each record's `attachments` list to the ids of the files stored
     // with it, oldest first ("[]" for none), wherever it differs from that.
@@ -117,11 +125,12 @@ private:
 
     sqlite::Connection* connection_;
     // Per table (members, vital signs, medical records, plans, doses,
-    // recurring items, schedule changes, lab panels): insert, overwrite.
+    // recurring items, schedule changes, lab panels, added lab tests):
+    // insert, overwrite.
     // Files have their own insert (their bytes are bound as a blob) and are
     // never overwritten.
-    std::array<std::optional<sqlite::Statement>, 8> inserts_;
-    std::array<std::optional<sqlite::Statement>, 8> overwrites_;
+    std::array<std::optional<sqlite::Statement>, 9> inserts_;
+    std::array<std::optional<sqlite::Statement>, 9> overwrites_;
     std::optional<sqlite::Statement> attachment_insert_;
 };
 

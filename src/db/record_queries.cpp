@@ -53,8 +53,15 @@ const std::string& doses_of_member() {
 }
 
 const std::string& lab_panels_of_member() {
-    static const std::string sql =
-        record_sql::select<LabPanel>("WHERE member_id=?1 ORDER BY date DESC, created_at DESC");
+    static const std::string sql = [] {
+        std::string text =
+            record_sql::select<LabPanel>("WHERE member_id=?1 ORDER BY date DESC, created_at DESC");
+        const std::string column = " record_id,";
+        text.replace(text.find(column), column.size(),
+                     " CASE WHEN record_id='' OR EXISTS (SELECT 1 FROM medical_records WHERE "
+                     "medical_records.id=lab_panels.record_id) THEN record_id ELSE '' END,");
+        return text;
+    }();
     return sql;
 }
 

@@ -20,7 +20,10 @@ const std::string& latest_vital_of_member();
 const std::string& records_of_member();
 // ?1 = member id, ?2 = record type. Newest first by date.
 const std::string& records_of_member_of_type();
-// ?1 = member id. Newest first by date, then by creation.
+// ?1 = member id. Newest first by date, then by creation. A panel linked to
+// a record that is not stored (deleted: it may be put back) reads as not
+// linked, `record_id` "": the stored link is kept and reads again once the
+// record is back.
 const std::string& lab_panels_of_member();
 
 // ?1 = member id: its plans, newest start first, then by name.

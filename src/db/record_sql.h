@@ -13,7 +13,7 @@
 // The SQL of a record type, made from its description
 // (models/record_fields.h): every field is a column of the same name, in
 // field order; the first field is the primary key `id`. A field holding a
-// list of rows (a lab panel's results) is one text column holding the list's
+// list of rows (a lab panel's results, an added test's units) is one text column holding the list's
 // compact JSON.
 
 namespace kinfolio::record_sql {
@@ -75,7 +75,8 @@ const std::string& update() {
 // Binds one field's value to ?index: a list as a copy of its JSON text.
 template <typename Value>
 bool bind_field(sqlite::Statement& statement, int index, const Value& value) {
-    if constexpr (std::is_same_v<Value, std::vector<LabResult>>) {
+    if constexpr (std::is_same_v<Value, std::vector<LabResult>> ||
+                  std::is_same_v<Value, std::vector<LabTestUnit>>) {
         return statement.bind_copy(index, json_text::to_text(value));
     } else {
         return statement.bind(index, value);
@@ -96,6 +97,17 @@ bool read_field(const sqlite::Statement& row, int column, Value& out) {
             return false;
         }
         out = std::move(*results);
+        return true;
+    } else if constexpr (std::is_same_v<Value, std::vector<LabTestUnit>>) {
+        std::string text;
+        if (!row.read_text(column, text)) {
+            return false;
+        }
+        auto units = lab_test_units_from_json_text(text);
+        if (!units) {
+            return false;
+        }
+        out = std::move(*units);
         return true;
     } else {
         return row.read(column, out);

@@ -176,6 +176,7 @@ Result<FamilyRows> Database::read_backup() const {
     const auto stored_overrides = stored(Description<ScheduleOverride>::table);
     const auto stored_panels = stored(Description<LabPanel>::table);
     const auto stored_attachments = stored(Description<Attachment>::table);
+    const auto stored_lab_tests = stored(Description<AddedLabTest>::table);
     FamilyRows rows;
     rows.vital_signs.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_vitals.value_or(0), 0)));
     rows.medical_records.reserve(static_cast<std::size_t>(std::max<int64_t>(stored_records.value_or(0), 0)));
@@ -235,6 +236,12 @@ Result<FamilyRows> Database::read_backup() const {
         return fail(std::move(attachments.error()));
     }
     rows.attachments = std::move(*attachments);
+    auto lab_tests =
+        list<AddedLabTest>(connection_, record_sql::select<AddedLabTest>("ORDER BY created_at, id"));
+    if (!lab_tests) {
+        return fail(std::move(lab_tests.error()));
+    }
+    rows.lab_tests = std::move(*lab_tests);
     // A row left out of a list (unreadable, or not reached through a member)
     // shows as a difference from the number of rows stored.
     const struct {
@@ -251,6 +258,7 @@ Result<FamilyRows> Database::read_backup() const {
         {rows.schedule_overrides.size(), stored_overrides, "接种计划调整"},
         {rows.lab_panels.size(), stored_panels, "化验单"},
         {rows.attachments.size(), stored_attachments, "附件"},
+        {rows.lab_tests.size(), stored_lab_tests, "检验项目"},
     };
     for (const auto& kind : kinds) {
         if (auto all = expect_every_row(static_cast<int64_t>(kind.read), kind.stored, kind.what); !all) {

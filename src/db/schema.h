@@ -257,17 +257,35 @@ inline constexpr const char* kVersion9 =
     "CREATE TABLE deleted_attachments AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM attachments WHERE 0;"
     "CREATE INDEX idx_deleted_attachments_entry ON deleted_attachments(entry_id);";
 
+// Version 10: the tests the family added to the lab catalogue, one row per
+// test for the whole family (not per member). A test's other units are
+// always read and written with it: one column holding them as a JSON array.
+// The name is unique, as panels name the test by it.
+inline constexpr const char* kVersion10 =
+    "CREATE TABLE lab_tests ("
+    "id TEXT PRIMARY KEY, "
+    "name TEXT NOT NULL UNIQUE, "
+    "abbreviation TEXT NOT NULL DEFAULT '', "
+    "group_name TEXT NOT NULL DEFAULT '', "
+    "unit TEXT NOT NULL DEFAULT '', "
+    "units TEXT NOT NULL DEFAULT '[]', "
+    "range_text TEXT NOT NULL DEFAULT '', "
+    "created_at TEXT NOT NULL, "
+    "updated_at TEXT NOT NULL);";
+
 inline constexpr Migration kMigrations[] = {
     {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5},
-    {6, kVersion6}, {7, kVersion7}, {8, kVersion8}, {9, kVersion9},
+    {6, kVersion6}, {7, kVersion7}, {8, kVersion8}, {9, kVersion9}, {10, kVersion10},
 };
 
 // Empties every table of the family's rows, children before their parents
 // (the foreign keys do not cascade), and the rows kept for deleted items:
 // what a replace clears before it writes the backup's rows, and the wipe
-// with the settings and the master key.
-inline constexpr std::array<const char*, 19> kEmptyFamilyTables = {
+// with the settings and the master key. The tests the family added to the
+// lab catalogue are the family's too.
+inline constexpr std::array<const char*, 20> kEmptyFamilyTables = {
     "DELETE FROM attachments",
+    "DELETE FROM lab_tests",
     "DELETE FROM dose_log",
     "DELETE FROM medications",
     "DELETE FROM vital_signs",

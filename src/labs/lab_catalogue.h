@@ -28,7 +28,8 @@ struct LabUnit {
 // `range_low`/`range_high` (either may be absent) and `range_text` are a
 // typical adult range, a default only: the range printed on a report wins.
 // `qualitative` tests are read as text (阴性, +, ++). `loinc` is "" where no
-// code is given.
+// code is given. `added` marks a test the family added (labs/added_tests.h),
+// whose key is its name; the file's tests are not.
 struct LabTest {
     std::string key;
     std::string abbreviation;
@@ -43,6 +44,7 @@ struct LabTest {
     std::vector<std::string> aliases;
     bool qualitative = false;
     std::vector<LabUnit> units;
+    bool added = false;
 
     bool operator==(const LabTest&) const = default;
 };
@@ -55,10 +57,14 @@ struct LabTemplate {
     bool operator==(const LabTemplate&) const = default;
 };
 
+// The groups, templates and tests of the file; with the family's own tests
+// (labs/added_tests.h) after them in `tests`, and as stored, for editing, in
+// `added_tests`.
 struct LabCatalogue {
     std::vector<std::string> groups;
     std::vector<LabTemplate> templates;
     std::vector<LabTest> tests;
+    std::vector<AddedLabTest> added_tests;
 
     bool operator==(const LabCatalogue&) const = default;
 };
@@ -96,7 +102,7 @@ struct Description<labs::LabTest> {
         field("range_high", &labs::LabTest::range_high), field("range_text", &labs::LabTest::range_text),
         field("range_note", &labs::LabTest::range_note), field("loinc", &labs::LabTest::loinc),
         field("aliases", &labs::LabTest::aliases), field("qualitative", &labs::LabTest::qualitative),
-        field("units", &labs::LabTest::units));
+        field("units", &labs::LabTest::units), field("added", &labs::LabTest::added));
 };
 
 template <>
@@ -109,9 +115,9 @@ struct Description<labs::LabTemplate> {
 template <>
 struct Description<labs::LabCatalogue> {
     static constexpr std::string_view name = "LabCatalogue";
-    static constexpr auto fields = std::make_tuple(field("groups", &labs::LabCatalogue::groups),
-                                                   field("templates", &labs::LabCatalogue::templates),
-                                                   field("tests", &labs::LabCatalogue::tests));
+    static constexpr auto fields = std::make_tuple(
+        field("groups", &labs::LabCatalogue::groups), field("templates", &labs::LabCatalogue::templates),
+        field("tests", &labs::LabCatalogue::tests), field("added_tests", &labs::LabCatalogue::added_tests));
 };
 
 }  // namespace kinfolio

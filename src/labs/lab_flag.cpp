@@ -89,6 +89,15 @@ std::optional<Bounds> bounds_of(std::string_view range) {
 
 }  // namespace
 
+std::optional<RangeEnds> range_ends(std::string_view range_text) {
+    const std::string range = normalized_report_text(range_text);
+    const std::optional<Bounds> bounds = bounds_of(unbracketed(range));
+    if (!bounds) {
+        return std::nullopt;
+    }
+    return RangeEnds{bounds->low, bounds->high};
+}
+
 bool is_positive_result(std::string_view value) {
     return one_of(kPositiveWords, trimmed(value));
 }

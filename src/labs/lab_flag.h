@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,14 @@ bool is_negative_result(std::string_view value);
 // ("<0.5") earns none. A positive qualitative result against a negative
 // range ("阴性") is "high".
 std::string lab_flag(std::string_view value, std::string_view range_text);
+
+// The numbers a range text of the forms lab_flag reads names as its ends:
+// "3.5-9.5" both, "<5.2" the high one, ">1.0" the low one; nothing when the
+// text is not such a range.
+struct RangeEnds {
+    std::optional<double> low;
+    std::optional<double> high;
+};
+std::optional<RangeEnds> range_ends(std::string_view range_text);
 
 }  // namespace kinfolio::labs

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "labs/lab_flag.h"
@@ -23,25 +25,74 @@ bool is_ascii(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The prefixes a report leaves out inside a block of a group: under a
+// 尿常规 heading "白细胞" and "WBC" are the urine's (尿白细胞, U-WBC).
+struct GroupPrefixes {
+    std::string_view group;
+    std::array<std::string_view, 2> prefixes;
+};
+constexpr std::array<GroupPrefixes, 1> kGroupPrefixes = {{{"尿常规", {"尿", "u-"}}}};
+
+// Headings that name a group without its catalogue name.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kGroupHeadings = {
+    {{"尿液分析", "尿常规"}, {"尿液常规", "尿常规"}, {"血细胞分析", "血常规"}}};
+
 // The catalogue's tests by every name a report prints: Chinese names (and
 // other names not in ASCII) apart from abbreviations (and other ASCII
-// names), each folded to lower case; where two tests share one, the first
-// in the catalogue has it.
+// names), each folded to lower case, each with the tests that have it in
+// catalogue order.
 class TestNames {
 public:
     explicit TestNames(const LabCatalogue& catalogue) {
         for (const LabTest& test : catalogue.tests) {
-            add(test.name, test.key);
-            add(test.abbreviation, test.key);
+            add(test.name, test);
+            add(test.abbreviation, test);
             for (const std::string& alias : test.aliases) {
-                add(alias, test.key);
+                add(alias, test);
             }
         }
     }
 
     // The test named by the tokens before the value: a Chinese name among
-    // them wins over an abbreviation.
-    std::optional<std::string> find(const std::vector<std::string_view>& tokens) const {
+    // them wins over an abbreviation. Inside a block of `group` (maybe ""),
+    // a test of that group wins, also under the name without the group's
+    // prefix; else the first test in the catalogue with the name.
+    std::optional<std::string> find(const std::vector<std::string_view>& tokens,
+                                    std::string_view group) const {
+        const std::vector<std::string> candidates = candidates_of(tokens);
+        for (const bool ascii : {false, true}) {
+            if (!group.empty()) {
+                for (const std::string& candidate : candidates) {
+                    if (is_ascii(candidate) != ascii) {
+                        continue;
+                    }
+                    if (auto key = in_group(folded(candidate), group)) {
+                        return key;
+                    }
+                    for (const std::string_view prefix : prefixes_of(group)) {
+                        if (!prefix.empty() && is_ascii(prefix) == ascii) {
+                            if (auto key = in_group(std::string(prefix) + folded(candidate), group)) {
+                                return key;
+                            }
+                        }
+                    }
+                }
+            }
+            for (const std::string& candidate : candidates) {
+                if (is_ascii(candidate) != ascii) {
+                    continue;
+                }
+                const auto& names = ascii ? by_abbreviation_ : by_name_;
+                if (const auto found = names.find(folded(candidate)); found != names.end()) {
+                    return found->second.front()->key;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static std::vector<std::string> candidates_of(const std::vector<std::string_view>& tokens) {
         std::vector<std::string> candidates;
         std::string joined;
         for (const std::string_view token : tokens) {
@@ -66,33 +117,53 @@ public:
                 candidates.push_back(piece);
             }
         }
-        for (const std::string& candidate : candidates) {
-            if (!is_ascii(candidate)) {
-                if (const auto found = by_name_.find(folded(candidate)); found != by_name_.end()) {
-                    return found->second;
-                }
-            }
-        }
-        for (const std::string& candidate : candidates) {
-            if (is_ascii(candidate)) {
-                if (const auto found = by_abbreviation_.find(folded(candidate));
-                    found != by_abbreviation_.end()) {
-                    return found->second;
-                }
-            }
-        }
-        return std::nullopt;
+        return candidates;
     }
 
-private:
-    void add(std::string_view name, const std::string& key) {
+    static std::span<const std::string_view> prefixes_of(std::string_view group) {
+        const auto found = std::ranges::find(kGroupPrefixes, group, &GroupPrefixes::group);
+        return found == kGroupPrefixes.end() ? std::span<const std::string_view>() : found->prefixes;
+    }
+
+    // The first test of `group` named `name` (folded), if any.
+    std::optional<std::string> in_group(const std::string& name, std::string_view group) const {
+        const auto& names = is_ascii(name) ? by_abbreviation_ : by_name_;
+        const auto found = names.find(name);
+        if (found == names.end()) {
+            return std::nullopt;
+        }
+        const auto test = std::ranges::find(found->second, group, &LabTest::group);
+        return test == found->second.end() ? std::nullopt : std::optional((*test)->key);
+    }
+
+    void add(std::string_view name, const LabTest& test) {
         auto& names = is_ascii(name) ? by_abbreviation_ : by_name_;
-        names.emplace(folded(name), key);
+        auto& tests = names[folded(name)];
+        if (std::ranges::find(tests, &test) == tests.end()) {
+            tests.push_back(&test);
+        }
     }
 
-    std::unordered_map<std::string, std::string> by_name_;
-    std::unordered_map<std::string, std::string> by_abbreviation_;
+    std::unordered_map<std::string, std::vector<const LabTest*>> by_name_;
+    std::unordered_map<std::string, std::vector<const LabTest*>> by_abbreviation_;
 };
+
+// The group a heading line or a panel's title names ("尿常规", "尿液分析"),
+// or "" when it names none.
+std::string group_named_by(std::string_view text, const LabCatalogue& catalogue) {
+    const std::string line = normalized_report_text(text);
+    for (const auto& [heading, group] : kGroupHeadings) {
+        if (line.find(heading) != std::string::npos) {
+            return std::string(group);
+        }
+    }
+    for (const std::string& group : catalogue.groups) {
+        if (line.find(group) != std::string::npos) {
+            return group;
+        }
+    }
+    return {};
+}
 
 constexpr std::array<std::string_view, 8> kOtherQualitativeWords = {
     "±", "+-", "可疑", "微量", "正常", "弱阳性(±)", "阴性(-)", "阳性(+)"};
@@ -210,8 +281,52 @@ const LabTest* test_by_key(const LabCatalogue& catalogue, const std::string& key
     return found == catalogue.tests.end() ? nullptr : &*found;
 }
 
+// A unit as compared: ASCII letters in lower case, without spaces, a
+// leading multiplication sign or "u" for μ ("×10^9/L" = "10^9/l", "umol/L"
+// = "μmol/L").
+std::string unit_key(std::string_view unit) {
+    std::string key;
+    for (const char c : folded(unit)) {
+        if (c != ' ') {
+            key += c;
+        }
+    }
+    for (const std::string_view sign : {"×", "x", "*"}) {
+        if (key.starts_with(sign)) {
+            key.erase(0, sign.size());
+            break;
+        }
+    }
+    if (key.size() > 1 && key[0] == 'u' && key[1] >= 'a' && key[1] <= 'z') {
+        key.replace(0, 1, "μ");
+    }
+    return key;
+}
+
+// `value` printed in `unit`, as a text in the test's own unit, to compare
+// with its default range: as printed in that unit, with no unit or when it
+// is no number (阳性, "<0.5"); converted by the test's factor for another
+// unit it lists; nothing for a unit it does not list.
+std::optional<std::string> in_canonical_unit(const LabTest& test, const std::string& value,
+                                             const std::string& unit) {
+    const std::optional<double> number = plain_number(value);
+    if (!number || unit.empty() || unit_key(unit) == unit_key(test.unit)) {
+        return value;
+    }
+    for (const LabUnit& other : test.units) {
+        if (unit_key(other.unit) == unit_key(unit) && other.amount && other.canonical_amount) {
+            char text[64];
+            const auto written =
+                std::to_chars(std::begin(text), std::end(text),
+                              *number * *other.canonical_amount / *other.amount, std::chars_format::fixed, 6);
+            return std::string(std::begin(text), written.ptr);
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<ParsedLabResult> parse_line(std::string_view pasted, const LabCatalogue& catalogue,
-                                          const TestNames& names) {
+                                          const TestNames& names, std::string_view group) {
     std::string line = normalized_report_text(pasted);
     // "白细胞计数(WBC): 6.5": the colon separates like a space.
     std::ranges::replace(line, ':', ' ');
@@ -229,7 +344,7 @@ std::optional<ParsedLabResult> parse_line(std::string_view pasted, const LabCata
         return std::nullopt;
     }
     const std::optional<std::string> key = names.find(
-        std::vector<std::string_view>(tokens.begin(), tokens.begin() + static_cast<long>(value_at)));
+        std::vector<std::string_view>(tokens.begin(), tokens.begin() + static_cast<long>(value_at)), group);
     if (!key) {
         return std::nullopt;
     }
@@ -247,17 +362,21 @@ std::optional<ParsedLabResult> parse_line(std::string_view pasted, const LabCata
     }
     if (result.flag.empty()) {
         const LabTest* test = test_by_key(catalogue, *key);
-        const std::string& range =
-            !result.range_text.empty() || test == nullptr ? result.range_text : test->range_text;
-        result.flag = lab_flag(result.value, range);
+        if (!result.range_text.empty() || test == nullptr) {
+            result.flag = lab_flag(result.value, result.range_text);
+        } else if (const auto value = in_canonical_unit(*test, result.value, result.unit)) {
+            result.flag = lab_flag(*value, test->range_text);
+        }
     }
     return result;
 }
 
 }  // namespace
 
-std::vector<ParsedLabResult> parse_lab_text(std::string_view text, const LabCatalogue& catalogue) {
+std::vector<ParsedLabResult> parse_lab_text(std::string_view text, const LabCatalogue& catalogue,
+                                            std::string_view title) {
     const TestNames names(catalogue);
+    std::string group = group_named_by(title, catalogue);
     std::vector<ParsedLabResult> results;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -266,8 +385,10 @@ std::vector<ParsedLabResult> parse_lab_text(std::string_view text, const LabCata
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
-        if (auto result = parse_line(line, catalogue, names)) {
+        if (auto result = parse_line(line, catalogue, names, group)) {
             results.push_back(std::move(*result));
+        } else if (std::string heading = group_named_by(line, catalogue); !heading.empty()) {
+            group = std::move(heading);
         }
         start = end + 1;
     }

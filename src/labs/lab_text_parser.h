@@ -34,8 +34,20 @@ struct ParsedLabResult {
 // forms are read as their ASCII ones (normalized_report_text) and the
 // value, unit and range are given in that form. The flag is the printed one,
 // else computed (lab_flag) from the printed range, else from the test's
-// default range.
-std::vector<ParsedLabResult> parse_lab_text(std::string_view text, const LabCatalogue& catalogue);
+// default range, against the value in the test's own unit (converted by the
+// test's factor when printed in another unit it lists; none for a unit it
+// does not list).
+//
+// A name several tests share ("白细胞 WBC" is the blood's and, on a urine
+// report, the urine's) is read by the block it stands in: a line giving no
+// result that names a group ("尿常规", "尿液分析", "血常规", "肝功能" ...)
+// starts a block of that group, and `title` (a panel's, maybe "") names the
+// group of the lines before any such heading. Inside a block a test of its
+// group wins, also under its name without the group's prefix (尿白细胞 as
+// "白细胞", U-WBC as "WBC"); elsewhere the first test in the catalogue with
+// the name.
+std::vector<ParsedLabResult> parse_lab_text(std::string_view text, const LabCatalogue& catalogue,
+                                            std::string_view title = {});
 
 }  // namespace kinfolio::labs
 

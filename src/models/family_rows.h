@@ -27,6 +27,8 @@ struct FamilyRows {
     std::vector<LabPanel> lab_panels;
     // The files kept with the records, in the order of their id.
     std::vector<AttachmentFile> attachments;
+    // The tests the family added to the lab catalogue, oldest first.
+    std::vector<AddedLabTest> lab_tests;
 };
 
 }  // namespace kinfolio

@@ -212,6 +212,32 @@ struct Description<LabPanel> {
         field("updated_at", &LabPanel::updated_at));
 };
 
+// A unit of an added test: never stored alone (the test's `units` column
+// holds them as a JSON array).
+template <>
+struct Description<LabTestUnit> {
+    static constexpr std::string_view name = "LabTestUnit";
+    static constexpr std::string_view label = "单位换算";
+    static constexpr auto fields =
+        std::make_tuple(field("unit", &LabTestUnit::unit), field("amount", &LabTestUnit::amount),
+                        field("canonical_amount", &LabTestUnit::canonical_amount));
+};
+
+template <>
+struct Description<AddedLabTest> {
+    static constexpr std::string_view name = "AddedLabTest";
+    static constexpr std::string_view label = "检验项目";
+    static constexpr std::string_view table = "lab_tests";
+    static constexpr auto fields = std::make_tuple(
+        field("id", &AddedLabTest::id, Written::OnCreate),
+        field("name", &AddedLabTest::name, Written::Always, Presence::Required, rules::filled_in),
+        field("abbreviation", &AddedLabTest::abbreviation), field("group_name", &AddedLabTest::group_name),
+        field("unit", &AddedLabTest::unit), field("units", &AddedLabTest::units),
+        field("range_text", &AddedLabTest::range_text),
+        field("created_at", &AddedLabTest::created_at, Written::OnCreate),
+        field("updated_at", &AddedLabTest::updated_at));
+};
+
 // Settings are stored as key/value rows, one per field (the key is the field name).
 template <>
 struct Description<AppSettings> {

@@ -174,6 +174,34 @@ struct LabPanel {
     bool operator==(const LabPanel&) const = default;
 };
 
+// A test the family added to the lab catalogue. Panels name it by its
+// `name` (a result's `test`), as they name a test the catalogue lacks, so
+// results keep their text when the test is deleted. `abbreviation` may be
+// ""; `group_name` is one of the catalogue's groups or "其他"; `units` are
+// other units a report may print it in, each with its factor to `unit`;
+// `range_text` is a default range ("3.5-5.5", "<5.2"), "" for none.
+struct LabTestUnit {
+    std::string unit;
+    std::optional<double> amount;
+    std::optional<double> canonical_amount;
+
+    bool operator==(const LabTestUnit&) const = default;
+};
+
+struct AddedLabTest {
+    std::string id;
+    std::string name;
+    std::string abbreviation;
+    std::string group_name;
+    std::string unit;
+    std::vector<LabTestUnit> units;
+    std::string range_text;
+    std::string created_at;
+    std::string updated_at;
+
+    bool operator==(const AddedLabTest&) const = default;
+};
+
 struct AppSettings {
     int64_t auto_lock_minutes = 5;
     std::string default_member_id;

@@ -268,6 +268,19 @@ std::expected<std::vector<LabResult>, std::string> lab_results_from_json_text(st
     return results;
 }
 
+std::expected<AddedLabTest, std::string> added_lab_test_from_json(const Json& value) {
+    return read_record<AddedLabTest>(value);
+}
+
+std::expected<std::vector<LabTestUnit>, std::string> lab_test_units_from_json_text(std::string_view text) {
+    const Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    std::vector<LabTestUnit> units;
+    if (auto rejection = read_value("units", &value, Presence::Required, units)) {
+        return std::unexpected(std::move(*rejection));
+    }
+    return units;
+}
+
 std::expected<AppSettings, std::string> settings_from_json(const Json& value) {
     return read_record<AppSettings>(value);
 }

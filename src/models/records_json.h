@@ -42,6 +42,10 @@ const char* medication_problem(const Medication& medication);
 std::expected<DoseRecord, std::string> dose_record_from_json(const nlohmann::json& value);
 // A lab panel; its `results` must be an array of valid rows.
 std::expected<LabPanel, std::string> lab_panel_from_json(const nlohmann::json& value);
+// A test the family added; its `units` must be an array of valid units.
+std::expected<AddedLabTest, std::string> added_lab_test_from_json(const nlohmann::json& value);
+// An added test's units from their compact JSON text (the stored column).
+std::expected<std::vector<LabTestUnit>, std::string> lab_test_units_from_json_text(std::string_view text);
 // A panel's results from their compact JSON text (the stored column).
 std::expected<std::vector<LabResult>, std::string> lab_results_from_json_text(std::string_view text);
 

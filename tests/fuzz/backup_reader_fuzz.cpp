@@ -50,6 +50,8 @@ std::string written(const BackupDocument& document) {
     write_rows(out, "schedule_overrides", document.rows.schedule_overrides);
     out.put_syntax(',');
     write_rows(out, "lab_panels", document.rows.lab_panels);
+    out.put_syntax(',');
+    write_rows(out, "lab_tests", document.rows.lab_tests);
     out.put_syntax(",\"attachments\":");
     write_attachment_rows(out, document.rows.attachments);
     out.put_syntax('}');
@@ -104,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (document->format_version < 1 || document->format_version > kBackupFormatVersion ||
         !ids_unique(rows.members) || !ids_unique(rows.vital_signs) || !ids_unique(rows.medical_records) ||
         !ids_unique(rows.medications) || !ids_unique(rows.dose_log) || !ids_unique(rows.recurring_items) ||
-        !ids_unique(rows.schedule_overrides) || !ids_unique(rows.lab_panels) ||
+        !ids_unique(rows.schedule_overrides) || !ids_unique(rows.lab_panels) || !ids_unique(rows.lab_tests) ||
         !members_known(rows.vital_signs, members) || !members_known(rows.medical_records, members) ||
         !members_known(rows.medications, members) || !doses_known ||
         !members_known(rows.recurring_items, members) || !members_known(rows.schedule_overrides, members) ||
@@ -117,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         again->rows.medications != rows.medications || again->rows.dose_log != rows.dose_log ||
         again->rows.recurring_items != rows.recurring_items ||
         again->rows.schedule_overrides != rows.schedule_overrides ||
-        again->rows.lab_panels != rows.lab_panels || again->rows.attachments != rows.attachments) {
+        again->rows.lab_panels != rows.lab_panels || again->rows.attachments != rows.attachments ||
+        again->rows.lab_tests != rows.lab_tests) {
         std::abort();
     }
     return 0;

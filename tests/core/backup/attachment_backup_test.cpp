@@ -73,7 +73,7 @@ TEST_F(AttachmentBackupTest, PlainAndEncryptedBackupsBringEveryFileBackByteForBy
     const std::string plain = exported();
     const json document = json::parse(plain);
     ASSERT_EQ(document["attachments"].size(), 2U);
-    EXPECT_EQ(document["format_version"], 4);
+    EXPECT_EQ(document["format_version"], 5);
     const std::string encrypted =
         ok("export_encrypted_backup", {{"password", "家里的备份"}}).get<std::string>();
     EXPECT_EQ(encrypted.find(base64_of(photo_).substr(0, 64)), std::string::npos);

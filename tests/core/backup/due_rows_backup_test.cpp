@@ -66,7 +66,7 @@ protected:
 TEST_F(DueRowsBackupTest, ExportWipeRestoreBringsBackTheSameRowsAndTheSameDueList) {
     const std::string backup = exported();
     const json document = json::parse(backup);
-    EXPECT_EQ(document["format_version"], 4);
+    EXPECT_EQ(document["format_version"], 5);
     ASSERT_EQ(document["recurring_items"].size(), 2u);
     ASSERT_EQ(document["schedule_overrides"].size(), 2u);
     EXPECT_EQ(document["schedule_overrides"][1]["id"], "c/schedule:百白破:1");

@@ -18,8 +18,9 @@ TEST_F(CommandTest, ExportOfAnEmptyDatabaseHoldsEveryArrayEmpty) {
               "{\n"
               "  \"attachments\": [],\n"
               "  \"dose_log\": [],\n"
-              "  \"format_version\": 4,\n"
+              "  \"format_version\": 5,\n"
               "  \"lab_panels\": [],\n"
+              "  \"lab_tests\": [],\n"
               "  \"medical_records\": [],\n"
               "  \"medications\": [],\n"
               "  \"members\": [],\n"
@@ -62,8 +63,9 @@ TEST_F(CommandTest, ExportWritesSortedKeysMembersInListOrderAndChildrenGroupedBy
       "updated_at": "2024-03-01T08:00:00.000Z"
     }
   ],
-  "format_version": 4,
+  "format_version": 5,
   "lab_panels": [],
+  "lab_tests": [],
   "medical_records": [
     {
       "attachments": "[]",

@@ -111,7 +111,8 @@ TEST_F(RestoreTest, ExportWipeRestoreExportGivesTheSameBytes) {
                              {"dose_log", counts(2, 0, 0, 0)},
                              {"recurring_items", counts(0, 0, 0, 0)},
                              {"schedule_overrides", counts(0, 0, 0, 0)},
-                             {"lab_panels", counts(0, 0, 0, 0)}}));
+                             {"lab_panels", counts(0, 0, 0, 0)},
+                             {"lab_tests", counts(0, 0, 0, 0)}}));
     EXPECT_EQ(exported(), backup);
 }
 
@@ -440,7 +441,8 @@ TEST_F(RestoreTest, MergeKeepsTheNewerSideOfEachId) {
                    {"recurring_items", json::array()},
                    {"schedule_overrides", json::array()},
                    {"lab_panels", json::array()},
-                   {"attachments", json::array()}};
+                   {"attachments", json::array()},
+                   {"lab_tests", json::array()}};
     // The backup's member of each case, who owns its rows there.
     backup["members"].push_back(member_json("owner", "backup", false, "2000-01-01T00:00:00.000Z"));
     ok("create_member", {{"member", member_json("owner", "here", false, "2000-01-01T00:00:00.000Z")}});
@@ -656,6 +658,8 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"lab_panel_count", 0},
            {"lab_panels_removed", 0}}}},
         {"lab_panel_count", 0},
+        {"lab_test_count", 0},
+        {"lab_tests_not_here", 0},
     };
     EXPECT_EQ(preview, expected);
 

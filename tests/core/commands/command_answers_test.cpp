@@ -41,6 +41,8 @@ public:
         add<AppSettings>();
         add<LabResult>();
         add<LabPanel>();
+        add<LabTestUnit>();
+        add<AddedLabTest>();
         add<labs::LabUnit>();
         add<labs::LabTest>();
         add<labs::LabTemplate>();
@@ -189,8 +191,12 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     panel["record_id"] = "r1";
     check("update_lab_panel", {{"panel", panel}});
     check("get_lab_panels", {{"memberId", "m1"}});
+    check("add_lab_test", {{"test", lab_test_json("t1", "同型半胱氨酸", "HCY")}});
+    check("update_lab_test", {{"test", lab_test_json("t1", "同型半胱氨酸", "HCY")}});
     check("get_lab_catalogue");
-    check("parse_lab_text", {{"text", "总胆固醇 TC 5.8 mmol/L 3.1-5.2 ↑\n无关的一行"}});
+    check("parse_lab_text", {{"text", "总胆固醇 TC 5.8 mmol/L 3.1-5.2 ↑\n无关的一行\nHCY 18 μmol/L"}});
+    check("parse_lab_text", {{"text", "白细胞 WBC 30 /μL"}, {"title", "尿常规"}});
+    check("delete_lab_test", {{"id", "t1"}});
     const json recurring = {{"id", "c1"},
                             {"member_id", "m1"},
                             {"title", "牙科检查"},

@@ -145,4 +145,18 @@ inline nlohmann::json lab_panel_json(const std::string& id, const std::string& m
         {"updated_at", date + "T10:00:00.000Z"}};
 }
 
+// A test the family adds: 同型半胱氨酸 in μmol/L, also printed in mg/L.
+inline nlohmann::json lab_test_json(const std::string& id, const std::string& name,
+                                    const std::string& abbreviation) {
+    return {{"id", id},
+            {"name", name},
+            {"abbreviation", abbreviation},
+            {"group_name", "其他"},
+            {"unit", "μmol/L"},
+            {"units", {{{"unit", "mg/L"}, {"amount", 1}, {"canonical_amount", 7.397}}}},
+            {"range_text", "5-15"},
+            {"created_at", "2024-01-01T00:00:00.000Z"},
+            {"updated_at", "2024-01-01T00:00:00.000Z"}};
+}
+
 }  // namespace kinfolio::testing

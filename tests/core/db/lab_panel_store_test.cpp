@@ -35,6 +35,7 @@ TEST_F(DatabaseTest, LabPanelsKeepTheirRowsAndGoWithTheirMember) {
     for (const char* id : {"m1", "m2"}) {
         ASSERT_TRUE(db().create_member(make_member(id, "2024-01-01T00:00:00.000Z")).has_value());
     }
+    ASSERT_TRUE(db().create_record(make_record("r9", "m1", "checkup", "2023-06-01")).has_value());
     ASSERT_TRUE(db().create_lab_panel(make_panel("old", "m1", "2023-05-01", "2023-05-01T01:00:00.000Z")));
     ASSERT_TRUE(db().create_lab_panel(make_panel("first", "m1", "2024-03-08", "2024-03-08T01:00:00.000Z")));
     ASSERT_TRUE(db().create_lab_panel(make_panel("second", "m1", "2024-03-08", "2024-03-08T02:00:00.000Z")));

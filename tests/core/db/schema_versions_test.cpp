@@ -68,6 +68,23 @@ TEST(SchemaVersionsTest, AVersion1FileIsUpgradedWithEveryRowKept) {
     EXPECT_EQ(db.get_records_by_member("m1", "allergy")->size(), 1u);
     EXPECT_EQ(db.get_settings().value().auto_lock_minutes, 15);
     EXPECT_TRUE(db.has_master_password());
+    // The family has added no lab test yet; the upgraded file keeps one, and
+    // refuses a second of the same name.
+    EXPECT_EQ(db.get_lab_tests().value(), std::vector<AddedLabTest>{});
+    const AddedLabTest added{.id = "t1",
+                             .name = "同型半胱氨酸",
+                             .abbreviation = "HCY",
+                             .group_name = "其他",
+                             .unit = "μmol/L",
+                             .units = {{"mg/L", 1.0, 7.397}},
+                             .range_text = "5-15",
+                             .created_at = "2024-03-01T08:00:00.000Z",
+                             .updated_at = "2024-03-01T08:00:00.000Z"};
+    ASSERT_TRUE(db.add_lab_test(added).has_value());
+    AddedLabTest same_name = added;
+    same_name.id = "t2";
+    EXPECT_FALSE(db.add_lab_test(same_name).has_value());
+    EXPECT_EQ(db.get_lab_tests().value(), std::vector<AddedLabTest>{added});
     // The upgraded file takes new rows with every field.
     VitalSign next = make_vital("v2", "m1", "2024-03-02");
     next.temperature = 38.2;

@@ -51,6 +51,12 @@ TEST(LabTextParserTest, ReadsTheLinesReportsPrint) {
         {"脂蛋白(a) Lp(a) 420 mg/L 0-300 ↑", "lpa", "420", "mg/L", "0-300", "high"},
         // No range printed: the flag comes from the catalogue's default range.
         {"尿酸 UA 520 μmol/L", "ua", "520", "μmol/L", "", "high"},
+        // ... in its unit: 100 mg/dL of glucose is 5.55 mmol/L, within 3.9-6.1; 130 mg/dL is 7.2.
+        {"空腹血糖 GLU 100 mg/dL", "glu", "100", "mg/dL", "", ""},
+        {"空腹血糖 GLU 130 mg/dl", "glu", "130", "mg/dl", "", "high"},
+        {"尿酸 UA 520 umol/L", "ua", "520", "umol/L", "", "high"},
+        // A unit the catalogue does not list for the test earns no flag.
+        {"空腹血糖 GLU 900 g/L", "glu", "900", "g/L", "", ""},
         {"CEA 癌胚抗原 <0.5 ng/mL <5", "cea", "<0.5", "ng/mL", "<5", ""},
     };
     const labs::LabCatalogue tests = catalogue();
@@ -98,6 +104,41 @@ TEST(LabTextParserTest, ReadsABlockLineByLine) {
         EXPECT_EQ(read[index].flag, flags[index]) << read[index].line;
     }
     EXPECT_EQ(read[0].line, "总胆固醇 TC 6.2 mmol/L 3.1-5.2");
+}
+
+// A name the blood and the urine share is read by the block it stands in: a
+// heading line naming a group, else the panel's title; outside any block it
+// is the blood's, as before.
+TEST(LabTextParserTest, ReadsASharedNameAsTheTestOfItsBlock) {
+    struct Case {
+        const char* what;
+        const char* title;
+        const char* text;
+        std::vector<std::string> tests;
+    };
+    const Case cases[] = {
+        {"no heading, no title", "", "白细胞 WBC 6.5 10^9/L 3.5-9.5", {"wbc"}},
+        {"a 尿常规 heading", "", "尿常规\n白细胞 WBC 30 /μL 0-25\n红细胞 RBC 3 /μL 0-17", {"u_wbc", "u_rbc"}},
+        {"the abbreviation alone under 尿常规", "", "尿常规\nWBC 30 /μL 0-25", {"u_wbc"}},
+        {"白细胞(WBC) under 尿液分析", "", "尿液分析（仪器法）\n白细胞(WBC) 12 /μL", {"u_wbc"}},
+        {"a panel titled 尿常规", "尿常规", "白细胞 WBC 30 /μL 0-25", {"u_wbc"}},
+        {"a 血常规 heading in a panel titled 尿常规", "尿常规", "血常规\n白细胞 WBC 6.5 10^9/L", {"wbc"}},
+        {"a panel titled 血常规", "血常规", "白细胞 WBC 6.5 10^9/L 3.5-9.5", {"wbc"}},
+        {"blood, then urine, then blood again",
+         "",
+         "血常规\nWBC 6.5 10^9/L\n尿常规\nWBC 30 /μL\n血细胞分析\n白细胞 7.1 10^9/L",
+         {"wbc", "u_wbc", "wbc"}},
+        {"a test of another group inside a 尿常规 block", "", "尿常规\n总胆固醇 TC 5.8 mmol/L", {"tc"}},
+        {"a urine test named in full under 血常规", "", "血常规\n尿白细胞 30 /μL", {"u_wbc"}},
+    };
+    const labs::LabCatalogue tests = catalogue();
+    for (const Case& test_case : cases) {
+        std::vector<std::string> read;
+        for (const ParsedLabResult& result : labs::parse_lab_text(test_case.text, tests, test_case.title)) {
+            read.push_back(result.test);
+        }
+        EXPECT_EQ(read, test_case.tests) << test_case.what;
+    }
 }
 
 }  // namespace

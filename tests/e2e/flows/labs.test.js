@@ -1,7 +1,9 @@
 // Lab results in the real window: a 血脂 block pasted from a report is read
 // by the core, reviewed, saved; the list shows the ↑ flag, the trend charts
-// total cholesterol over its report's range. Screenshots of the panel view
-// and the trend in both themes, at 1280×800 and 800×560.
+// total cholesterol over its report's range. A test the family adds, saved
+// from a panel's row, is read from pasted text and charted in its own unit.
+// Screenshots of the panel view, the trend and the family's own tests in
+// both themes, at 1280×800 and 800×560.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
@@ -10,7 +12,7 @@ import { invoke, screenshot } from "../lib/page.js";
 import { localDate, memberRecord, seed } from "../lib/records.js";
 import { waitFor } from "../lib/processes.js";
 import { startApp } from "../lib/session.js";
-import { clickButton, dialog, dialogClosed, expectNoToast, openPage, retype, setUpPassword, startWithPassword, uiTimeoutMs, waitForRows } from "../lib/ui.js";
+import { clickButton, dialog, dialogClosed, expectNoToast, openPage, retype, setUpPassword, shown, startWithPassword, uiTimeoutMs, waitForRows } from "../lib/ui.js";
 
 const memberId = "7c1d2e30-5a6b-4c7d-8e9f-0a1b2c3d4e5f";
 
@@ -77,6 +79,66 @@ async function screenshotLabs(driver, theme) {
     await driver.executeScript("arguments[0].scrollIntoView({block: 'end'});", trend);
     await screenshot(driver, `${theme}-labs-trend-${width}x${height}`);
   }
+}
+
+// The input under the label `label` inside `scope` (a text field of an editor dialog).
+function labelledInput(scope, label) {
+  return scope.findElement(By.xpath(`.//label[normalize-space(text())="${label}"]/following-sibling::input`));
+}
+
+// The open dialog titled `title` gone (another dialog may stay open under it).
+async function dialogGone(driver, title) {
+  await waitFor(async () => (await driver.findElements(By.css(`[role=dialog][aria-label="${title}"]`))).length === 0, {
+    timeoutMs: uiTimeoutMs,
+    what: `the dialog ${title} to close`,
+  });
+}
+
+// The family's own tests dialog and the dialog adding one, at both sizes, as `theme`-labs-….png.
+async function screenshotOwnTests(driver, theme) {
+  for (const [width, height] of [
+    [800, 560],
+    [1280, 800],
+  ]) {
+    await driver.manage().window().setRect({ width, height });
+    const entry = await shown(driver, "自定义检验项目", "button");
+    await driver.executeScript("arguments[0].scrollIntoView({block: 'center'});", entry);
+    await screenshot(driver, `${theme}-labs-own-tests-entry-${width}x${height}`);
+  }
+  await clickButton(driver, "自定义检验项目");
+  const manager = await dialog(driver, "自定义检验项目");
+  for (const [width, height] of [
+    [1280, 800],
+    [800, 560],
+  ]) {
+    await driver.manage().window().setRect({ width, height });
+    await screenshot(driver, `${theme}-labs-own-tests-${width}x${height}`);
+  }
+  await clickButton(driver, "添加检验项目", manager);
+  const adding = await dialog(driver, "添加检验项目");
+  // A name the catalogue has is refused by the core, in its words, and the dialog stays.
+  const name = await labelledInput(adding, "项目名称");
+  await name.sendKeys("白细胞");
+  await clickButton(driver, "保存", adding);
+  const refusal = await driver.wait(async () => (await adding.findElements(By.css("[role=alert]")))[0], uiTimeoutMs);
+  await driver.wait(until.elementTextIs(refusal, "名称“白细胞”已是目录中的检验项目“白细胞计数”，请直接选用"), uiTimeoutMs);
+  // In view also in the small window, where it is below the fold of the fields.
+  assert.equal(await driver.executeScript(
+    "const box = arguments[0].getBoundingClientRect(); return box.top >= 0 && box.bottom <= innerHeight;", refusal), true);
+  await screenshot(driver, `${theme}-labs-add-test-refused-800x560`);
+  await retype(driver, name, "铁蛋白");
+  await clickButton(driver, "添加其他单位", adding);
+  for (const [width, height] of [
+    [800, 560],
+    [1280, 800],
+  ]) {
+    await driver.manage().window().setRect({ width, height });
+    await screenshot(driver, `${theme}-labs-add-test-${width}x${height}`);
+  }
+  await clickButton(driver, "取消", adding);
+  await dialogGone(driver, "添加检验项目");
+  await clickButton(driver, "完成", manager);
+  await dialogClosed(driver);
 }
 
 describe("lab results", () => {
@@ -225,6 +287,83 @@ describe("lab results", () => {
     await screenshot(driver, "light-labs-summary-1280x800");
     await clickButton(driver, "返回");
   });
+
+  test("a test the family adds: saved from a panel's row, read from pasted text and charted in its own unit", async () => {
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await openPage(driver, "化验");
+    await clickButton(driver, "新增化验单");
+    const editor = await dialog(driver, "为 王芳 新增化验单");
+    await (await labelledInput(editor, "化验单名称")).sendKeys("心血管风险");
+    await retype(driver, await labelledInput(editor, "日期"), "2024年3月9日");
+    await clickButton(driver, "添加一项", editor);
+    await (await editor.findElement(By.css('input[aria-label="第 1 项的项目名称"]'))).sendKeys("同型半胱氨酸");
+    await (await editor.findElement(By.css('input[aria-label="同型半胱氨酸的结果"]'))).sendKeys("１８.２");
+    await (await editor.findElement(By.css('input[aria-label="第 1 项的单位"]'))).sendKeys("μmol/L");
+    await (await editor.findElement(By.css('input[aria-label="第 1 项的参考范围"]'))).sendKeys("５－１５");
+    for (const [width, height] of [
+      [800, 560],
+      [1280, 800],
+    ]) {
+      await driver.manage().window().setRect({ width, height });
+      await screenshot(driver, `light-labs-row-own-name-${width}x${height}`);
+    }
+    await clickButton(driver, "保存为检验项目", editor);
+
+    const adding = await dialog(driver, "添加检验项目");
+    assert.equal(await (await labelledInput(adding, "项目名称")).getAttribute("value"), "同型半胱氨酸");
+    assert.equal(await (await labelledInput(adding, "标准单位")).getAttribute("value"), "μmol/L");
+    await (await labelledInput(adding, "缩写（可不填）")).sendKeys("HCY");
+    await clickButton(driver, "添加其他单位", adding);
+    await (await adding.findElement(By.css('input[aria-label="第 1 个其他单位"]'))).sendKeys("mg/L");
+    await (await adding.findElement(By.css('input[aria-label="第 1 个其他单位的换算数"]'))).sendKeys("7.397");
+    await screenshot(driver, "light-labs-save-row-as-test-1280x800");
+    await clickButton(driver, "保存", adding);
+    await dialogGone(driver, "添加检验项目");
+    const [stored] = (await invoke(driver, "get_lab_catalogue", {})).value.added_tests;
+    assert.deepEqual(
+      [stored.name, stored.abbreviation, stored.group_name, stored.unit, stored.range_text, stored.units],
+      ["同型半胱氨酸", "HCY", "其他", "μmol/L", "5-15", [{ unit: "mg/L", amount: 1, canonical_amount: 7.397 }]],
+    );
+    // The row now names the test, chosen under 其他.
+    const choice = await editor.findElement(By.css('select[aria-label="第 1 项的项目"]'));
+    assert.equal(await choice.getAttribute("value"), "同型半胱氨酸");
+    await clickButton(driver, "保存", editor);
+    await dialogClosed(driver);
+    await expectNoToast(driver);
+
+    // A later report prints it in mg/L: the paste reader knows its abbreviation.
+    await clickButton(driver, "粘贴化验单");
+    const review = await dialog(driver, "粘贴化验单");
+    const box = await review.findElement(By.css("textarea"));
+    for (const line of ["心血管风险评估 2024年3月10日", "HCY 同型半胱氨酸 ２.２ mg/L"]) await box.sendKeys(line, Key.ENTER);
+    await clickButton(driver, "识别");
+    const table = await driver.wait(until.elementLocated(By.css('table[aria-label="识别结果"]')), uiTimeoutMs);
+    const cells = await Promise.all(
+      (await table.findElements(By.css("tbody tr td"))).slice(1, 6).map((td) => td.getText()),
+    );
+    // Flagged against its default range in its own unit: 2.2 mg/L is 16.27 μmol/L, above 5-15.
+    assert.deepEqual(cells, ["同型半胱氨酸 HCY", "2.2", "mg/L", "", "↑"]);
+    await clickButton(driver, "填入化验单（1 项）");
+    const second = await dialog(driver, "为 王芳 新增化验单");
+    await retype(driver, await labelledInput(second, "日期"), "2024年3月10日");
+    await clickButton(driver, "保存", second);
+    await dialogClosed(driver);
+    await expectNoToast(driver);
+
+    const panels = (await invoke(driver, "get_lab_panels", { memberId })).value;
+    assert.deepEqual(
+      panels.filter((p) => p.results.some((r) => r.test === "同型半胱氨酸")).map((p) => [p.date, p.results[0].value, p.results[0].unit]),
+      [
+        ["2024-03-10", "2.2", "mg/L"],
+        ["2024-03-09", "18.2", "μmol/L"],
+      ],
+    );
+    // Charted in μmol/L: 2.2 mg/L × 7.397 = 16.27, above the default range 5-15.
+    const select = await driver.findElement(By.css('[aria-label="化验趋势"] select'));
+    await select.findElement(By.xpath('./option[normalize-space(text())="同型半胱氨酸 HCY"]')).click();
+    assert.match(await chartLabel(driver), /^同型半胱氨酸 HCY：2 次结果，最近一次 16\.27 μmol\/L/);
+    await screenshotOwnTests(driver, "light");
+  });
 });
 
 describe("lab results in the dark theme", () => {
@@ -265,6 +404,25 @@ describe("lab results in the dark theme", () => {
     assert.equal(await chartLabel(driver), "低密度脂蛋白胆固醇 LDL-C：2 次结果，最近一次 3.62 mmol/L，参考范围 <130 mg/dL，1 次超出范围");
     await select.findElement(By.xpath('./option[normalize-space(text())="总胆固醇 TC"]')).click();
     await screenshotLabs(driver, "dark");
+    await expectNoToast(driver);
+  });
+
+  test("the family's own tests", async () => {
+    const test = {
+      id: "5e0c9a10-2222-4333-8444-555566667777",
+      name: "同型半胱氨酸",
+      abbreviation: "HCY",
+      group_name: "其他",
+      unit: "μmol/L",
+      units: [{ unit: "mg/L", amount: 1, canonical_amount: 7.397 }],
+      range_text: "5-15",
+      created_at: "2024-03-01T08:00:00.000Z",
+      updated_at: "2024-03-01T08:00:00.000Z",
+    };
+    assert.equal((await invoke(driver, "add_lab_test", { test })).ok, true);
+    await openPage(driver, "总览");
+    await openPage(driver, "化验");
+    await screenshotOwnTests(driver, "dark");
     await expectNoToast(driver);
   });
 });

@@ -155,7 +155,7 @@ describe("restoring backups and safety copies", () => {
     const plainText = await fs.readFile(plainFile, "utf8");
     exportedBefore = (await invoke(driver, "export_data")).value;
     assert.equal(plainText, exportedBefore);
-    assert.equal(JSON.parse(plainText).format_version, 4);
+    assert.equal(JSON.parse(plainText).format_version, 5);
 
     await encrypt.click();
     await clickButton(driver, "导出数据备份");
@@ -187,7 +187,7 @@ describe("restoring backups and safety copies", () => {
     const restore = await chooseBackupFile(driver, plainFile);
     await shown(driver, "恢复方式", "legend");
     const text = await restore.getText();
-    assert.match(text, /格式版本 4 · 1 位成员、3 条体征、2 条档案/);
+    assert.match(text, /格式版本 5 · 1 位成员、3 条体征、2 条档案/);
     assert.deepEqual(await previewRows(restore), [wangFangPreview]);
     assert.equal(await memberNames(driver).then((names) => names.join()), "张三");
     await screenshot(driver, "restore-preview");
@@ -224,7 +224,7 @@ describe("restoring backups and safety copies", () => {
     await driver.executeScript("arguments[0].select();", field);
     await field.sendKeys(backupPassword, Key.ENTER);
     await shown(driver, "恢复方式", "legend");
-    assert.match(await restore.getText(), /格式版本 4 · 已加密 · 1 位成员/);
+    assert.match(await restore.getText(), /格式版本 5 · 已加密 · 1 位成员/);
     // Everything in the file is here already after the merge.
     assert.match(await restore.getText(), /其中 6 项（成员、体征或档案）本机已有/);
 

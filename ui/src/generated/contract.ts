@@ -154,6 +154,24 @@ export interface LabPanel {
   updated_at: string;
 }
 
+export interface LabTestUnit {
+  unit: string;
+  amount: number | null;
+  canonical_amount: number | null;
+}
+
+export interface AddedLabTest {
+  id: string;
+  name: string;
+  abbreviation: string;
+  group_name: string;
+  unit: string;
+  units: LabTestUnit[];
+  range_text: string;
+  created_at: string;
+  updated_at: string;
+}
+
 export interface LabUnit {
   unit: string;
   amount: number | null;
@@ -175,6 +193,7 @@ export interface LabTest {
   aliases: string[];
   qualitative: boolean;
   units: LabUnit[];
+  added: boolean;
 }
 
 export interface LabTemplate {
@@ -186,6 +205,7 @@ export interface LabCatalogue {
   groups: string[];
   templates: LabTemplate[];
   tests: LabTest[];
+  added_tests: AddedLabTest[];
 }
 
 export interface ParsedLabResult {
@@ -317,6 +337,8 @@ export interface BackupPreview {
   recurring_item_count: number;
   schedule_override_count: number;
   lab_panel_count: number;
+  lab_test_count: number;
+  lab_tests_not_here: number;
   existing_ids: number;
   members: BackupMemberPreview[];
   problems: string[];
@@ -341,6 +363,7 @@ export interface RestoreResult {
   recurring_items: RestoreCounts;
   schedule_overrides: RestoreCounts;
   lab_panels: RestoreCounts;
+  lab_tests: RestoreCounts;
 }
 
 export interface SafetyCopy {
@@ -428,7 +451,10 @@ export interface Commands {
   update_lab_panel: { args: { panel: LabPanel }; result: null };
   delete_lab_panel: { args: { id: string }; result: number };
   get_lab_catalogue: { args: NoArgs; result: LabCatalogue };
-  parse_lab_text: { args: { text: string }; result: ParsedLabResult[] };
+  add_lab_test: { args: { test: AddedLabTest }; result: null };
+  update_lab_test: { args: { test: AddedLabTest }; result: null };
+  delete_lab_test: { args: { id: string }; result: boolean };
+  parse_lab_text: { args: { text: string; title?: string }; result: ParsedLabResult[] };
   get_settings: { args: NoArgs; result: AppSettings };
   save_settings: { args: { settings: AppSettings }; result: null };
   export_data: { args: NoArgs; result: string };

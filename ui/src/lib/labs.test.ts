@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { LabPanel } from "../types";
-import { shippedCatalogue as catalogue } from "../testing/labCatalogue";
-import { historyOf, labFlag, periodLabs, rangeBounds, testsWithResults, toCanonical, unitKey } from "./labs";
+import { catalogueWith, shippedCatalogue as catalogue } from "../testing/labCatalogue";
+import { catalogueGroups, findTest, historyOf, labFlag, periodLabs, rangeBounds, testLabel, testsWithResults, toCanonical, unitKey } from "./labs";
 
 // The catalogue the core ships, so the factors tested are the real ones.
 const test = (key: string) => catalogue.tests.find((t) => t.key === key)!;
@@ -130,5 +130,47 @@ describe("the summary's lab results", () => {
       ["高密度脂蛋白胆固醇 HDL-C", "0.8", "2024-12-01"],
     ]);
     expect(periodLabs(panels, catalogue, "2025-01-01", "2025-01-30")).toEqual({ abnormal: [], lines: [] });
+  });
+});
+
+describe("a test the family added", () => {
+  const added = catalogueWith([
+    {
+      id: "t1",
+      name: "同型半胱氨酸",
+      abbreviation: "HCY",
+      group_name: "其他",
+      unit: "μmol/L",
+      units: [{ unit: "mg/L", amount: 1, canonical_amount: 7.397 }],
+      range_text: "5-15",
+      created_at: "2025-01-01T00:00:00.000Z",
+      updated_at: "2025-01-01T00:00:00.000Z",
+    },
+    { id: "t2", name: "维生素D", abbreviation: "", group_name: "血脂", unit: "", units: [], range_text: "", created_at: "", updated_at: "" },
+  ]);
+  const hcy = findTest(added, "同型半胱氨酸");
+
+  it.each([
+    // value, unit as printed, canonical value (μmol/L)
+    ["18.2", "μmol/L", 18.2],
+    ["2", "mg/L", 14.794],
+    ["2", "mg/l", 14.794],
+    ["2", "g/L", null],
+  ])("%s %s is %s in its own unit", (value, unit, canonical) => {
+    const read = toCanonical(hcy, value, unit);
+    if (canonical === null) expect(read).toBeNull();
+    else expect(read).toBeCloseTo(canonical, 6);
+  });
+
+  it("is named, grouped and ordered like a catalogue test", () => {
+    expect(testLabel(added, "同型半胱氨酸")).toBe("同型半胱氨酸 HCY");
+    expect(testLabel(added, "维生素D")).toBe("维生素D");
+    expect(catalogueGroups(added)).toEqual([...catalogue.groups, "其他"]);
+    expect(catalogueGroups(catalogue)).toEqual(catalogue.groups);
+    const panels = [panel("a", "2025-03-08", [["我的项目", "1"], ["同型半胱氨酸", "18.2"], ["tc", "5.1"]])];
+    expect(testsWithResults(added, panels)).toEqual(["tc", "同型半胱氨酸", "我的项目"]);
+    // Its default range judges a result printed without one.
+    const { lines } = periodLabs(panels, added, "2025-01-01", "2025-12-31");
+    expect(lines.find((l) => l.test === "同型半胱氨酸")).toMatchObject({ label: "同型半胱氨酸 HCY", range: "5-15" });
   });
 });

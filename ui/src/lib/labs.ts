@@ -78,14 +78,25 @@ export function unitKey(unit: string): string {
     .replace(/^u(?=[a-z])/, "μ");
 }
 
+/** The group a test the family adds may go under besides the catalogue's own. */
+export const OTHER_GROUP = "其他";
+
+/** The catalogue's groups, then "其他" when a test (one the family added) is under it. */
+export function catalogueGroups(catalogue: LabCatalogue | null): string[] {
+  if (!catalogue) return [];
+  const groups = [...catalogue.groups];
+  if (!groups.includes(OTHER_GROUP) && catalogue.tests.some((test) => test.group === OTHER_GROUP)) groups.push(OTHER_GROUP);
+  return groups;
+}
+
 export function findTest(catalogue: LabCatalogue | null, key: string): LabTest | undefined {
   return catalogue?.tests.find((test) => test.key === key);
 }
 
-/** "总胆固醇 TC" for a catalogue test, the person's own name otherwise. */
+/** "总胆固醇 TC" for a catalogue test (a test the family added without an abbreviation: its name), the person's own name otherwise. */
 export function testLabel(catalogue: LabCatalogue | null, key: string): string {
   const test = findTest(catalogue, key);
-  return test ? `${test.name} ${test.abbreviation}` : key;
+  return test ? `${test.name} ${test.abbreviation}`.trim() : key;
 }
 
 /**

@@ -1,10 +1,45 @@
 /// <reference types="node" />
-// The catalogue the core ships, read from its file, for tests that need the real tests and factors.
+// The catalogue the core ships, read from its file, for tests that need the real tests and factors;
+// as get_lab_catalogue answers it when the family has added no test.
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import path from "node:path";
-import type { LabCatalogue } from "../types";
+import type { AddedLabTest, LabCatalogue, LabTest } from "../types";
 
-export const shippedCatalogue = JSON.parse(
+const file = JSON.parse(
   readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), "../../../src/labs/lab_catalogue.json"), "utf8"),
-) as LabCatalogue;
+) as Omit<LabCatalogue, "added_tests" | "tests"> & { tests: Omit<LabTest, "added">[] };
+
+export const shippedCatalogue: LabCatalogue = {
+  groups: file.groups,
+  templates: file.templates,
+  tests: file.tests.map((test) => ({ ...test, added: false })),
+  added_tests: [],
+};
+
+/** The catalogue as the core answers it with `added` stored (each keyed by its name after the shipped tests). */
+export function catalogueWith(added: AddedLabTest[]): LabCatalogue {
+  return {
+    ...shippedCatalogue,
+    tests: [
+      ...shippedCatalogue.tests,
+      ...added.map((test) => ({
+        key: test.name,
+        abbreviation: test.abbreviation,
+        name: test.name,
+        group: test.group_name,
+        unit: test.unit,
+        range_low: null,
+        range_high: null,
+        range_text: test.range_text,
+        range_note: "",
+        loinc: "",
+        aliases: [],
+        qualitative: false,
+        units: test.units.map((u) => ({ unit: u.unit, amount: u.amount, canonical_amount: u.canonical_amount, basis: "" })),
+        added: true,
+      })),
+    ],
+    added_tests: added,
+  };
+}

@@ -1,6 +1,7 @@
 // Record types as they cross the command bridge, from the contract written
 // from the core's record descriptions (generated/contract.ts).
 export type {
+  AddedLabTest,
   AppSettings,
   BloodType,
   DeletedItem,
@@ -13,6 +14,7 @@ export type {
   HealthSummary,
   LabCatalogue,
   LabFlag,
+  LabTestUnit,
   LabPanel,
   LabResult,
   LabTemplate,

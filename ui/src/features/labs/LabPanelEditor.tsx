@@ -4,7 +4,7 @@ import { TextField } from "../../components/TextField";
 import { DateField } from "../../components/TypedField";
 import fields from "../../components/fields.module.css";
 import buttons from "../../components/buttons.module.css";
-import { findTest, flagMarks } from "../../lib/labs";
+import { catalogueGroups, findTest, flagMarks } from "../../lib/labs";
 import type { LabCatalogue, LabPanel, LabResult, MedicalRecord } from "../../types";
 import { blankRow, panelProblems, reflagged, templateRows } from "./labDraft";
 import styles from "./LabsPage.module.css";
@@ -12,7 +12,13 @@ import styles from "./LabsPage.module.css";
 /** The choice of a row's test: the catalogue's tests by group, then "自填项目" for the person's own. */
 const OWN = "__own__";
 
-function TestChoice(props: { catalogue: LabCatalogue | null; row: LabResult; index: number; onChange: (row: LabResult) => void }) {
+function TestChoice(props: {
+  catalogue: LabCatalogue | null;
+  row: LabResult;
+  index: number;
+  onChange: (row: LabResult) => void;
+  onSaveAsTest: () => void;
+}) {
   const { catalogue, row } = props;
   const known = findTest(catalogue, row.test);
   const own = !known;
@@ -28,7 +34,7 @@ function TestChoice(props: { catalogue: LabCatalogue | null; row: LabResult; ind
           props.onChange(reflagged(catalogue, { ...row, test, unit: findTest(catalogue, test)?.unit ?? row.unit }));
         }}
       >
-        {(catalogue?.groups ?? []).map((group) => (
+        {catalogueGroups(catalogue).map((group) => (
           <optgroup key={group} label={group}>
             {catalogue!.tests
               .filter((t) => t.group === group)
@@ -51,6 +57,11 @@ function TestChoice(props: { catalogue: LabCatalogue | null; row: LabResult; ind
           onChange={(e) => props.onChange({ ...row, test: e.target.value })}
         />
       )}
+      {own && row.test.trim() !== "" && (
+        <button type="button" tabIndex={-1} className={`${buttons.secondary} ${styles.saveAsTest}`} onClick={props.onSaveAsTest}>
+          保存为检验项目
+        </button>
+      )}
     </div>
   );
 }
@@ -71,6 +82,8 @@ export function LabPanelEditor(props: {
   onChange: (panel: LabPanel) => void;
   onCancel: () => void;
   onSave: () => void;
+  /** Offers to keep row `index`'s own name as a test of the family's (add it to the catalogue). */
+  onSaveAsTest: (index: number, row: LabResult) => void;
 }) {
   const { panel, catalogue, onChange } = props;
   const problems = props.showProblems ? panelProblems(panel) : {};
@@ -125,7 +138,13 @@ export function LabPanelEditor(props: {
               return (
                 <tr key={index}>
                   <td>
-                    <TestChoice catalogue={catalogue} row={row} index={index} onChange={(next) => setRow(index, next)} />
+                    <TestChoice
+                      catalogue={catalogue}
+                      row={row}
+                      index={index}
+                      onChange={(next) => setRow(index, next)}
+                      onSaveAsTest={() => props.onSaveAsTest(index, row)}
+                    />
                   </td>
                   <td>
                     <input

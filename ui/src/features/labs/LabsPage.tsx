@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { runCommand } from "../../lib/api/run-command";
 import { reportReadFailure } from "../../lib/reportReadFailure";
@@ -23,21 +23,35 @@ import { LabPanelEditor } from "./LabPanelEditor";
 import { PasteReview } from "./PasteReview";
 import { PanelView } from "./PanelView";
 import { LabTrendPanel } from "./LabTrendPanel";
+import { LabTestDialog } from "./LabTestDialog";
+import { LabTestsDialog } from "./LabTestsDialog";
+import { blankTestDraft, type LabTestDraft } from "./labTestDraft";
 import styles from "./LabsPage.module.css";
 
-/** The catalogue, read once while the page is shown; null until it has been read. */
-function useCatalogue(): LabCatalogue | null {
+/**
+ * The catalogue with the family's own tests, read when the page is shown
+ * and again by `reload` (after a test is added, changed or deleted); null
+ * until it has been read.
+ */
+function useCatalogue(): { catalogue: LabCatalogue | null; reload: () => Promise<void> } {
   const [catalogue, setCatalogue] = useState<LabCatalogue | null>(null);
-  useEffect(() => {
-    let current = true;
-    runCommand("get_lab_catalogue")
-      .then((read) => current && setCatalogue(read))
-      .catch((err: unknown) => reportReadFailure(err, "未能读取化验项目目录。"));
-    return () => {
-      current = false;
-    };
+  const shown = useRef(true);
+  const reload = useCallback(async () => {
+    try {
+      const read = await runCommand("get_lab_catalogue");
+      if (shown.current) setCatalogue(read);
+    } catch (err) {
+      reportReadFailure(err, "未能读取化验项目目录。");
+    }
   }, []);
-  return catalogue;
+  useEffect(() => {
+    shown.current = true;
+    void reload();
+    return () => {
+      shown.current = false;
+    };
+  }, [reload]);
+  return { catalogue, reload };
 }
 
 /** The member's 体检 records, to link a panel to. */
@@ -73,7 +87,10 @@ function panelSecondLine(panel: LabPanel, catalogue: LabCatalogue | null, checku
 export function LabsPage() {
   const currentMemberId = usePageStore((s) => s.currentMemberId);
   const memberName = useCurrentMemberName();
-  const catalogue = useCatalogue();
+  const { catalogue, reload: reloadCatalogue } = useCatalogue();
+  const [managingTests, setManagingTests] = useState(false);
+  // A row's own name being saved as a test of the family's: its index and what the dialog starts with.
+  const [savingRow, setSavingRow] = useState<{ index: number; draft: LabTestDraft } | null>(null);
   const checkups = useCheckups(currentMemberId);
   const [expanded, setExpanded] = useState<string | null>(null);
   const [pasting, setPasting] = useState(false);
@@ -132,6 +149,19 @@ export function LabsPage() {
 
   if (currentMemberId === "") return <NoMemberNotice />;
 
+  const ownTests = (
+    <div className={styles.ownTests}>
+      <button type="button" className={buttons.secondary} onClick={() => setManagingTests(true)}>
+        自定义检验项目
+      </button>
+      <span className={styles.muted}>
+        {(catalogue?.added_tests.length ?? 0) > 0
+          ? `已添加 ${catalogue!.added_tests.length} 项目录中没有的检验项目`
+          : "目录中没有的检验项目可在此添加，全家通用"}
+      </span>
+    </div>
+  );
+
   return (
     <PageFrame
       title="化验"
@@ -147,7 +177,10 @@ export function LabsPage() {
       }
     >
       {panels.length === 0 ? (
-        <EmptyLine text="暂无化验单：可粘贴医院 App 或 PDF 中的化验结果，或按模板逐项填写" />
+        <>
+          <EmptyLine text="暂无化验单：可粘贴医院 App 或 PDF 中的化验结果，或按模板逐项填写" />
+          {ownTests}
+        </>
       ) : (
         <>
           <List>
@@ -180,6 +213,7 @@ export function LabsPage() {
               );
             })}
           </List>
+          {ownTests}
           {trendTest !== "" && (
             <LabTrendPanel catalogue={catalogue} panels={panels} tests={tests} test={trendTest} onTest={setChosenTest} />
           )}
@@ -197,6 +231,37 @@ export function LabsPage() {
           onChange={change}
           onCancel={close}
           onSave={() => void save()}
+          onSaveAsTest={(index, row) =>
+            setSavingRow({ index, draft: blankTestDraft({ name: row.test.trim(), unit: row.unit.trim(), range_text: row.range_text.trim() }) })
+          }
+        />
+      )}
+      {savingRow && draft && (
+        <LabTestDialog
+          catalogue={catalogue}
+          initial={savingRow.draft}
+          editing={null}
+          onCancel={() => setSavingRow(null)}
+          onSaved={(test) => {
+            // The row names the test by its (maybe corrected) name from now on.
+            change({
+              ...draft.value,
+              results: draft.value.results.map((r, i) => (i === savingRow.index ? { ...r, test: test.name } : r)),
+            });
+            setSavingRow(null);
+            void reloadCatalogue();
+          }}
+        />
+      )}
+      {managingTests && (
+        <LabTestsDialog
+          catalogue={catalogue}
+          onChanged={async () => {
+            // A rename is carried into the panels' rows by the core.
+            await reloadCatalogue();
+            await list.reload();
+          }}
+          onClose={() => setManagingTests(false)}
         />
       )}
     </PageFrame>

@@ -2,7 +2,7 @@
 // rows a template or a pasted report fills in, and what keeps a panel from
 // being saved.
 import { dateProblem } from "../../lib/input/checks";
-import { findTest, labFlag, normalizedText, rangeOf } from "../../lib/labs";
+import { findTest, labFlag, normalizedText, plainNumber, rangeOf, toCanonical } from "../../lib/labs";
 import { todayLocal } from "../../lib/dates";
 import type { LabCatalogue, LabPanel, LabResult, ParsedLabResult } from "../../types";
 
@@ -23,9 +23,15 @@ export function templateRows(catalogue: LabCatalogue | null, title: string, type
   return [...template.tests.map((test) => typed.find((row) => row.test === test && row.value !== "") ?? blankRow(catalogue, test)), ...kept];
 }
 
-/** A row with its flag worked out again from its value and its range (the printed one, else the default). */
+/** A row with its flag worked out again from its value and its range (the printed one, else the default, in the test's own unit). */
 export function reflagged(catalogue: LabCatalogue | null, row: LabResult): LabResult {
-  return { ...row, flag: labFlag(row.value, rangeOf(row, findTest(catalogue, row.test))) };
+  const test = findTest(catalogue, row.test);
+  if (row.range_text !== "" || !test || plainNumber(row.value) === null) {
+    return { ...row, flag: labFlag(row.value, rangeOf(row, test)) };
+  }
+  // The default range is in the test's own unit: the value is brought to it first (no flag for a unit the catalogue does not list).
+  const canonical = toCanonical(test, row.value, row.unit);
+  return { ...row, flag: canonical === null ? "" : labFlag(String(canonical), test.range_text) };
 }
 
 /** The rows a person confirmed from a pasted report, as a panel's rows (their printed or computed flags kept). */

@@ -10,6 +10,7 @@ import fields from "../../components/fields.module.css";
 import {
   backupFileSizeProblem,
   dueTotalsText,
+  labTotalsText,
   isEncryptedBackup,
   modeNames,
   replaceLossText,
@@ -283,7 +284,7 @@ function PreviewBody(props: {
             ? `、${preview.medication_count} 个用药计划、${preview.dose_count} 条服药记录`
             : "") +
           dueTotalsText(preview) +
-          (preview.lab_panel_count > 0 ? `、${preview.lab_panel_count} 张化验单` : "")}
+          labTotalsText(preview)}
       </p>
       <p className={styles.existing}>
         {preview.existing_ids > 0

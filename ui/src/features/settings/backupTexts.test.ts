@@ -3,6 +3,7 @@ import {
   backupFileSizeProblem,
   dueTotalsText,
   isEncryptedBackup,
+  labTotalsText,
   MAX_BACKUP_FILE_BYTES,
   restoreResultText,
   sizeText,
@@ -49,6 +50,7 @@ describe("backup texts", () => {
         medications: none,
         dose_log: none,
         lab_panels: { ...none, added: 2, kept: 1 },
+        lab_tests: none,
       }),
     ).toBe(
       "已恢复（替换）。成员：新增 1、更新 2、删除 3；体征：新增 40；档案：无变化；化验单：新增 2、保留 1。" +
@@ -65,6 +67,7 @@ describe("backup texts", () => {
       medications: none,
       dose_log: none,
       lab_panels: none,
+      lab_tests: none,
     } as const;
     expect(restoreResultText(withoutCopy)).toBe("已恢复（合并）。成员：无变化；体征：无变化；档案：无变化。");
     expect(restoreResultText({ ...withoutCopy, dose_log: { ...none, kept: 30 } })).toBe(
@@ -73,6 +76,9 @@ describe("backup texts", () => {
     expect(
       restoreResultText({ ...withoutCopy, recurring_items: { ...none, added: 2 }, schedule_overrides: { ...none, kept: 1 } }),
     ).toBe("已恢复（合并）。成员：无变化；体征：无变化；档案：无变化；定期事项：新增 2；接种计划调整：保留 1。");
+    expect(restoreResultText({ ...withoutCopy, lab_tests: { ...none, added: 1, updated: 2 } })).toBe(
+      "已恢复（合并）。成员：无变化；体征：无变化；档案：无变化；自定义检验项目：新增 1、更新 2。",
+    );
   });
 
   it("adds the recurring items and schedule changes to a preview's totals only when the backup holds them", () => {
@@ -87,6 +93,8 @@ describe("backup texts", () => {
       recurring_item_count: 0,
       schedule_override_count: 0,
       lab_panel_count: 0,
+      lab_test_count: 0,
+      lab_tests_not_here: 0,
       existing_ids: 0,
       members: [],
       replace_removes: [],
@@ -97,6 +105,34 @@ describe("backup texts", () => {
       "、3 个定期事项、1 项接种计划调整",
     );
     expect(dueTotalsText({ ...preview, schedule_override_count: 2 })).toBe("、2 项接种计划调整");
+  });
+
+  it.each([
+    // panels, added tests, of them not here, the totals' lab part
+    [0, 0, 0, ""],
+    [3, 0, 0, "、3 张化验单"],
+    [0, 2, 0, "、2 个自定义检验项目"],
+    [3, 2, 1, "、3 张化验单、2 个自定义检验项目（1 个本机还没有）"],
+  ])("a preview of %d panels and %d added tests (%d new here) totals %j", (panels, tests, notHere, text) => {
+    const preview = {
+      format_version: 5,
+      encrypted: false,
+      member_count: 1,
+      vital_count: 0,
+      record_count: 0,
+      medication_count: 0,
+      dose_count: 0,
+      recurring_item_count: 0,
+      schedule_override_count: 0,
+      lab_panel_count: panels,
+      lab_test_count: tests,
+      lab_tests_not_here: notHere,
+      existing_ids: 0,
+      members: [],
+      replace_removes: [],
+      problems: [],
+    };
+    expect(labTotalsText(preview)).toBe(text);
   });
 
   it("reads a file up to the size of the largest encrypted backup (a 512 MiB document in Base64) and no larger", () => {

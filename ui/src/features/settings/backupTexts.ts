@@ -93,7 +93,8 @@ function touched(counts: RestoreCounts): boolean {
 /**
  * The line shown after a restore: the mode, what changed per kind of row
  * (medicine plans and doses only when the restore touched them, recurring
- * items, schedule changes and lab panels only when some changed), and the
+ * items, schedule changes, lab panels and the family's own lab tests only
+ * when some changed), and the
  * name of the safety copy taken before (said only when there is one).
  */
 export function restoreResultText(result: RestoreResult): string {
@@ -112,10 +113,11 @@ export function restoreResultText(result: RestoreResult): string {
     .map(([name, counts]) => `；${name}：${countsText(counts)}`)
     .join("");
   const labs = countsText(result.lab_panels);
+  const tests = touched(result.lab_tests) ? `；自定义检验项目：${countsText(result.lab_tests)}` : "";
   return (
     `已恢复（${modeNames[result.mode]}）。成员：${countsText(result.members)}；` +
     `体征：${countsText(result.vital_signs)}；档案：${countsText(result.medical_records)}${medicines}${due}` +
-    `${labs === "无变化" ? "" : `；化验单：${labs}`}。${copy}`
+    `${labs === "无变化" ? "" : `；化验单：${labs}`}${tests}。${copy}`
   );
 }
 
@@ -124,6 +126,18 @@ export function dueTotalsText(preview: BackupPreview): string {
   return (
     (preview.recurring_item_count > 0 ? `、${preview.recurring_item_count} 个定期事项` : "") +
     (preview.schedule_override_count > 0 ? `、${preview.schedule_override_count} 项接种计划调整` : "")
+  );
+}
+
+/**
+ * "、3 张化验单、2 个自定义检验项目（1 个本机还没有）" for the preview's totals;
+ * "" when the backup holds neither.
+ */
+export function labTotalsText(preview: BackupPreview): string {
+  const newHere = preview.lab_tests_not_here > 0 ? `（${preview.lab_tests_not_here} 个本机还没有）` : "";
+  return (
+    (preview.lab_panel_count > 0 ? `、${preview.lab_panel_count} 张化验单` : "") +
+    (preview.lab_test_count > 0 ? `、${preview.lab_test_count} 个自定义检验项目${newHere}` : "")
   );
 }
 

@@ -34,6 +34,8 @@ const PREVIEW: BackupPreview = {
     { id: "m2", name: "李小明", in_backup: true, vital_count: 4, record_count: 2, vitals_removed: 0, records_removed: 0, lab_panel_count: 0, lab_panels_removed: 0 },
   ],
   lab_panel_count: 0,
+  lab_test_count: 0,
+  lab_tests_not_here: 0,
 };
 
 const RESULT: RestoreResult = {
@@ -47,6 +49,7 @@ const RESULT: RestoreResult = {
   medications: { added: 0, updated: 0, kept: 0, removed: 0 },
   dose_log: { added: 0, updated: 0, kept: 0, removed: 0 },
   lab_panels: { added: 0, updated: 0, kept: 0, removed: 0 },
+  lab_tests: { added: 0, updated: 0, kept: 0, removed: 0 },
 };
 
 const COPIES: SafetyCopy[] = [

@@ -1,0 +1,38 @@
+import { describe, expect, it } from "vitest";
+import { catalogueWith, shippedCatalogue } from "../../testing/labCatalogue";
+import type { LabFlag } from "../../types";
+import { reflagged } from "./labDraft";
+
+const catalogue = catalogueWith([
+  {
+    id: "t1",
+    name: "同型半胱氨酸",
+    abbreviation: "HCY",
+    group_name: "其他",
+    unit: "μmol/L",
+    units: [{ unit: "mg/L", amount: 1, canonical_amount: 7.397 }],
+    range_text: "5-15",
+    created_at: "",
+    updated_at: "",
+  },
+]);
+
+describe("a row's flag", () => {
+  it.each<[string, string, string, string, LabFlag]>([
+    // test, value, unit, printed range, flag
+    ["glu", "7.2", "mmol/L", "", "high"],
+    ["glu", "100", "mg/dL", "", ""], // 5.55 mmol/L, within the default 3.9-6.1
+    ["glu", "130", "mg/dL", "", "high"], // 7.2 mmol/L
+    ["glu", "100", "mg/dL", "70-99", "high"], // the printed range is in the printed unit
+    ["glu", "900", "g/L", "", ""], // a unit the catalogue does not list
+    ["u_bld", "++", "", "", "high"],
+    ["同型半胱氨酸", "2.2", "mg/L", "", "high"], // 16.3 μmol/L, above 5-15
+    ["同型半胱氨酸", "0.5", "mg/L", "", "low"], // 3.7 μmol/L
+    ["同型半胱氨酸", "18", "", "", "high"],
+    ["我的项目", "3", "g", "1-2", "high"],
+    ["我的项目", "3", "g", "", ""],
+  ])("%s %s %s (range %j) is flagged %j", (test, value, unit, range_text, flag) => {
+    expect(reflagged(catalogue, { test, value, unit, range_text, flag: "" }).flag).toBe(flag);
+    if (test === "glu") expect(reflagged(shippedCatalogue, { test, value, unit, range_text, flag: "" }).flag).toBe(flag);
+  });
+});
