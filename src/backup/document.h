@@ -64,7 +64,7 @@ constexpr std::string_view backup_key(BackupSection section) {
 // medicine plans ("medications") and their recorded doses ("dose_log"), the
 // members' recurring items ("recurring_items") and their changes to the
 // vaccination schedule ("schedule_overrides"), the members' lab panels
-// ("lab_panels"), and the files kept with the records ("attachments",
+// ("lab_panels"), and the files kept with the records and the lab panels ("attachments",
 // backup/attachment_rows.h); an older document has none. A document above
 // this version is refused: it may hold what this build would silently drop.
 inline constexpr int64_t kBackupFormatVersion = 4;
@@ -99,7 +99,7 @@ struct BackupDocument {
 //   - repeats an id within one array, holds a measurement, record, plan,
 //     recurring item, schedule change or lab panel whose member is not among
 //     its members, a dose whose plan is not among its plans, or a file whose
-//     record is not among its records.
+//     record (or lab panel) is not among its records (or lab panels).
 // Other top-level keys are ignored.
 Result<BackupDocument> read_backup_document(std::string_view text);
 

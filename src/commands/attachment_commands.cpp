@@ -60,7 +60,18 @@ Result<AttachmentFile> stored_file(AppState& state, const std::string& id) {
 
 }  // namespace
 
-Result<std::string> add_attachment(AppState& state, std::string_view record_id, std::string_view file_name,
+Result<AttachmentOwner> attachment_owner(std::optional<std::string> record_id,
+                                         std::optional<std::string> lab_panel_id) {
+    if (record_id.has_value() == lab_panel_id.has_value()) {
+        return fail(AppError::invalid_data("须指定附件所属的病历记录或化验单（二者选一）"));
+    }
+    if (record_id) {
+        return AttachmentOwner{.kind = kRecordOwner, .id = std::move(*record_id)};
+    }
+    return AttachmentOwner{.kind = kLabPanelOwner, .id = std::move(*lab_panel_id)};
+}
+
+Result<std::string> add_attachment(AppState& state, const AttachmentOwner& owner, std::string_view file_name,
                                    std::string_view mime_type, std::string_view data) {
     // Four Base64 characters carry three bytes: the size is known before decoding.
     if (data.size() / 4 * 3 > static_cast<std::size_t>(attachment_rules::kMaxFileBytes) + 2) {
@@ -78,8 +89,8 @@ Result<std::string> add_attachment(AppState& state, std::string_view record_id, 
     }
     const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     Attachment info{.id = new_id(),
-                    .owner_kind = std::string(kRecordOwner),
-                    .owner_id = std::string(record_id),
+                    .owner_kind = std::string(owner.kind),
+                    .owner_id = owner.id,
                     .file_name = std::string(file_name),
                     .mime_type = std::string(mime_type),
                     .size_bytes = static_cast<int64_t>(bytes.size()),

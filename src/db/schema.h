@@ -257,9 +257,16 @@ inline constexpr const char* kVersion9 =
     "CREATE TABLE deleted_attachments AS SELECT CAST(0 AS INTEGER) AS entry_id, * FROM attachments WHERE 0;"
     "CREATE INDEX idx_deleted_attachments_entry ON deleted_attachments(entry_id);";
 
+// Version 10: files kept with a lab panel too (owner_kind "lab_panel"); the
+// panel lists their ids as a medical record does, a JSON array as text
+// (also in the deleted panels' table).
+inline constexpr const char* kVersion10 =
+    "ALTER TABLE lab_panels ADD COLUMN attachments TEXT NOT NULL DEFAULT '[]';"
+    "ALTER TABLE deleted_lab_panels ADD COLUMN attachments TEXT NOT NULL DEFAULT '[]';";
+
 inline constexpr Migration kMigrations[] = {
     {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5},
-    {6, kVersion6}, {7, kVersion7}, {8, kVersion8}, {9, kVersion9},
+    {6, kVersion6}, {7, kVersion7}, {8, kVersion8}, {9, kVersion9}, {10, kVersion10},
 };
 
 // Empties every table of the family's rows, children before their parents

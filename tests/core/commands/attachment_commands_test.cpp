@@ -66,8 +66,10 @@ TEST_F(AttachmentCommandTest, AFileIsStoredDescribedListedWithItsRecordAndReadBa
     const json read = ok("get_attachment", {{"id", first}});
     EXPECT_EQ(read["data"], base64_of(bytes));
     EXPECT_EQ(read["file_name"], "血常规.jpg");
-    EXPECT_EQ(ok("get_attachment_usage"),
-              json({{"file_count", 2}, {"total_bytes", 3 + listed[1]["size_bytes"].get<int64_t>()}}));
+    EXPECT_EQ(ok("get_attachment_usage"), json({{"file_count", 2},
+                                                {"total_bytes", 3 + listed[1]["size_bytes"].get<int64_t>()},
+                                                {"deleted_file_count", 0},
+                                                {"deleted_bytes", 0}}));
 }
 
 TEST_F(AttachmentCommandTest, DeletingAFileTakesItOffItsRecordAndDeletingTheRecordOrMemberTakesItsFiles) {
@@ -79,13 +81,26 @@ TEST_F(AttachmentCommandTest, DeletingAFileTakesItOffItsRecordAndDeletingTheReco
     EXPECT_EQ(error("get_attachment", {{"id", dropped}}), "数据格式有误: 找不到此附件");
     EXPECT_EQ(error("delete_attachment", {{"id", dropped}}), "数据格式有误: 找不到此附件");
 
+    const int64_t each = static_cast<int64_t>(sample_png(10, 10).size());
     ok("delete_record", {{"id", "r1"}});
     EXPECT_EQ(error("get_attachment", {{"id", kept}}), "数据格式有误: 找不到此附件");
-    EXPECT_EQ(ok("get_attachment_usage")["file_count"], 1);
+    // The deleted record's file waits in 最近删除 and still takes its space.
+    EXPECT_EQ(ok("get_attachment_usage"), json({{"file_count", 2},
+                                                {"total_bytes", 2 * each},
+                                                {"deleted_file_count", 1},
+                                                {"deleted_bytes", each}}));
 
     ok("delete_member", {{"id", "m1"}});
     EXPECT_EQ(error("get_attachment", {{"id", other}}), "数据格式有误: 找不到此附件");
-    EXPECT_EQ(ok("get_attachment_usage"), json({{"file_count", 0}, {"total_bytes", 0}}));
+    EXPECT_EQ(ok("get_attachment_usage"), json({{"file_count", 2},
+                                                {"total_bytes", 2 * each},
+                                                {"deleted_file_count", 2},
+                                                {"deleted_bytes", 2 * each}}));
+    for (const json& item : ok("list_deleted_items")) {
+        ok("discard_deleted_item", {{"id", item["id"]}});
+    }
+    EXPECT_EQ(ok("get_attachment_usage"),
+              json({{"file_count", 0}, {"total_bytes", 0}, {"deleted_file_count", 0}, {"deleted_bytes", 0}}));
 }
 
 // A deleted record, or a deleted member's records, keep their files in
@@ -120,10 +135,12 @@ TEST_F(AttachmentCommandTest, DeletedRecordsKeepTheirFilesAndPuttingThemBackBrin
         EXPECT_EQ(record_attachments("r2"), json::array({other}));
         EXPECT_EQ(ok("get_attachment_usage"), usage);
     }
-    // Discarding the item leaves the other record's files alone.
+    // Discarding the item frees its file's space and leaves the other record's files alone.
     const json number = ok("delete_record", {{"id", "r2"}});
+    EXPECT_EQ(ok("get_attachment_usage")["deleted_file_count"], 1);
     ok("discard_deleted_item", {{"id", number}});
     EXPECT_EQ(ok("get_attachment_usage")["file_count"], 2);
+    EXPECT_EQ(ok("get_attachment_usage")["deleted_file_count"], 0);
     EXPECT_EQ(ok("list_deleted_items"), json::array());
 }
 
