@@ -8,7 +8,7 @@
 #include "crypto/key_handling.h"
 #include "crypto/sha256.h"
 #include "models/attachment_rules.h"
-#include "preview/renderer.h"
+#include "preview/helper_process.h"
 
 namespace kinfolio::commands {
 
@@ -120,7 +120,8 @@ Result<void> delete_attachment(AppState& state, const std::string& id) {
 
 Result<std::optional<RenderedImage>> get_attachment_preview(AppState& state, const std::string& id) {
     KF_TRY_ASSIGN(const AttachmentFile file, stored_file(state, id));
-    auto picture = preview::render(file.bytes, file.info.mime_type, 0, {.longest_edge = kPreviewEdge});
+    auto picture = preview::render_in_helper(state.preview_helper, file.bytes, file.info.mime_type, 0,
+                                             {.longest_edge = kPreviewEdge});
     if (!picture) {
         return std::optional<RenderedImage>();
     }
@@ -130,7 +131,8 @@ Result<std::optional<RenderedImage>> get_attachment_preview(AppState& state, con
 Result<RenderedImage> get_attachment_page(AppState& state, const std::string& id, int64_t page) {
     KF_TRY_ASSIGN(const AttachmentFile file, stored_file(state, id));
     KF_TRY_ASSIGN(preview::Picture picture,
-                  preview::render(file.bytes, file.info.mime_type, page, {.longest_edge = kPageEdge}));
+                  preview::render_in_helper(state.preview_helper, file.bytes, file.info.mime_type, page,
+                                            {.longest_edge = kPageEdge}));
     return image_of(std::move(picture));
 }
 

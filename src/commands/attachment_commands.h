@@ -56,12 +56,13 @@ Result<AttachmentContent> get_attachment(AppState& state, const std::string& id)
 Result<void> delete_attachment(AppState& state, const std::string& id);
 
 // A small PNG of the file (the first page of a PDF; an image scaled down),
-// or null when the file cannot be previewed (bytes that do not match the
-// type, a PDF the renderer refuses, a type it does not draw).
+// drawn by the state's preview helper, or null when the file cannot be
+// previewed (bytes that do not match the type, a PDF the renderer refuses,
+// a type it does not draw, a helper that crashes or passes its deadline).
 Result<std::optional<RenderedImage>> get_attachment_preview(AppState& state, const std::string& id);
 
-// Page `page` (from 0) of a PDF, or the image itself, drawn for the viewer;
-// InvalidData when it cannot be drawn.
+// Page `page` (from 0) of a PDF, or the image itself, drawn for the viewer
+// by the preview helper; InvalidData when it cannot be drawn.
 Result<RenderedImage> get_attachment_page(AppState& state, const std::string& id, int64_t page);
 
 }  // namespace kinfolio::commands

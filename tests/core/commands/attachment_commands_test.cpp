@@ -1,3 +1,4 @@
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,29 @@ TEST_F(AttachmentCommandTest, AFileWhoseBytesDoNotMatchItsTypeIsStoredWithoutAPr
               "数据格式有误: 无法预览此文件（没有这一页）");
     EXPECT_EQ(error("get_attachment_page", {{"id", pdf}, {"page", -1}}),
               "命令 get_attachment_page 的参数 page 有误: 应为不小于 0 的整数");
+}
+
+// A render that hangs past its deadline or crashes is a file without a
+// preview: the command answers so, and the core goes on answering.
+TEST_F(AttachmentCommandTest, ARenderThatHangsOrCrashesAnswersNoPreviewAndTheNextCommandWorks) {
+    const std::string bytes = sample_pdf(2);
+    const std::string pdf = attach("r1", "报告.pdf", "application/pdf", bytes);
+    const std::string pid_file = dir_.file("helper.pid");
+    for (const char* mode : {"hang", "crash"}) {
+        SCOPED_TRACE(mode);
+        state_->preview_helper = {.program = KINFOLIO_PREVIEW_STAND_IN,
+                                  .arguments = {mode, pid_file},
+                                  .deadline = std::chrono::milliseconds(300)};
+        EXPECT_EQ(ok("get_attachment_preview", {{"id", pdf}}), nullptr);
+        EXPECT_EQ(error("get_attachment_page", {{"id", pdf}, {"page", 1}})
+                      .rfind("数据格式有误: 无法预览此文件（", 0),
+                  0U);
+        EXPECT_EQ(ok("get_attachment", {{"id", pdf}})["data"], base64_of(bytes));
+        EXPECT_EQ(record_attachments("r1"), json::array({pdf}));
+
+        state_->preview_helper = {.program = KINFOLIO_PREVIEW_HELPER, .arguments = {}};
+        EXPECT_EQ(ok("get_attachment_preview", {{"id", pdf}})["page_count"], 2);
+    }
 }
 
 }  // namespace
