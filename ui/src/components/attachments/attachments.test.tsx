@@ -5,7 +5,7 @@ import { Toasts } from "../Toasts";
 import type { Attachment, RenderedImage } from "../../generated/contract";
 import { attachmentSizeProblem, attachmentType, base64Of, MAX_ATTACHMENT_BYTES, sizeText } from "./attachmentFiles";
 import { usageText } from "./AttachmentUsageLine";
-import { RecordAttachments } from "./RecordAttachments";
+import { OwnerAttachments } from "./OwnerAttachments";
 
 function attachment(fields: Partial<Attachment> & { id: string }): Attachment {
   return {
@@ -80,7 +80,7 @@ async function renderAttachments(handlers: Handlers, shell?: object) {
   const onChanged = vi.fn();
   render(
     <>
-      <RecordAttachments recordId="r1" recordTitle="年度体检" onChanged={onChanged} />
+      <OwnerAttachments owner={{ recordId: "r1" }} ownerTitle="年度体检" onChanged={onChanged} />
       <Toasts placement="main" />
     </>,
   );
