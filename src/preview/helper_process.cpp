@@ -139,7 +139,7 @@ Exchange exchange(int fd, Outgoing& outgoing, std::string& answer, Clock::time_p
     if (outgoing.done()) {
         shutdown(fd, SHUT_WR);
     }
-    std::array<char, 64 * 1024> buffer{};
+    std::array<char, std::size_t{64} * 1024> buffer{};
     while (true) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
