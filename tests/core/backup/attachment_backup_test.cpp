@@ -227,6 +227,28 @@ TEST_F(AttachmentBackupTest, ALabPanelsFilesComeBackWithItByEveryWayOfRestoring)
     EXPECT_EQ(panel_list(), json::array({panel_file}));
 }
 
+// The preview counts the files, each with the member of its record or lab panel.
+TEST_F(AttachmentBackupTest, ThePreviewCountsEachFileWithTheMemberOfItsRecordOrPanel) {
+    ok("create_member", {{"member", member_json("m2", "李娜", false, "2024-01-02T00:00:00.000Z")}});
+    ok("create_lab_panel", {{"panel", lab_panel_json("p1", "m1", "2024-05-06")}});
+    ok("create_lab_panel", {{"panel", lab_panel_json("p2", "m2", "2024-05-07")}});
+    for (const auto& [key, owner] : std::vector<std::pair<std::string, std::string>>{
+             {"labPanelId", "p1"}, {"labPanelId", "p2"}, {"labPanelId", "p2"}}) {
+        ok("add_attachment", {{key, owner},
+                              {"fileName", "a.png"},
+                              {"mimeType", "image/png"},
+                              {"data", base64_of(sample_png(3, 3))}});
+    }
+    const json preview = ok("preview_backup", {{"backup", exported()}});
+    EXPECT_EQ(preview["attachment_count"], 5);
+    std::map<std::string, int64_t> per_member;
+    for (const json& member : preview["members"]) {
+        per_member[member["id"]] = member["attachment_count"];
+    }
+    // m1: the two files of record r1 and the one of panel p1; m2: the two of panel p2.
+    EXPECT_EQ(per_member, (std::map<std::string, int64_t>{{"m1", 3}, {"m2", 2}}));
+}
+
 TEST_F(AttachmentBackupTest, ABackupWithAWrongFileRowIsRefusedSayingWhereAndChangesNothing) {
     const json good = json::parse(exported());
     const std::string before = exported();

@@ -295,6 +295,7 @@ export interface BackupMemberPreview {
   records_not_here: number;
   lab_panel_count: number;
   lab_panels_not_here: number;
+  attachment_count: number;
 }
 
 export interface BackupReplaceLoss {
@@ -320,6 +321,7 @@ export interface BackupPreview {
   recurring_item_count: number;
   schedule_override_count: number;
   lab_panel_count: number;
+  attachment_count: number;
   existing_ids: number;
   members: BackupMemberPreview[];
   problems: string[];

@@ -87,6 +87,7 @@ describe("backup texts", () => {
       recurring_item_count: 0,
       schedule_override_count: 0,
       lab_panel_count: 0,
+      attachment_count: 0,
       existing_ids: 0,
       members: [],
       replace_removes: [],
