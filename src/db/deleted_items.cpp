@@ -332,7 +332,9 @@ Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
             "julianday(?1) - julianday(item.deleted_at), "
             "(SELECT COUNT(*) FROM deleted_vital_signs WHERE entry_id=item.id), "
             "(SELECT COUNT(*) FROM deleted_medical_records WHERE entry_id=item.id), "
-            "(SELECT COUNT(*) FROM deleted_lab_panels WHERE entry_id=item.id) "
+            "(SELECT COUNT(*) FROM deleted_lab_panels WHERE entry_id=item.id), "
+            "(SELECT COUNT(*) FROM deleted_attachments WHERE entry_id=item.id), "
+            "(SELECT COALESCE(SUM(size_bytes), 0) FROM deleted_attachments WHERE entry_id=item.id) "
             "FROM deleted_items AS item WHERE item.deleted_at >= ?2 ORDER BY item.deleted_at DESC, item.id "
             "DESC",
             [](const sqlite::Statement& row, Listed& out) {
@@ -341,7 +343,9 @@ Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
                        row.read_text(4, out.item.member_name) && row.read_text(5, out.item.deleted_at) &&
                        row.read(6, out.days_since) && row.read_int64(7, out.item.vital_count) &&
                        row.read_int64(8, out.item.record_count) &&
-                       row.read_int64(9, out.item.lab_panel_count);
+                       row.read_int64(9, out.item.lab_panel_count) &&
+                       row.read_int64(10, out.item.attachment_count) &&
+                       row.read_int64(11, out.item.attachment_bytes);
             },
             utc_stamp(now), expiry_of(now)));
     std::vector<DeletedItem> items;

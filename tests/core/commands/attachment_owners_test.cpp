@@ -151,6 +151,12 @@ TEST_P(AttachmentOwnerTest, DeletedOwnersKeepTheirFilesAndPuttingThemBackReturns
         during["deleted_file_count"] = c.gone.size();
         during["deleted_bytes"] = gone_bytes;
         EXPECT_EQ(ok("get_attachment_usage"), during);
+        // 最近删除 says which item holds them.
+        const json items = ok("list_deleted_items");
+        ASSERT_EQ(items.size(), 1U);
+        EXPECT_EQ(items[0]["id"], number);
+        EXPECT_EQ(items[0]["attachment_count"], c.gone.size());
+        EXPECT_EQ(items[0]["attachment_bytes"], gone_bytes);
 
         ok("restore_deleted_item", {{"id", number}});
         EXPECT_EQ(ok("get_attachment", {{"id", first}})["data"], base64_of(photo));

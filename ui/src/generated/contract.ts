@@ -370,6 +370,8 @@ export interface DeletedItem {
   medication: Medication | null;
   lab_panel_count: number;
   lab_panel: LabPanel | null;
+  attachment_count: number;
+  attachment_bytes: number;
 }
 
 export interface ReminderStatus {

@@ -6,6 +6,7 @@ import { DAYS_KEPT, deletedItemWhat, deletedItemWhen } from "../../lib/deletedIt
 import type { DeletedItem } from "../../types";
 import buttons from "../../components/buttons.module.css";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
+import { sizeText } from "../../components/attachments/attachmentFiles";
 import { SettingsCard } from "./SettingsCard";
 import settingsStyles from "./SettingsPage.module.css";
 import styles from "./DeletedItemsCard.module.css";
@@ -83,7 +84,8 @@ export function DeletedItemsCard() {
                 <div className={styles.body}>
                   <span className={styles.what}>{what}</span>
                   <span className={styles.detail}>
-                    {`${item.member_name} · 删除于 ${deletedItemWhen(item)} · 还剩 ${item.days_left} 天`}
+                    {`${item.member_name} · 删除于 ${deletedItemWhen(item)} · 还剩 ${item.days_left} 天` +
+                      (item.attachment_count > 0 ? ` · 含附件 ${item.attachment_count} 个（${sizeText(item.attachment_bytes)}）` : "")}
                   </span>
                 </div>
                 <div className={styles.actions}>
