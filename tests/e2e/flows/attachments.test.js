@@ -218,6 +218,14 @@ function flow(theme, env) {
       assert.ok(rect[0] <= rect[1], JSON.stringify(rect));
       await screenshot(driver, `attachments-${theme}-800-panel-viewer`);
       await clickButton(driver, "关闭", viewer);
+
+      // A deleted panel's file waits in 最近删除: Settings still counts it, and says so.
+      const deleted = await invoke(driver, "delete_lab_panel", { id: panel.id });
+      assert.equal(deleted.ok, true, JSON.stringify(deleted));
+      const size = (await fs.stat(pdfFile)).size;
+      const sizeText = (bytes) => (bytes < 1024 ? `${bytes} 字节` : `${Math.round(bytes / 1024)} KB`);
+      await openPage(driver, "设置");
+      await shown(driver, `附件占用空间：2 个文件，共 ${sizeText(2 * size)}（其中最近删除 1 个，${sizeText(size)}）`, "p");
     });
   });
 }
