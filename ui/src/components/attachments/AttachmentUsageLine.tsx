@@ -14,8 +14,11 @@ export function usageText(usage: AttachmentUsage): string {
   return `${all}（其中最近删除 ${usage.deleted_file_count} 个，${sizeText(usage.deleted_bytes)}）`;
 }
 
-/** The space the attached files take, read once when shown; nothing when it cannot be read. */
-export function AttachmentUsageLine(props: { className?: string }) {
+/**
+ * The space the attached files take, read when shown and again whenever `readAgain` changes (a
+ * deleted item put back or discarded); nothing when it cannot be read.
+ */
+export function AttachmentUsageLine(props: { className?: string; readAgain?: number }) {
   const [usage, setUsage] = useState<AttachmentUsage | null>(null);
   useEffect(() => {
     let live = true;
@@ -25,7 +28,7 @@ export function AttachmentUsageLine(props: { className?: string }) {
     return () => {
       live = false;
     };
-  }, []);
+  }, [props.readAgain]);
   if (!usage) return null;
   return <p className={props.className}>{usageText(usage)}</p>;
 }

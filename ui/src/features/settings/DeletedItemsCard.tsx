@@ -16,8 +16,9 @@ import styles from "./DeletedItemsCard.module.css";
  * days, as the core keeps them, each with 恢复 (puts it back as it was, then
  * loads the family again) and 永久删除 (asks first). A refusal from the core
  * ("无法恢复: …") shows in the error toast; the list is read again after each.
+ * `onFilesChanged` is told when an item put back or discarded held files.
  */
-export function DeletedItemsCard() {
+export function DeletedItemsCard(props: { onFilesChanged?: () => void }) {
   const [items, setItems] = useState<DeletedItem[] | null>(null);
   const [listFailure, setListFailure] = useState("");
   const [doneLine, setDoneLine] = useState("");
@@ -47,6 +48,7 @@ export function DeletedItemsCard() {
       return;
     }
     setDoneLine(`已恢复：${deletedItemWhat(item)}`);
+    if (item.attachment_count > 0) props.onFilesChanged?.();
     void load();
     try {
       await loadFamily();
@@ -65,6 +67,7 @@ export function DeletedItemsCard() {
       return;
     }
     setDoneLine(`已永久删除：${deletedItemWhat(item)}`);
+    if (item.attachment_count > 0) props.onFilesChanged?.();
     void load();
   }
 
