@@ -145,7 +145,8 @@ Exchange exchange(int fd, Outgoing& outgoing, std::string& answer, Clock::time_p
         if (left.count() <= 0) {
             return Exchange::TimedOut;
         }
-        pollfd watched{.fd = fd, .events = static_cast<short>(POLLIN | (outgoing.done() ? 0 : POLLOUT))};
+        pollfd watched{
+            .fd = fd, .events = static_cast<short>(POLLIN | (outgoing.done() ? 0 : POLLOUT)), .revents = 0};
         const int ready = poll(&watched, 1, static_cast<int>(std::min<int64_t>(left.count() + 1, 60'000)));
         if (ready < 0 && errno != EINTR) {
             return Exchange::Failed;

@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
     }
     drain_input();
     if (mode == "crash") {
+        // Dies of the signal itself, not of a sanitizer's report of it.
+        signal(SIGSEGV, SIG_DFL);
         raise(SIGSEGV);
     }
     if (mode == "garbage") {
