@@ -48,6 +48,14 @@ function darkShare(driver, image, box) {
   );
 }
 
+// When the only deleted item was deleted, as the 最近删除 card says it ("2027-01-02 08:15").
+async function deletedWhen(driver) {
+  const [item] = (await invoke(driver, "list_deleted_items")).value;
+  const when = new Date(item.deleted_at);
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${when.getFullYear()}-${pad(when.getMonth() + 1)}-${pad(when.getDate())} ${pad(when.getHours())}:${pad(when.getMinutes())}`;
+}
+
 // Clicks the button whose accessible name is `label` (an icon button's aria-label).
 async function clickNamed(driver, label, scope = driver) {
   const button = await driver.wait(
@@ -226,6 +234,10 @@ function flow(theme, env) {
       const sizeText = (bytes) => (bytes < 1024 ? `${bytes} 字节` : `${Math.round(bytes / 1024)} KB`);
       await openPage(driver, "设置");
       await shown(driver, `附件占用空间：2 个文件，共 ${sizeText(2 * size)}（其中最近删除 1 个，${sizeText(size)}）`, "p");
+      // 最近删除 names the panel's file with it.
+      const kept = await shown(driver, `赵建国 · 删除于 ${await deletedWhen(driver)} · 还剩 30 天 · 含附件 1 个（${sizeText(size)}）`, "span");
+      await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', kept);
+      await screenshot(driver, `attachments-${theme}-800-settings-deleted-panel`);
     });
   });
 }
