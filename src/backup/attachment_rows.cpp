@@ -109,8 +109,8 @@ std::expected<AttachmentFile, std::string> attachment_from_json(const Json& valu
         }
         *text.target = std::move(*read);
     }
-    if (info.owner_kind != kRecordOwner) {
-        return std::unexpected(std::string("字段“owner_kind”须为“record”"));
+    if (info.owner_kind != kRecordOwner && info.owner_kind != kLabPanelOwner) {
+        return std::unexpected(std::string("字段“owner_kind”须为“record”或“lab_panel”"));
     }
     const auto size = value.find("size_bytes");
     if (size == value.end()) {

@@ -20,7 +20,7 @@ namespace kinfolio {
 void write_attachment_rows(json_text::Output& out, std::span<const AttachmentFile> files);
 
 // Reads one row. Refused (a short Chinese reason naming the field): a
-// missing or mistyped field, an owner kind other than "record", "data" that
+// missing or mistyped field, an owner kind other than "record" or "lab_panel", "data" that
 // is not strict Base64, bytes whose count or SHA-256 differ from the row's
 // `size_bytes` and `sha256`, or more bytes than one file may hold.
 std::expected<AttachmentFile, std::string> attachment_from_json(const nlohmann::json& value);

@@ -67,11 +67,11 @@ constexpr std::string_view backup_key(BackupSection section) {
 // medicine plans ("medications") and their recorded doses ("dose_log"), the
 // members' recurring items ("recurring_items") and their changes to the
 // vaccination schedule ("schedule_overrides"), the members' lab panels
-// ("lab_panels"), and the files kept with the records ("attachments",
-// backup/attachment_rows.h); an older document has none. Version 5 added the
-// tests the family added to the lab catalogue ("lab_tests"); an older
-// document has none. A document above this version is refused: it may hold
-// what this build would silently drop.
+// ("lab_panels"), and the files kept with the records and the lab panels
+// ("attachments", backup/attachment_rows.h); an older document has none.
+// Version 5 added the tests the family added to the lab catalogue
+// ("lab_tests"); an older document has none. A document above this version
+// is refused: it may hold what this build would silently drop.
 inline constexpr int64_t kBackupFormatVersion = 5;
 
 // The largest backup text read: 512 MiB. One family's realistic history
@@ -105,7 +105,8 @@ struct BackupDocument {
 //   - repeats an id within one array, holds a measurement, record, plan,
 //     recurring item, schedule change or lab panel whose member is not among
 //     its members, a dose whose plan is not among its plans, a file whose
-//     record is not among its records, or repeats an added test's name.
+//     record (or lab panel) is not among its records (or lab panels), or
+//     repeats an added test's name.
 // Other top-level keys are ignored.
 Result<BackupDocument> read_backup_document(std::string_view text);
 

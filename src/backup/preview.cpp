@@ -134,6 +134,25 @@ BackupPreview preview_of(const BackupDocument& document, const StoredView& here,
         member.lab_panels_not_here += stored.lab_panels.contains(panel.id) ? 0 : 1;
         cover(member, panel.date);
     }
+    // A file is counted with the member of its record or lab panel (both in
+    // the document: the reader checked it).
+    std::unordered_map<std::string_view, std::string_view> record_member;
+    std::unordered_map<std::string_view, std::string_view> panel_member;
+    if (!rows.attachments.empty()) {
+        for (const MedicalRecord& record : rows.medical_records) {
+            record_member.emplace(record.id, record.member_id);
+        }
+        for (const LabPanel& panel : rows.lab_panels) {
+            panel_member.emplace(panel.id, panel.member_id);
+        }
+    }
+    preview.attachment_count = static_cast<int64_t>(rows.attachments.size());
+    for (const AttachmentFile& file : rows.attachments) {
+        const auto& owners = file.info.owner_kind == kLabPanelOwner ? panel_member : record_member;
+        if (const auto owner = owners.find(file.info.owner_id); owner != owners.end()) {
+            ++preview.members[position_of.at(owner->second)].attachment_count;
+        }
+    }
 
     if (rows.members.empty()) {
         preview.problems.emplace_back("备份中没有任何成员：以“替换”方式恢复会清空现有的全部成员和记录");

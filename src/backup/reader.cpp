@@ -392,12 +392,17 @@ std::optional<std::string> check_rows(Section section, const std::vector<Record>
     return std::nullopt;
 }
 
-// The first repeated file id, or the first file whose record is not in the backup.
+// The first repeated file id, or the first file whose record or lab panel is not in the backup.
 std::optional<std::string> check_attachments(const FamilyRows& rows) {
     std::unordered_set<std::string_view> records;
     records.reserve(rows.medical_records.size());
     for (const MedicalRecord& record : rows.medical_records) {
         records.insert(record.id);
+    }
+    std::unordered_set<std::string_view> panels;
+    panels.reserve(rows.lab_panels.size());
+    for (const LabPanel& panel : rows.lab_panels) {
+        panels.insert(panel.id);
     }
     std::unordered_map<std::string_view, std::size_t> first_row_of;
     for (std::size_t index = 0; index < rows.attachments.size(); ++index) {
@@ -408,7 +413,12 @@ std::optional<std::string> check_attachments(const FamilyRows& rows) {
                 Section::Attachments, index,
                 "id" + in_quotes(info.id) + "与第 " + std::to_string(first->second + 1) + " 条重复");
         }
-        if (!records.contains(info.owner_id)) {
+        if (info.owner_kind == kLabPanelOwner) {
+            if (!panels.contains(info.owner_id)) {
+                return at_row(Section::Attachments, index,
+                              "所属化验单" + in_quotes(info.owner_id) + "不在备份的 lab_panels 中");
+            }
+        } else if (!records.contains(info.owner_id)) {
             return at_row(Section::Attachments, index,
                           "所属病历" + in_quotes(info.owner_id) + "不在备份的 medical_records 中");
         }

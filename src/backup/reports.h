@@ -33,6 +33,8 @@ struct MemberPreview {
     // The member's lab panels, and those of them whose ids are not stored here.
     int64_t lab_panel_count = 0;
     int64_t lab_panels_not_here = 0;
+    // The files of the member's records and lab panels.
+    int64_t attachment_count = 0;
 
     bool operator==(const MemberPreview&) const = default;
 };
@@ -78,6 +80,7 @@ struct BackupPreview {
     int64_t lab_panel_count = 0;
     int64_t lab_test_count = 0;
     int64_t lab_tests_not_here = 0;
+    int64_t attachment_count = 0;
     int64_t existing_ids = 0;
     std::vector<MemberPreview> members;
     std::vector<std::string> problems;
@@ -97,7 +100,8 @@ struct Description<MemberPreview> {
         field("vitals_not_here", &MemberPreview::vitals_not_here),
         field("records_not_here", &MemberPreview::records_not_here),
         field("lab_panel_count", &MemberPreview::lab_panel_count),
-        field("lab_panels_not_here", &MemberPreview::lab_panels_not_here));
+        field("lab_panels_not_here", &MemberPreview::lab_panels_not_here),
+        field("attachment_count", &MemberPreview::attachment_count));
 };
 
 template <>
@@ -128,6 +132,7 @@ struct Description<BackupPreview> {
         field("lab_panel_count", &BackupPreview::lab_panel_count),
         field("lab_test_count", &BackupPreview::lab_test_count),
         field("lab_tests_not_here", &BackupPreview::lab_tests_not_here),
+        field("attachment_count", &BackupPreview::attachment_count),
         field("existing_ids", &BackupPreview::existing_ids), field("members", &BackupPreview::members),
         field("problems", &BackupPreview::problems),
         field("replace_removes", &BackupPreview::replace_removes));

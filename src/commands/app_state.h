@@ -12,6 +12,7 @@
 #include "db/database.h"
 #include "db/safety_copies.h"
 #include "models/calendar.h"
+#include "preview/helper_process.h"
 #include "reminders/autostart.h"
 
 namespace kinfolio {
@@ -49,6 +50,10 @@ struct AppState {
     // Whether the session has a notification service now (set by the
     // window; empty: none is known, as in kinfolio-cmd).
     std::function<bool()> notification_service;
+    // The process that draws the attachments' previews and pages (set by
+    // the start-up to the helper installed with the program; with none,
+    // no file has a preview).
+    preview::Helper preview_helper;
 
     static KeyDerivation default_key_derivation();
     static calendar::Date local_today();

@@ -8,7 +8,7 @@
 #include "crypto/key_handling.h"
 #include "crypto/sha256.h"
 #include "models/attachment_rules.h"
-#include "preview/renderer.h"
+#include "preview/helper_process.h"
 
 namespace kinfolio::commands {
 
@@ -60,7 +60,18 @@ Result<AttachmentFile> stored_file(AppState& state, const std::string& id) {
 
 }  // namespace
 
-Result<std::string> add_attachment(AppState& state, std::string_view record_id, std::string_view file_name,
+Result<AttachmentOwner> attachment_owner(std::optional<std::string> record_id,
+                                         std::optional<std::string> lab_panel_id) {
+    if (record_id.has_value() == lab_panel_id.has_value()) {
+        return fail(AppError::invalid_data("须指定附件所属的病历记录或化验单（二者选一）"));
+    }
+    if (record_id) {
+        return AttachmentOwner{.kind = kRecordOwner, .id = std::move(*record_id)};
+    }
+    return AttachmentOwner{.kind = kLabPanelOwner, .id = std::move(*lab_panel_id)};
+}
+
+Result<std::string> add_attachment(AppState& state, const AttachmentOwner& owner, std::string_view file_name,
                                    std::string_view mime_type, std::string_view data) {
     // Four Base64 characters carry three bytes: the size is known before decoding.
     if (data.size() / 4 * 3 > static_cast<std::size_t>(attachment_rules::kMaxFileBytes) + 2) {
@@ -78,8 +89,8 @@ Result<std::string> add_attachment(AppState& state, std::string_view record_id, 
     }
     const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     Attachment info{.id = new_id(),
-                    .owner_kind = std::string(kRecordOwner),
-                    .owner_id = std::string(record_id),
+                    .owner_kind = std::string(owner.kind),
+                    .owner_id = owner.id,
                     .file_name = std::string(file_name),
                     .mime_type = std::string(mime_type),
                     .size_bytes = static_cast<int64_t>(bytes.size()),
@@ -109,7 +120,8 @@ Result<void> delete_attachment(AppState& state, const std::string& id) {
 
 Result<std::optional<RenderedImage>> get_attachment_preview(AppState& state, const std::string& id) {
     KF_TRY_ASSIGN(const AttachmentFile file, stored_file(state, id));
-    auto picture = preview::render(file.bytes, file.info.mime_type, 0, {.longest_edge = kPreviewEdge});
+    auto picture = preview::render_in_helper(state.preview_helper, file.bytes, file.info.mime_type, 0,
+                                             {.longest_edge = kPreviewEdge});
     if (!picture) {
         return std::optional<RenderedImage>();
     }
@@ -119,7 +131,8 @@ Result<std::optional<RenderedImage>> get_attachment_preview(AppState& state, con
 Result<RenderedImage> get_attachment_page(AppState& state, const std::string& id, int64_t page) {
     KF_TRY_ASSIGN(const AttachmentFile file, stored_file(state, id));
     KF_TRY_ASSIGN(preview::Picture picture,
-                  preview::render(file.bytes, file.info.mime_type, page, {.longest_edge = kPageEdge}));
+                  preview::render_in_helper(state.preview_helper, file.bytes, file.info.mime_type, page,
+                                            {.longest_edge = kPageEdge}));
     return image_of(std::move(picture));
 }
 

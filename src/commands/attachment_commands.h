@@ -28,28 +28,41 @@ struct AttachmentContent {
 inline constexpr int kPreviewEdge = 320;
 inline constexpr int kPageEdge = 1600;
 
-// Stores a file with medical record `record_id`: `data` is its bytes in
-// strict Base64. Refused with InvalidData when the file is over 25 MB
+// What a file is kept with: a medical record or a lab panel (an owner kind
+// of models/attachment.h, and the owner's id).
+struct AttachmentOwner {
+    std::string_view kind;
+    std::string id;
+};
+
+// The owner the page names by exactly one of `record_id` and `lab_panel_id`;
+// InvalidData, in Chinese, when it names both or neither.
+Result<AttachmentOwner> attachment_owner(std::optional<std::string> record_id,
+                                         std::optional<std::string> lab_panel_id);
+
+// Stores a file with `owner`: `data` is its bytes in strict Base64.
+// Refused with InvalidData when the file is over 25 MB
 // (attachment_rules::kTooLargeText, before anything is decoded), the name
-// or type is empty, or the record does not exist. The file is stored
+// or type is empty, or the owner does not exist. The file is stored
 // whatever its bytes are (a file whose bytes do not match its type has no
-// preview). Answers the new id; the record's `attachments` list gains it.
-Result<std::string> add_attachment(AppState& state, std::string_view record_id, std::string_view file_name,
+// preview). Answers the new id; the owner's `attachments` list gains it.
+Result<std::string> add_attachment(AppState& state, const AttachmentOwner& owner, std::string_view file_name,
                                    std::string_view mime_type, std::string_view data);
 
 // The file, or InvalidData "找不到此附件".
 Result<AttachmentContent> get_attachment(AppState& state, const std::string& id);
 
-// Deletes the file and takes it off its record's list; InvalidData when no file has the id.
+// Deletes the file and takes it off its owner's list; InvalidData when no file has the id.
 Result<void> delete_attachment(AppState& state, const std::string& id);
 
 // A small PNG of the file (the first page of a PDF; an image scaled down),
-// or null when the file cannot be previewed (bytes that do not match the
-// type, a PDF the renderer refuses, a type it does not draw).
+// drawn by the state's preview helper, or null when the file cannot be
+// previewed (bytes that do not match the type, a PDF the renderer refuses,
+// a type it does not draw, a helper that crashes or passes its deadline).
 Result<std::optional<RenderedImage>> get_attachment_preview(AppState& state, const std::string& id);
 
-// Page `page` (from 0) of a PDF, or the image itself, drawn for the viewer;
-// InvalidData when it cannot be drawn.
+// Page `page` (from 0) of a PDF, or the image itself, drawn for the viewer
+// by the preview helper; InvalidData when it cannot be drawn.
 Result<RenderedImage> get_attachment_page(AppState& state, const std::string& id, int64_t page);
 
 }  // namespace kinfolio::commands

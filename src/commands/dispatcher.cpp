@@ -246,9 +246,14 @@ const CommandEntry kCommands[] = {
         TextView{"backup"}, Mode{"mode"}, Optional<Secret>{"password"}, Optional<Secret>{"masterPassword"}),
     make_command(
         "add_attachment", kUnlocked,
-        [](AppState& state, std::string record_id, std::string file_name, std::string mime_type,
-           std::string_view data) { return add_attachment(state, record_id, file_name, mime_type, data); },
-        Text{"recordId"}, Text{"fileName"}, Text{"mimeType"}, TextView{"data"}),
+        [](AppState& state, std::optional<std::string> record_id, std::optional<std::string> lab_panel_id,
+           std::string file_name, std::string mime_type, std::string_view data) -> Result<std::string> {
+            KF_TRY_ASSIGN(const AttachmentOwner owner,
+                          attachment_owner(std::move(record_id), std::move(lab_panel_id)));
+            return add_attachment(state, owner, file_name, mime_type, data);
+        },
+        Optional<Text>{"recordId"}, Optional<Text>{"labPanelId"}, Text{"fileName"}, Text{"mimeType"},
+        TextView{"data"}),
     make_command(
         "get_attachment", kUnlocked,
         [](AppState& state, std::string id) { return get_attachment(state, id); }, Text{"id"}),
@@ -264,10 +269,13 @@ const CommandEntry kCommands[] = {
         Text{"id"}, Index{"page"}),
     make_command(
         "list_attachments", kUnlocked,
-        [](AppState& state,
-           std::string
-               record_id) { return state.database->list_attachments(std::string(kRecordOwner), record_id); },
-        Text{"recordId"}),
+        [](AppState& state, std::optional<std::string> record_id,
+           std::optional<std::string> lab_panel_id) -> Result<std::vector<Attachment>> {
+            KF_TRY_ASSIGN(const AttachmentOwner owner,
+                          attachment_owner(std::move(record_id), std::move(lab_panel_id)));
+            return state.database->list_attachments(std::string(owner.kind), owner.id);
+        },
+        Optional<Text>{"recordId"}, Optional<Text>{"labPanelId"}),
     make_command("get_attachment_usage", kUnlocked,
                  [](AppState& state) { return state.database->attachment_usage(); }),
     make_command("list_safety_copies", kUnlocked, [](AppState& state) { return list_safety_copies(state); }),

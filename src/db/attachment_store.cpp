@@ -1,4 +1,4 @@
-// The Database operations on the files kept with medical records.
+// The Database operations on the files kept with medical records and lab panels.
 
 #include <utility>
 
@@ -23,35 +23,63 @@ bool read_file(const sqlite::Statement& row, AttachmentFile& out) {
     return read_info(row, out.info) && row.read_blob(8, out.bytes);
 }
 
-// Appends `id` to the record's list; a list that is not a JSON array is
-// started anew.
-constexpr const char* kAppendToRecord =
-    "UPDATE medical_records SET attachments = CASE "
-    "WHEN json_valid(attachments) AND json_type(attachments) = 'array' "
-    "THEN json_insert(attachments, '$[#]', ?1) ELSE json_array(?1) END "
-    "WHERE id = ?2";
+// A kind of owner of files: its table, which holds each owner's list of
+// its files' ids, and what a person calls an owner that is not stored.
+struct OwnerKind {
+    std::string_view kind;
+    std::string_view table;
+    std::string_view not_found;
+};
 
-// Takes `id` out of the record's list (a list that is not a JSON array is left alone).
-constexpr const char* kRemoveFromRecord =
-    "UPDATE medical_records SET attachments = "
-    "(SELECT json_group_array(value) FROM json_each(medical_records.attachments) WHERE value IS NOT ?1) "
-    "WHERE id = ?2 AND json_valid(attachments) AND json_type(attachments) = 'array'";
+constexpr OwnerKind kOwnerKinds[] = {
+    {kRecordOwner, "medical_records", "找不到要添加附件的病历记录"},
+    {kLabPanelOwner, "lab_panels", "找不到要添加附件的化验单"},
+};
+
+const OwnerKind* owner_kind_named(std::string_view kind) {
+    for (const OwnerKind& owner : kOwnerKinds) {
+        if (owner.kind == kind) {
+            return &owner;
+        }
+    }
+    return nullptr;
+}
+
+// Appends ?1 to the list of owner ?2; a list that is not a JSON array is
+// started anew.
+std::string append_to_owner_sql(const OwnerKind& owner) {
+    return "UPDATE " + std::string(owner.table) +
+           " SET attachments = CASE "
+           "WHEN json_valid(attachments) AND json_type(attachments) = 'array' "
+           "THEN json_insert(attachments, '$[#]', ?1) ELSE json_array(?1) END "
+           "WHERE id = ?2";
+}
+
+// Takes ?1 out of the list of owner ?2 (a list that is not a JSON array is left alone).
+std::string remove_from_owner_sql(const OwnerKind& owner) {
+    const std::string table(owner.table);
+    return "UPDATE " + table + " SET attachments = (SELECT json_group_array(value) FROM json_each(" + table +
+           ".attachments) WHERE value IS NOT ?1) "
+           "WHERE id = ?2 AND json_valid(attachments) AND json_type(attachments) = 'array'";
+}
 
 }  // namespace
 
 Result<void> Database::add_attachment(const Attachment& info, std::string_view bytes) {
     return write([&](sqlite::Connection& connection) {
         return sqlite::in_write_transaction(connection, [&]() -> Result<void> {
-            if (info.owner_kind != kRecordOwner) {
-                return fail(AppError::invalid_data("附件只能属于病历记录"));
+            const OwnerKind* owner = owner_kind_named(info.owner_kind);
+            if (owner == nullptr) {
+                return fail(AppError::invalid_data("附件只能属于病历记录或化验单"));
             }
-            const auto owners =
-                sqlite::count(connection, "SELECT COUNT(*) FROM medical_records WHERE id=?1", info.owner_id);
+            const auto owners = sqlite::count(
+                connection, "SELECT COUNT(*) FROM " + std::string(owner->table) + " WHERE id=?1",
+                info.owner_id);
             if (!owners) {
                 return fail(AppError::storage(connection.last_error()));
             }
             if (*owners == 0) {
-                return fail(AppError::invalid_data("找不到要添加附件的病历记录"));
+                return fail(AppError::invalid_data(std::string(owner->not_found)));
             }
             KF_TRY(sqlite::execute_bound(
                 connection,
@@ -63,7 +91,7 @@ Result<void> Database::add_attachment(const Attachment& info, std::string_view b
                                               info.mime_type, info.size_bytes, info.sha256, info.added_at) &&
                            statement.bind_blob(9, bytes);
                 }));
-            return sqlite::execute(connection, kAppendToRecord, info.id, info.owner_id);
+            return sqlite::execute(connection, append_to_owner_sql(*owner), info.id, info.owner_id);
         });
     });
 }
@@ -106,8 +134,8 @@ Result<bool> Database::delete_attachment(const std::string& id) {
             }
             found = true;
             KF_TRY(sqlite::execute(connection, "DELETE FROM attachments WHERE id=?1", id));
-            if (owners.front().first == kRecordOwner) {
-                KF_TRY(sqlite::execute(connection, kRemoveFromRecord, id, owners.front().second));
+            if (const OwnerKind* owner = owner_kind_named(owners.front().first)) {
+                KF_TRY(sqlite::execute(connection, remove_from_owner_sql(*owner), id, owners.front().second));
             }
             return {};
         });
@@ -117,16 +145,28 @@ Result<bool> Database::delete_attachment(const std::string& id) {
 
 Result<AttachmentUsage> Database::attachment_usage() const {
     std::lock_guard lock(mutex_);
-    KF_TRY_ASSIGN(auto usage,
-                  sqlite::list<AttachmentUsage>(
-                      connection_, "SELECT COUNT(*), COALESCE(SUM(size_bytes), 0) FROM attachments",
-                      [](const sqlite::Statement& row, AttachmentUsage& out) {
-                          return row.read_int64(0, out.file_count) && row.read_int64(1, out.total_bytes);
-                      }));
+    // One statement, so both counts are of the same moment. A deleted item
+    // past its days may still be here until the next purge: it takes the
+    // space all the same.
+    KF_TRY_ASSIGN(auto usage, sqlite::list<AttachmentUsage>(
+                                  connection_,
+                                  "SELECT (SELECT COUNT(*) FROM attachments), "
+                                  "(SELECT COALESCE(SUM(size_bytes), 0) FROM attachments), "
+                                  "(SELECT COUNT(*) FROM deleted_attachments), "
+                                  "(SELECT COALESCE(SUM(size_bytes), 0) FROM deleted_attachments)",
+                                  [](const sqlite::Statement& row, AttachmentUsage& out) {
+                                      return row.read_int64(0, out.file_count) &&
+                                             row.read_int64(1, out.total_bytes) &&
+                                             row.read_int64(2, out.deleted_file_count) &&
+                                             row.read_int64(3, out.deleted_bytes);
+                                  }));
     if (usage.empty()) {
         return fail(AppError::storage("无法读取附件占用的空间"));
     }
-    return usage.front();
+    AttachmentUsage& counted = usage.front();
+    counted.file_count += counted.deleted_file_count;
+    counted.total_bytes += counted.deleted_bytes;
+    return counted;
 }
 
 }  // namespace kinfolio

@@ -200,20 +200,21 @@ public:
     // the name they name it by, read from then on as the person's own name
     // for a test the catalogue lacks.
     Result<bool> delete_lab_test(const std::string& id);
-    // Files kept with records (db/attachment_store.cpp).
-    // Stores `bytes` under `info` (whose owner must be a stored record:
-    // InvalidData otherwise) and appends its id to the record's
-    // `attachments` list, in one transaction.
+    // Files kept with records and lab panels (db/attachment_store.cpp).
+    // Stores `bytes` under `info` (whose owner must be a stored record or
+    // lab panel, as its owner_kind says: InvalidData otherwise) and appends
+    // its id to the owner's `attachments` list, in one transaction.
     Result<void> add_attachment(const Attachment& info, std::string_view bytes);
     // The description and bytes of one file, or nothing when no file has the id.
     Result<std::optional<AttachmentFile>> get_attachment(const std::string& id) const;
     // The descriptions of an owner's files, oldest first.
     Result<std::vector<Attachment>> list_attachments(const std::string& owner_kind,
                                                      const std::string& owner_id) const;
-    // Deletes one file and takes its id out of its record's list, in one
+    // Deletes one file and takes its id out of its owner's list, in one
     // transaction; false when no file has the id.
     Result<bool> delete_attachment(const std::string& id);
-    // How many files are stored and their bytes in all.
+    // How many files are stored and their bytes in all, those kept in
+    // 最近删除 with a deleted item included (and also counted apart).
     Result<AttachmentUsage> attachment_usage() const;
 
     // Summary and settings.

@@ -54,16 +54,31 @@ std::string stored_again_sql() {
 constexpr std::string_view kAttachmentColumns =
     "id, owner_kind, owner_id, file_name, mime_type, size_bytes, sha256, added_at, data";
 
-// Copies the files of the records that `records` selects (?1 = the deleted
-// row's id) into deleted_attachments, numbered ?2.
-std::string keep_attachments_sql(std::string_view records) {
-    return "INSERT INTO deleted_attachments (entry_id, " + std::string(kAttachmentColumns) + ") SELECT ?2, " +
-           std::string(kAttachmentColumns) + " FROM attachments WHERE owner_kind='record' AND owner_id IN (" +
-           std::string(records) + ")";
+// Which files a deletion takes: those of `owner_kind` whose owner `owners`
+// selects (?1 = the deleted row's id).
+std::string files_of(std::string_view owner_kind, std::string_view owners) {
+    return "owner_kind='" + std::string(owner_kind) + "' AND owner_id IN (" + std::string(owners) + ")";
 }
 
-std::string delete_attachments_sql(std::string_view records) {
-    return "DELETE FROM attachments WHERE owner_kind='record' AND owner_id IN (" + std::string(records) + ")";
+// Copies the files `files` names (a files_of) into deleted_attachments, numbered ?2.
+std::string keep_attachments_sql(const std::string& files) {
+    return "INSERT INTO deleted_attachments (entry_id, " + std::string(kAttachmentColumns) + ") SELECT ?2, " +
+           std::string(kAttachmentColumns) + " FROM attachments WHERE " + files;
+}
+
+std::string delete_attachments_sql(const std::string& files) {
+    return "DELETE FROM attachments WHERE " + files;
+}
+
+// A member's files: her records' and her lab panels'.
+const std::string& member_records_files() {
+    static const std::string files =
+        files_of(kRecordOwner, "SELECT id FROM medical_records WHERE member_id=?1");
+    return files;
+}
+const std::string& member_panels_files() {
+    static const std::string files = files_of(kLabPanelOwner, "SELECT id FROM lab_panels WHERE member_id=?1");
+    return files;
 }
 
 // What one kind of deletion writes, in order: its deleted item (?1 = the
@@ -85,8 +100,8 @@ const Deletion& member_deletion() {
          keep_rows_sql<DoseRecord>("WHERE medication_id IN (SELECT id FROM medications WHERE member_id=?1)"),
          keep_rows_sql<RecurringItem>("WHERE member_id=?1"),
          keep_rows_sql<ScheduleOverride>("WHERE member_id=?1"), keep_rows_sql<LabPanel>("WHERE member_id=?1"),
-         keep_attachments_sql("SELECT id FROM medical_records WHERE member_id=?1")},
-        {delete_attachments_sql("SELECT id FROM medical_records WHERE member_id=?1"),
+         keep_attachments_sql(member_records_files()), keep_attachments_sql(member_panels_files())},
+        {delete_attachments_sql(member_records_files()), delete_attachments_sql(member_panels_files()),
          "DELETE FROM dose_log WHERE medication_id IN (SELECT id FROM medications WHERE member_id=?1)",
          "DELETE FROM medications WHERE member_id=?1", "DELETE FROM vital_signs WHERE member_id=?1",
          "DELETE FROM medical_records WHERE member_id=?1", "DELETE FROM recurring_items WHERE member_id=?1",
@@ -127,12 +142,14 @@ const Deletion& child_deletion() {
     return deletion;
 }
 
-// A record goes with its files.
-const Deletion& record_deletion() {
+// A record or a lab panel goes with its files.
+template <typename Record>
+const Deletion& deletion_with_files(std::string_view owner_kind) {
+    static const std::string files = files_of(owner_kind, "?1");
     static const Deletion deletion{
-        child_deletion<MedicalRecord>().item,
-        {keep_rows_sql<MedicalRecord>("WHERE id=?1"), keep_attachments_sql("?1")},
-        {delete_attachments_sql("?1"), "DELETE FROM medical_records WHERE id=?1"},
+        child_deletion<Record>().item,
+        {child_deletion<Record>().copies.front(), keep_attachments_sql(files)},
+        {delete_attachments_sql(files), child_deletion<Record>().deletes.front()},
     };
     return deletion;
 }
@@ -258,7 +275,8 @@ Result<int64_t> Database::delete_vital(const std::string& id) {
 Result<int64_t> Database::delete_record(const std::string& id) {
     int64_t number = 0;
     KF_TRY(write([&](sqlite::Connection& connection) -> Result<void> {
-        KF_TRY_ASSIGN(number, delete_keeping(connection, record_deletion(), id, clock_()));
+        KF_TRY_ASSIGN(number, delete_keeping(connection, deletion_with_files<MedicalRecord>(kRecordOwner), id,
+                                             clock_()));
         return {};
     }));
     return number;
@@ -276,7 +294,8 @@ Result<int64_t> Database::delete_medication(const std::string& id) {
 Result<int64_t> Database::delete_lab_panel(const std::string& id) {
     int64_t number = 0;
     KF_TRY(write([&](sqlite::Connection& connection) -> Result<void> {
-        KF_TRY_ASSIGN(number, delete_keeping(connection, child_deletion<LabPanel>(), id, clock_()));
+        KF_TRY_ASSIGN(
+            number, delete_keeping(connection, deletion_with_files<LabPanel>(kLabPanelOwner), id, clock_()));
         return {};
     }));
     return number;
@@ -301,7 +320,9 @@ Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
             "julianday(?1) - julianday(item.deleted_at), "
             "(SELECT COUNT(*) FROM deleted_vital_signs WHERE entry_id=item.id), "
             "(SELECT COUNT(*) FROM deleted_medical_records WHERE entry_id=item.id), "
-            "(SELECT COUNT(*) FROM deleted_lab_panels WHERE entry_id=item.id) "
+            "(SELECT COUNT(*) FROM deleted_lab_panels WHERE entry_id=item.id), "
+            "(SELECT COUNT(*) FROM deleted_attachments WHERE entry_id=item.id), "
+            "(SELECT COALESCE(SUM(size_bytes), 0) FROM deleted_attachments WHERE entry_id=item.id) "
             "FROM deleted_items AS item WHERE item.deleted_at >= ?2 ORDER BY item.deleted_at DESC, item.id "
             "DESC",
             [](const sqlite::Statement& row, Listed& out) {
@@ -310,7 +331,9 @@ Result<std::vector<DeletedItem>> Database::list_deleted_items() const {
                        row.read_text(4, out.item.member_name) && row.read_text(5, out.item.deleted_at) &&
                        row.read(6, out.days_since) && row.read_int64(7, out.item.vital_count) &&
                        row.read_int64(8, out.item.record_count) &&
-                       row.read_int64(9, out.item.lab_panel_count);
+                       row.read_int64(9, out.item.lab_panel_count) &&
+                       row.read_int64(10, out.item.attachment_count) &&
+                       row.read_int64(11, out.item.attachment_bytes);
             },
             doses::utc_stamp(now), expiry_of(now)));
     std::vector<DeletedItem> items;

@@ -46,6 +46,9 @@ struct DeletedItem {
     std::optional<Medication> medication{};
     int64_t lab_panel_count = 0;
     std::optional<LabPanel> lab_panel;
+    // The files kept with it (of its records and lab panels), and their bytes.
+    int64_t attachment_count = 0;
+    int64_t attachment_bytes = 0;
 
     bool operator==(const DeletedItem&) const = default;
 };
@@ -62,7 +65,9 @@ struct Description<DeletedItem> {
         field("days_left", &DeletedItem::days_left), field("vital_count", &DeletedItem::vital_count),
         field("record_count", &DeletedItem::record_count), field("vital", &DeletedItem::vital),
         field("record", &DeletedItem::record), field("medication", &DeletedItem::medication),
-        field("lab_panel_count", &DeletedItem::lab_panel_count), field("lab_panel", &DeletedItem::lab_panel));
+        field("lab_panel_count", &DeletedItem::lab_panel_count), field("lab_panel", &DeletedItem::lab_panel),
+        field("attachment_count", &DeletedItem::attachment_count),
+        field("attachment_bytes", &DeletedItem::attachment_bytes));
 };
 
 }  // namespace kinfolio

@@ -231,18 +231,33 @@ Result<void> FamilyWrites::insert(const AttachmentFile& row) {
     return {};
 }
 
+namespace {
+
+// Sets the `attachments` list of each row of `table` to the files of
+// `owner_kind` stored with it. Only rows that have files or a list that is
+// not empty are looked at: a restore of many rows without files stays one
+// quick scan. Files added in the same millisecond keep the order the row's
+// list (the backup's) gives them; those it does not name come after.
+std::string sync_list_sql(std::string_view table, std::string_view owner_kind) {
+    const std::string owner = "'" + std::string(owner_kind) + "'";
+    const std::string name(table);
+    return "UPDATE " + name +
+           " SET attachments = (SELECT json_group_array(id) FROM (SELECT file.id AS id, instr(" + name +
+           ".attachments, '\"' || file.id || '\"') AS place FROM attachments AS file WHERE file.owner_kind "
+           "= " +
+           owner + " AND file.owner_id = " + name +
+           ".id ORDER BY file.added_at, place = 0, place, file.rowid)) WHERE attachments != '[]' OR id IN "
+           "(SELECT owner_id FROM attachments WHERE owner_kind = " +
+           owner + ")";
+}
+
+}  // namespace
+
 Result<void> FamilyWrites::sync_attachment_lists() {
-    // Only records that have files or a list that is not empty are looked
-    // at: a restore of many records without files stays one quick scan.
-    // Files added in the same millisecond keep the order the record's list
-    // (the backup's) gives them; those it does not name come after.
-    return sqlite::execute(
-        *connection_,
-        "UPDATE medical_records SET attachments = (SELECT json_group_array(id) FROM "
-        "(SELECT file.id AS id, instr(medical_records.attachments, '\"' || file.id || '\"') AS place "
-        "FROM attachments AS file WHERE file.owner_kind = 'record' AND file.owner_id = medical_records.id "
-        "ORDER BY file.added_at, place = 0, place, file.rowid)) "
-        "WHERE attachments != '[]' OR id IN (SELECT owner_id FROM attachments WHERE owner_kind = 'record')");
+    static const std::string records = sync_list_sql(Description<MedicalRecord>::table, kRecordOwner);
+    static const std::string panels = sync_list_sql(Description<LabPanel>::table, kLabPanelOwner);
+    KF_TRY(sqlite::execute(*connection_, records));
+    return sqlite::execute(*connection_, panels);
 }
 
 Result<void> FamilyWrites::overwrite(const FamilyMember& row) {

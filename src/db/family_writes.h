@@ -107,8 +107,9 @@ public:
     Result<void> overwrite(const LabPanel& row);
     Result<void> overwrite(const AddedLabTest& row);
 
-    // Sets each record's `attachments` list to the ids of the files stored
-    // with it, oldest first ("[]" for none), wherever it differs from that.
+    // Sets each record's and lab panel's `attachments` list to the ids of
+    // the files stored with it, oldest first ("[]" for none), wherever it
+    // differs from that.
     Result<void> sync_attachment_lists();
 
     // The default member (the first in creation order), or none when no

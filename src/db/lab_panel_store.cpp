@@ -8,10 +8,13 @@
 namespace kinfolio {
 
 Result<void> Database::create_lab_panel(const LabPanel& panel) {
+    // A new panel has no files yet, whatever list it was given.
+    LabPanel stored = panel;
+    stored.attachments = "[]";
     return write([&](sqlite::Connection& connection) {
         return sqlite::execute_bound(
             connection, record_sql::insert<LabPanel>(),
-            [&](sqlite::Statement& statement) { return record_sql::bind_insert(statement, panel); });
+            [&](sqlite::Statement& statement) { return record_sql::bind_insert(statement, stored); });
     });
 }
 

@@ -273,9 +273,16 @@ inline constexpr const char* kVersion10 =
     "created_at TEXT NOT NULL, "
     "updated_at TEXT NOT NULL);";
 
+// Version 11: files kept with a lab panel too (owner_kind "lab_panel"); the
+// panel lists their ids as a medical record does, a JSON array as text
+// (also in the deleted panels' table).
+inline constexpr const char* kVersion11 =
+    "ALTER TABLE lab_panels ADD COLUMN attachments TEXT NOT NULL DEFAULT '[]';"
+    "ALTER TABLE deleted_lab_panels ADD COLUMN attachments TEXT NOT NULL DEFAULT '[]';";
+
 inline constexpr Migration kMigrations[] = {
     {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5},
-    {6, kVersion6}, {7, kVersion7}, {8, kVersion8}, {9, kVersion9}, {10, kVersion10},
+    {6, kVersion6}, {7, kVersion7}, {8, kVersion8}, {9, kVersion9}, {10, kVersion10}, {11, kVersion11},
 };
 
 // Empties every table of the family's rows, children before their parents

@@ -8,13 +8,13 @@
 
 namespace kinfolio {
 
-// A file kept with a medical record (later also with a lab panel): a photo,
-// a scan or a PDF. The bytes are stored in the database beside this
+// A file kept with a medical record or a lab panel: a photo, a scan or a
+// PDF. The bytes are stored in the database beside this
 // description of them.
 struct Attachment {
     std::string id;
-    // What owns the file: "record" (a medical record's id in `owner_id`);
-    // the owner's kind is a column of its own so that other owners can follow.
+    // What owns the file: "record" (a medical record's id in `owner_id`) or
+    // "lab_panel" (a lab panel's id).
     std::string owner_kind;
     std::string owner_id;
     std::string file_name;
@@ -26,8 +26,9 @@ struct Attachment {
     bool operator==(const Attachment&) const = default;
 };
 
-// The owner kind of a medical record's attachments.
+// The owner kinds: a medical record's attachments, and a lab panel's.
 inline constexpr std::string_view kRecordOwner = "record";
+inline constexpr std::string_view kLabPanelOwner = "lab_panel";
 
 // A description and its bytes (the backup's rows, a read of one file).
 struct AttachmentFile {
@@ -50,10 +51,13 @@ struct RenderedImage {
     bool operator==(const RenderedImage&) const = default;
 };
 
-// How much the stored files take.
+// How much the stored files take: every file in the database, and of
+// those the ones kept in 最近删除 with a deleted item.
 struct AttachmentUsage {
     int64_t file_count = 0;
     int64_t total_bytes = 0;
+    int64_t deleted_file_count = 0;
+    int64_t deleted_bytes = 0;
 
     bool operator==(const AttachmentUsage&) const = default;
 };
@@ -82,8 +86,11 @@ struct Description<RenderedImage> {
 template <>
 struct Description<AttachmentUsage> {
     static constexpr std::string_view name = "AttachmentUsage";
-    static constexpr auto fields = std::make_tuple(field("file_count", &AttachmentUsage::file_count),
-                                                   field("total_bytes", &AttachmentUsage::total_bytes));
+    static constexpr auto fields =
+        std::make_tuple(field("file_count", &AttachmentUsage::file_count),
+                        field("total_bytes", &AttachmentUsage::total_bytes),
+                        field("deleted_file_count", &AttachmentUsage::deleted_file_count),
+                        field("deleted_bytes", &AttachmentUsage::deleted_bytes));
 };
 
 }  // namespace kinfolio

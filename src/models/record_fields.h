@@ -209,7 +209,8 @@ struct Description<LabPanel> {
         field("title", &LabPanel::title), field("hospital", &LabPanel::hospital),
         field("record_id", &LabPanel::record_id), field("results", &LabPanel::results),
         field("created_at", &LabPanel::created_at, Written::OnCreate),
-        field("updated_at", &LabPanel::updated_at));
+        field("updated_at", &LabPanel::updated_at),
+        field("attachments", &LabPanel::attachments, Written::OnCreate, Presence::Optional));
 };
 
 // A unit of an added test: never stored alone (the test's `units` column

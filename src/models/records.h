@@ -170,6 +170,11 @@ struct LabPanel {
     std::vector<LabResult> results;
     std::string created_at;
     std::string updated_at;
+    // The ids of the files kept with the panel, a JSON array as text, as a
+    // medical record's. Only adding or deleting a file, putting a deleted
+    // panel back and a restore change it: a new panel has none, and an
+    // update keeps the stored list whatever it is given.
+    std::string attachments = "[]";
 
     bool operator==(const LabPanel&) const = default;
 };

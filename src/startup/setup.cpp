@@ -86,6 +86,9 @@ std::expected<std::shared_ptr<AppState>, std::string> open_app_state(const std::
     state->database = std::move(*opened);
     state->safety_copies = SafetyCopies::beside(path);
     state->autostart = reminders::autostart_places();
+    std::error_code no_binary;
+    state->preview_helper.program =
+        preview::helper_beside(std::filesystem::read_symlink("/proc/self/exe", no_binary));
     return state;
 }
 

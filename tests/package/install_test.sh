@@ -36,6 +36,28 @@ for installed in /usr/bin/kinfolio /usr/share/applications/org.kinfolio.Mendora.
   fi
 done
 
+# The previews are drawn by a helper the program finds in ../lib/kinfolio.
+helper=/usr/lib/kinfolio/kinfolio-preview
+if [[ ! -x "$helper" ]]; then
+  echo "install_test: FAILED: the package did not install the preview helper $helper" >&2
+  exit 1
+fi
+# It draws a 4x4 PNG handed to it as the core hands it one (type, page and
+# limits on lines of their own, then the bytes).
+answer="$(python3 -c '
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+rows = b"".join(b"\x00" + b"\xff\x00\x00" * 4 for _ in range(4))
+png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0))
+       + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+sys.stdout.buffer.write(b"image/png\n0\n320\n80000000\n14400\n" + png)
+' | "$helper" | head -c 9)"
+if [[ "$answer" != "ok 4 4 1"* ]]; then
+  echo "install_test: FAILED: the installed preview helper did not draw a picture (answered: $answer)" >&2
+  exit 1
+fi
+
 if ! grep -qx 'Exec=kinfolio --reminders' /etc/xdg/autostart/org.kinfolio.Mendora.Reminders.desktop; then
   echo "install_test: FAILED: the autostart entry does not start kinfolio --reminders" >&2
   exit 1
@@ -44,8 +66,8 @@ fi
 tests/e2e/headless python3 tests/e2e/product_window.py --binary /usr/bin/kinfolio --home "$home"
 
 remove_package
-if [[ -e /usr/bin/kinfolio ]]; then
-  echo "install_test: FAILED: /usr/bin/kinfolio is still there after removal" >&2
+if [[ -e /usr/bin/kinfolio || -e "$helper" ]]; then
+  echo "install_test: FAILED: /usr/bin/kinfolio or $helper is still there after removal" >&2
   exit 1
 fi
 # A removed (not purged) package leaves its autostart entry, a conffile:

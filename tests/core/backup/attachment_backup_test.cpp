@@ -1,3 +1,4 @@
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,106 @@ TEST_F(AttachmentBackupTest, AMergedNewerRecordKeepsTheFilesStoredWithItHere) {
     }
 }
 
+// A lab panel's files travel with it as a record's do: into an empty app from
+// a plain and an encrypted backup, back by a merge after being deleted here,
+// and a replace leaves exactly the backup's; the preview counts the panel
+// with its member.
+TEST_F(AttachmentBackupTest, ALabPanelsFilesComeBackWithItByEveryWayOfRestoring) {
+    ok("create_lab_panel", {{"panel", lab_panel_json("p1", "m1", "2024-05-06")}});
+    const std::string scan = sample_png(30, 40);
+    const std::string panel_file = ok("add_attachment", {{"labPanelId", "p1"},
+                                                         {"fileName", "血脂.png"},
+                                                         {"mimeType", "image/png"},
+                                                         {"data", base64_of(scan)}})
+                                       .get<std::string>();
+    const auto panel_list = [&]() -> json {
+        for (const json& panel : ok("get_lab_panels", {{"memberId", "m1"}})) {
+            if (panel["id"] == "p1") {
+                return json::parse(panel["attachments"].get<std::string>());
+            }
+        }
+        return nullptr;
+    };
+    const auto panel_files = [&]() {
+        std::map<std::string, std::string> all;
+        for (const json& info : ok("list_attachments", {{"labPanelId", "p1"}})) {
+            EXPECT_EQ(info["owner_kind"], "lab_panel");
+            all[info["id"]] = bytes_of_base64(ok("get_attachment", {{"id", info["id"]}})["data"]);
+        }
+        return all;
+    };
+    const std::map<std::string, std::string> expected = {{panel_file, scan}};
+    const std::string plain = exported();
+    const std::string encrypted =
+        ok("export_encrypted_backup", {{"password", "家里的备份"}}).get<std::string>();
+
+    const json preview = ok("preview_backup", {{"backup", plain}});
+    EXPECT_EQ(preview["lab_panel_count"], 1);
+    EXPECT_EQ(preview["members"][0]["lab_panel_count"], 1);
+
+    struct Case {
+        const char* name;
+        bool wipe_first;
+        json args;
+    };
+    const std::vector<Case> cases = {
+        {"plain into an empty app",
+         true,
+         {{"backup", plain}, {"mode", "replace"}, {"masterPassword", "new"}}},
+        {"encrypted into an empty app",
+         true,
+         {{"backup", encrypted}, {"mode", "replace"}, {"password", "家里的备份"}, {"masterPassword", "new"}}},
+        {"merged after the file was deleted here", false, {{"backup", plain}, {"mode", "merge"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.wipe_first) {
+            ok("wipe_all_data");
+            set_up_password("new");
+        } else {
+            ok("delete_attachment", {{"id", panel_file}});
+            ASSERT_EQ(panel_list(), json::array());
+        }
+        restore(c.args);
+        EXPECT_EQ(panel_files(), expected);
+        EXPECT_EQ(panel_list(), json::array({panel_file}));
+        EXPECT_EQ(exported(), plain);
+    }
+
+    // A file added to the panel after the backup: a replace removes it.
+    const std::string later = ok("add_attachment", {{"labPanelId", "p1"},
+                                                    {"fileName", "复查.png"},
+                                                    {"mimeType", "image/png"},
+                                                    {"data", base64_of(sample_png(8, 8))}})
+                                  .get<std::string>();
+    ASSERT_EQ(panel_list(), json::array({panel_file, later}));
+    restore({{"backup", plain}, {"mode", "replace"}, {"masterPassword", "new"}});
+    EXPECT_EQ(panel_files(), expected);
+    EXPECT_EQ(panel_list(), json::array({panel_file}));
+}
+
+// The preview counts the files, each with the member of its record or lab panel.
+TEST_F(AttachmentBackupTest, ThePreviewCountsEachFileWithTheMemberOfItsRecordOrPanel) {
+    ok("create_member", {{"member", member_json("m2", "李娜", false, "2024-01-02T00:00:00.000Z")}});
+    ok("create_lab_panel", {{"panel", lab_panel_json("p1", "m1", "2024-05-06")}});
+    ok("create_lab_panel", {{"panel", lab_panel_json("p2", "m2", "2024-05-07")}});
+    for (const auto& [key, owner] : std::vector<std::pair<std::string, std::string>>{
+             {"labPanelId", "p1"}, {"labPanelId", "p2"}, {"labPanelId", "p2"}}) {
+        ok("add_attachment", {{key, owner},
+                              {"fileName", "a.png"},
+                              {"mimeType", "image/png"},
+                              {"data", base64_of(sample_png(3, 3))}});
+    }
+    const json preview = ok("preview_backup", {{"backup", exported()}});
+    EXPECT_EQ(preview["attachment_count"], 5);
+    std::map<std::string, int64_t> per_member;
+    for (const json& member : preview["members"]) {
+        per_member[member["id"]] = member["attachment_count"];
+    }
+    // m1: the two files of record r1 and the one of panel p1; m2: the two of panel p2.
+    EXPECT_EQ(per_member, (std::map<std::string, int64_t>{{"m1", 3}, {"m2", 2}}));
+}
+
 TEST_F(AttachmentBackupTest, ABackupWithAWrongFileRowIsRefusedSayingWhereAndChangesNothing) {
     const json good = json::parse(exported());
     const std::string before = exported();
@@ -178,7 +279,9 @@ TEST_F(AttachmentBackupTest, ABackupWithAWrongFileRowIsRefusedSayingWhereAndChan
         {"record not in the backup", edit([](json& row) { row["owner_id"] = "r9"; }),
          prefix + "所属病历“r9”不在备份的 medical_records 中"},
         {"another kind of owner", edit([](json& row) { row["owner_kind"] = "member"; }),
-         prefix + "字段“owner_kind”须为“record”"},
+         prefix + "字段“owner_kind”须为“record”或“lab_panel”"},
+        {"lab panel not in the backup", edit([](json& row) { row["owner_kind"] = "lab_panel"; }),
+         prefix + "所属化验单“r1”不在备份的 lab_panels 中"},
         {"id twice", edit([&](json& row) { row["id"] = good["attachments"][0]["id"]; }),
          prefix + "id“" + good["attachments"][0]["id"].get<std::string>() + "”与第 1 条重复"},
         {"not an object", edit([](json& row) { row = 7; }), prefix + "须为对象"},
@@ -203,7 +306,8 @@ TEST_F(AttachmentBackupTest, ABackupFromBeforeFilesRestoresWithNone) {
     document["medical_records"].push_back(record);
     restore({{"backup", document.dump(2)}, {"mode", "replace"}, {"masterPassword", "secret"}});
     EXPECT_EQ(files().size(), 0U);
-    EXPECT_EQ(ok("get_attachment_usage"), json({{"file_count", 0}, {"total_bytes", 0}}));
+    EXPECT_EQ(ok("get_attachment_usage"),
+              json({{"file_count", 0}, {"total_bytes", 0}, {"deleted_file_count", 0}, {"deleted_bytes", 0}}));
     EXPECT_EQ(list_of("r1"), json::array());
 }
 

@@ -613,7 +613,8 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"vitals_not_here", 0},
            {"records_not_here", 1},
            {"lab_panel_count", 0},
-           {"lab_panels_not_here", 0}},
+           {"lab_panels_not_here", 0},
+           {"attachment_count", 0}},
           {{"id", "a"},
            {"name", "安娜"},
            {"vital_count", 3},
@@ -624,7 +625,8 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"vitals_not_here", 1},
            {"records_not_here", 0},
            {"lab_panel_count", 0},
-           {"lab_panels_not_here", 0}},
+           {"lab_panels_not_here", 0},
+           {"attachment_count", 0}},
           {{"id", "new"},
            {"name", "新成员"},
            {"vital_count", 0},
@@ -635,7 +637,8 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
            {"vitals_not_here", 0},
            {"records_not_here", 0},
            {"lab_panel_count", 0},
-           {"lab_panels_not_here", 0}}}},
+           {"lab_panels_not_here", 0},
+           {"attachment_count", 0}}}},
         {"problems", {"备份中有 2 位成员都标为默认成员"}},
         // Every row here is in the backup: a replace deletes nothing of them.
         {"replace_removes",
@@ -660,6 +663,7 @@ TEST_F(RestoreTest, PreviewDescribesTheBackupAgainstTheDataHereAndChangesNothing
         {"lab_panel_count", 0},
         {"lab_test_count", 0},
         {"lab_tests_not_here", 0},
+        {"attachment_count", 0},
     };
     EXPECT_EQ(preview, expected);
 

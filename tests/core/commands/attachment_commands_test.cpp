@@ -1,3 +1,4 @@
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,10 @@ TEST_F(AttachmentCommandTest, AFileIsStoredDescribedListedWithItsRecordAndReadBa
     const json read = ok("get_attachment", {{"id", first}});
     EXPECT_EQ(read["data"], base64_of(bytes));
     EXPECT_EQ(read["file_name"], "血常规.jpg");
-    EXPECT_EQ(ok("get_attachment_usage"),
-              json({{"file_count", 2}, {"total_bytes", 3 + listed[1]["size_bytes"].get<int64_t>()}}));
+    EXPECT_EQ(ok("get_attachment_usage"), json({{"file_count", 2},
+                                                {"total_bytes", 3 + listed[1]["size_bytes"].get<int64_t>()},
+                                                {"deleted_file_count", 0},
+                                                {"deleted_bytes", 0}}));
 }
 
 TEST_F(AttachmentCommandTest, DeletingAFileTakesItOffItsRecordAndDeletingTheRecordOrMemberTakesItsFiles) {
@@ -79,13 +82,26 @@ TEST_F(AttachmentCommandTest, DeletingAFileTakesItOffItsRecordAndDeletingTheReco
     EXPECT_EQ(error("get_attachment", {{"id", dropped}}), "数据格式有误: 找不到此附件");
     EXPECT_EQ(error("delete_attachment", {{"id", dropped}}), "数据格式有误: 找不到此附件");
 
+    const int64_t each = static_cast<int64_t>(sample_png(10, 10).size());
     ok("delete_record", {{"id", "r1"}});
     EXPECT_EQ(error("get_attachment", {{"id", kept}}), "数据格式有误: 找不到此附件");
-    EXPECT_EQ(ok("get_attachment_usage")["file_count"], 1);
+    // The deleted record's file waits in 最近删除 and still takes its space.
+    EXPECT_EQ(ok("get_attachment_usage"), json({{"file_count", 2},
+                                                {"total_bytes", 2 * each},
+                                                {"deleted_file_count", 1},
+                                                {"deleted_bytes", each}}));
 
     ok("delete_member", {{"id", "m1"}});
     EXPECT_EQ(error("get_attachment", {{"id", other}}), "数据格式有误: 找不到此附件");
-    EXPECT_EQ(ok("get_attachment_usage"), json({{"file_count", 0}, {"total_bytes", 0}}));
+    EXPECT_EQ(ok("get_attachment_usage"), json({{"file_count", 2},
+                                                {"total_bytes", 2 * each},
+                                                {"deleted_file_count", 2},
+                                                {"deleted_bytes", 2 * each}}));
+    for (const json& item : ok("list_deleted_items")) {
+        ok("discard_deleted_item", {{"id", item["id"]}});
+    }
+    EXPECT_EQ(ok("get_attachment_usage"),
+              json({{"file_count", 0}, {"total_bytes", 0}, {"deleted_file_count", 0}, {"deleted_bytes", 0}}));
 }
 
 // A deleted record, or a deleted member's records, keep their files in
@@ -120,10 +136,12 @@ TEST_F(AttachmentCommandTest, DeletedRecordsKeepTheirFilesAndPuttingThemBackBrin
         EXPECT_EQ(record_attachments("r2"), json::array({other}));
         EXPECT_EQ(ok("get_attachment_usage"), usage);
     }
-    // Discarding the item leaves the other record's files alone.
+    // Discarding the item frees its file's space and leaves the other record's files alone.
     const json number = ok("delete_record", {{"id", "r2"}});
+    EXPECT_EQ(ok("get_attachment_usage")["deleted_file_count"], 1);
     ok("discard_deleted_item", {{"id", number}});
     EXPECT_EQ(ok("get_attachment_usage")["file_count"], 2);
+    EXPECT_EQ(ok("get_attachment_usage")["deleted_file_count"], 0);
     EXPECT_EQ(ok("list_deleted_items"), json::array());
 }
 
@@ -192,6 +210,29 @@ TEST_F(AttachmentCommandTest, AFileWhoseBytesDoNotMatchItsTypeIsStoredWithoutAPr
               "数据格式有误: 无法预览此文件（没有这一页）");
     EXPECT_EQ(error("get_attachment_page", {{"id", pdf}, {"page", -1}}),
               "命令 get_attachment_page 的参数 page 有误: 应为不小于 0 的整数");
+}
+
+// A render that hangs past its deadline or crashes is a file without a
+// preview: the command answers so, and the core goes on answering.
+TEST_F(AttachmentCommandTest, ARenderThatHangsOrCrashesAnswersNoPreviewAndTheNextCommandWorks) {
+    const std::string bytes = sample_pdf(2);
+    const std::string pdf = attach("r1", "报告.pdf", "application/pdf", bytes);
+    const std::string pid_file = dir_.file("helper.pid");
+    for (const char* mode : {"hang", "crash"}) {
+        SCOPED_TRACE(mode);
+        state_->preview_helper = {.program = KINFOLIO_PREVIEW_STAND_IN,
+                                  .arguments = {mode, pid_file},
+                                  .deadline = std::chrono::milliseconds(300)};
+        EXPECT_EQ(ok("get_attachment_preview", {{"id", pdf}}), nullptr);
+        EXPECT_EQ(error("get_attachment_page", {{"id", pdf}, {"page", 1}})
+                      .rfind("数据格式有误: 无法预览此文件（", 0),
+                  0U);
+        EXPECT_EQ(ok("get_attachment", {{"id", pdf}})["data"], base64_of(bytes));
+        EXPECT_EQ(record_attachments("r1"), json::array({pdf}));
+
+        state_->preview_helper = {.program = KINFOLIO_PREVIEW_HELPER, .arguments = {}};
+        EXPECT_EQ(ok("get_attachment_preview", {{"id", pdf}})["page_count"], 2);
+    }
 }
 
 }  // namespace

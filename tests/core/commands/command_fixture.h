@@ -24,6 +24,7 @@ protected:
         state_ = std::make_unique<AppState>();
         state_->database = std::move(*database);
         state_->safety_copies = SafetyCopies::beside(dir_.file("kinfolio.db"));
+        state_->preview_helper.program = KINFOLIO_PREVIEW_HELPER;
     }
 
     // Dispatches `name`; fails the test when the dispatcher does not take it.

@@ -89,13 +89,13 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"preview_backup", {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}}},
         {"restore_backup",
          {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}, {"mode", "replace"}}},
-        {"add_attachment",
-         {{"recordId", "r1"}, {"fileName", "a.png"}, {"mimeType", "image/png"}, {"data", "AAAA"}}},
+        // The owner (recordId or labPanelId) is checked by the command, not by the decoder.
+        {"add_attachment", {{"fileName", "a.png"}, {"mimeType", "image/png"}, {"data", "AAAA"}}},
         {"get_attachment", {{"id", "f1"}}},
         {"delete_attachment", {{"id", "f1"}}},
         {"get_attachment_preview", {{"id", "f1"}}},
         {"get_attachment_page", {{"id", "f1"}, {"page", 0}}},
-        {"list_attachments", {{"recordId", "r1"}}},
+        {"list_attachments", json::object()},
         {"get_attachment_usage", json::object()},
     };
 }

@@ -1,8 +1,8 @@
-// A report attached in the real window: a PDF chosen in a record's file
-// input (handed over the way WebDriver hands files to a page, which fills
-// the same FileList the GTK chooser would) is stored by the core, its first
-// page shows as the record's preview, and the viewer shows it page by page
-// with zoom; Settings says the space it takes. In both themes, at the
+// A report attached in the real window: a PDF chosen in a record's (and a
+// lab panel's) file input (handed over the way WebDriver hands files to a
+// page, which fills the same FileList the GTK chooser would) is stored by
+// the core, its first page shows as the preview, and the viewer shows it
+// page by page with zoom; Settings says the space it takes. In both themes, at the
 // window's smallest size (800×560) and a common one (1280×800).
 import assert from "node:assert/strict";
 import fs from "node:fs/promises";
@@ -46,6 +46,14 @@ function darkShare(driver, image, box) {
     image,
     box,
   );
+}
+
+// When the only deleted item was deleted, as the 最近删除 card says it ("2027-01-02 08:15").
+async function deletedWhen(driver) {
+  const [item] = (await invoke(driver, "list_deleted_items")).value;
+  const when = new Date(item.deleted_at);
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${when.getFullYear()}-${pad(when.getMonth() + 1)}-${pad(when.getDate())} ${pad(when.getHours())}:${pad(when.getMinutes())}`;
 }
 
 // Clicks the button whose accessible name is `label` (an icon button's aria-label).
@@ -155,6 +163,81 @@ function flow(theme, env) {
       await openPage(driver, "设置");
       const size = (await fs.stat(pdfFile)).size;
       await shown(driver, `附件占用空间：1 个文件，共 ${size < 1024 ? `${size} 字节` : `${Math.round(size / 1024)} KB`}`, "p");
+    });
+
+    test("a PDF chosen for a lab panel is stored with it, its first page shows as the preview and in the viewer", async () => {
+      const panel = {
+        id: "p-lipids",
+        member_id: zhao.id,
+        date: localDate(10),
+        title: "血脂四项",
+        hospital: "市第一人民医院",
+        record_id: "",
+        results: [{ test: "tc", value: "5.8", unit: "mmol/L", range_text: "3.1-5.2", flag: "high" }],
+        created_at: "2025-01-01T08:00:00.000Z",
+        updated_at: "2025-01-01T08:00:00.000Z",
+      };
+      const created = await invoke(driver, "create_lab_panel", { panel });
+      assert.equal(created.ok, true, JSON.stringify(created));
+      await driver.manage().window().setRect({ width: 1280, height: 800 });
+      await openPage(driver, "化验");
+      await clickNamed(driver, `展开“血脂四项”（${panel.date}）`);
+      const section = await driver.wait(until.elementLocated(By.css('section[aria-label="“血脂四项”的附件"]')), uiTimeoutMs);
+      const input = await section.findElement(By.css('input[type="file"]'));
+      await driver.executeScript('arguments[0].style.display = "block"; arguments[0].scrollIntoView({ block: "center" });', input);
+      await input.sendKeys(pdfFile);
+      await driver.executeScript('arguments[0].style.display = "";', input);
+      await shown(driver, "附件（1）", "span");
+
+      // Stored whole with the panel, which lists it; the record keeps only its own file.
+      const [stored] = (await invoke(driver, "get_lab_panels", { memberId: zhao.id })).value;
+      const ids = JSON.parse(stored.attachments);
+      assert.equal(ids.length, 1);
+      const file = await invoke(driver, "get_attachment", { id: ids[0] });
+      assert.equal(file.value.file_name, "体检报告.pdf");
+      assert.equal(Buffer.from(file.value.data, "base64").equals(await fs.readFile(pdfFile)), true);
+      const listed = (await invoke(driver, "list_attachments", { labPanelId: panel.id })).value;
+      assert.deepEqual(listed.map((f) => [f.owner_kind, f.owner_id]), [["lab_panel", panel.id]]);
+      const [record] = (await invoke(driver, "get_records", { memberId: zhao.id, recordType: "" })).value;
+      assert.equal(JSON.parse(record.attachments).length, 1);
+      assert.notEqual(JSON.parse(record.attachments)[0], ids[0]);
+
+      const preview = await loadedImage(driver, section, 'img[alt="“体检报告.pdf”的预览"]');
+      assert.ok((await darkShare(driver, preview, { x: 0.1, y: 0.3, w: 0.3, h: 0.4 })) > 0.95);
+      assert.ok((await darkShare(driver, preview, { x: 0.55, y: 0.4, w: 0.4, h: 0.2 })) < 0.05);
+      await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', section);
+      await screenshot(driver, `attachments-${theme}-1280-panel`);
+
+      await clickNamed(driver, "查看“体检报告.pdf”", section);
+      let viewer = await dialog(driver, "查看附件“体检报告.pdf”");
+      await shown(driver, "第 1 / 2 页", "span");
+      const first = await loadedImage(driver, viewer, 'img[alt="第 1 页"]');
+      assert.ok((await darkShare(driver, first, { x: 0.1, y: 0.3, w: 0.3, h: 0.4 })) > 0.95);
+      await screenshot(driver, `attachments-${theme}-1280-panel-viewer`);
+      await clickButton(driver, "关闭", viewer);
+
+      await driver.manage().window().setRect({ width: 800, height: 560 });
+      await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', section);
+      await screenshot(driver, `attachments-${theme}-800-panel`);
+      await clickNamed(driver, "查看“体检报告.pdf”", section);
+      viewer = await dialog(driver, "查看附件“体检报告.pdf”");
+      await loadedImage(driver, viewer, 'img[alt="第 1 页"]');
+      const rect = await driver.executeScript("const r = arguments[0].getBoundingClientRect(); return [r.bottom, window.innerHeight];", viewer);
+      assert.ok(rect[0] <= rect[1], JSON.stringify(rect));
+      await screenshot(driver, `attachments-${theme}-800-panel-viewer`);
+      await clickButton(driver, "关闭", viewer);
+
+      // A deleted panel's file waits in 最近删除: Settings still counts it, and says so.
+      const deleted = await invoke(driver, "delete_lab_panel", { id: panel.id });
+      assert.equal(deleted.ok, true, JSON.stringify(deleted));
+      const size = (await fs.stat(pdfFile)).size;
+      const sizeText = (bytes) => (bytes < 1024 ? `${bytes} 字节` : `${Math.round(bytes / 1024)} KB`);
+      await openPage(driver, "设置");
+      await shown(driver, `附件占用空间：2 个文件，共 ${sizeText(2 * size)}（其中最近删除 1 个，${sizeText(size)}）`, "p");
+      // 最近删除 names the panel's file with it.
+      const kept = await shown(driver, `赵建国 · 删除于 ${await deletedWhen(driver)} · 还剩 30 天 · 含附件 1 个（${sizeText(size)}）`, "span");
+      await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', kept);
+      await screenshot(driver, `attachments-${theme}-800-settings-deleted-panel`);
     });
   });
 }

@@ -152,6 +152,7 @@ export interface LabPanel {
   results: LabResult[];
   created_at: string;
   updated_at: string;
+  attachments?: string;
 }
 
 export interface LabTestUnit {
@@ -298,6 +299,8 @@ export interface RenderedImage {
 export interface AttachmentUsage {
   file_count: number;
   total_bytes: number;
+  deleted_file_count: number;
+  deleted_bytes: number;
 }
 
 export interface BackupMemberPreview {
@@ -312,6 +315,7 @@ export interface BackupMemberPreview {
   records_not_here: number;
   lab_panel_count: number;
   lab_panels_not_here: number;
+  attachment_count: number;
 }
 
 export interface BackupReplaceLoss {
@@ -339,6 +343,7 @@ export interface BackupPreview {
   lab_panel_count: number;
   lab_test_count: number;
   lab_tests_not_here: number;
+  attachment_count: number;
   existing_ids: number;
   members: BackupMemberPreview[];
   problems: string[];
@@ -388,6 +393,8 @@ export interface DeletedItem {
   medication: Medication | null;
   lab_panel_count: number;
   lab_panel: LabPanel | null;
+  attachment_count: number;
+  attachment_bytes: number;
 }
 
 export interface ReminderStatus {
@@ -462,12 +469,12 @@ export interface Commands {
   wipe_all_data: { args: NoArgs; result: null };
   preview_backup: { args: { backup: string; password?: string }; result: BackupPreview };
   restore_backup: { args: { backup: string; mode: RestoreMode; password?: string; masterPassword?: string }; result: RestoreResult };
-  add_attachment: { args: { recordId: string; fileName: string; mimeType: string; data: string }; result: string };
+  add_attachment: { args: { recordId?: string; labPanelId?: string; fileName: string; mimeType: string; data: string }; result: string };
   get_attachment: { args: { id: string }; result: AttachmentContent };
   delete_attachment: { args: { id: string }; result: null };
   get_attachment_preview: { args: { id: string }; result: RenderedImage | null };
   get_attachment_page: { args: { id: string; page: number }; result: RenderedImage };
-  list_attachments: { args: { recordId: string }; result: Attachment[] };
+  list_attachments: { args: { recordId?: string; labPanelId?: string }; result: Attachment[] };
   get_attachment_usage: { args: NoArgs; result: AttachmentUsage };
   list_safety_copies: { args: NoArgs; result: SafetyCopy[] };
   read_safety_copy: { args: { fileName: string }; result: string };

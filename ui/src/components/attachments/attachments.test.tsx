@@ -5,7 +5,7 @@ import { Toasts } from "../Toasts";
 import type { Attachment, RenderedImage } from "../../generated/contract";
 import { attachmentSizeProblem, attachmentType, base64Of, MAX_ATTACHMENT_BYTES, sizeText } from "./attachmentFiles";
 import { usageText } from "./AttachmentUsageLine";
-import { RecordAttachments } from "./RecordAttachments";
+import { OwnerAttachments } from "./OwnerAttachments";
 
 function attachment(fields: Partial<Attachment> & { id: string }): Attachment {
   return {
@@ -52,9 +52,19 @@ describe("attached files: what the page decides before the core", () => {
     expect(attachmentSizeProblem({ name: "b.png", size: 0 })).toBe("“b.png”是空文件，未添加。");
   });
 
-  it("says the space files use, and when there are none", () => {
-    expect(usageText({ file_count: 0, total_bytes: 0 })).toBe("附件占用空间：暂无附件");
-    expect(usageText({ file_count: 3, total_bytes: 5 * 1024 * 1024 })).toBe("附件占用空间：3 个文件，共 5.0 MB");
+  it.each([
+    [{ file_count: 0, total_bytes: 0, deleted_file_count: 0, deleted_bytes: 0 }, "附件占用空间：暂无附件"],
+    [{ file_count: 3, total_bytes: 5 * 1024 * 1024, deleted_file_count: 0, deleted_bytes: 0 }, "附件占用空间：3 个文件，共 5.0 MB"],
+    [
+      { file_count: 3, total_bytes: 5 * 1024 * 1024, deleted_file_count: 1, deleted_bytes: 2048 },
+      "附件占用空间：3 个文件，共 5.0 MB（其中最近删除 1 个，2 KB）",
+    ],
+    [
+      { file_count: 2, total_bytes: 3072, deleted_file_count: 2, deleted_bytes: 3072 },
+      "附件占用空间：2 个文件，共 3 KB（其中最近删除 2 个，3 KB）",
+    ],
+  ])("says the space files use: %j as %s", (usage, text) => {
+    expect(usageText(usage)).toBe(text);
   });
 
   it("reads a file's bytes as Base64, every byte value included, across the pieces it is built in", async () => {
@@ -70,7 +80,7 @@ async function renderAttachments(handlers: Handlers, shell?: object) {
   const onChanged = vi.fn();
   render(
     <>
-      <RecordAttachments recordId="r1" recordTitle="年度体检" onChanged={onChanged} />
+      <OwnerAttachments owner={{ recordId: "r1" }} ownerTitle="年度体检" onChanged={onChanged} />
       <Toasts placement="main" />
     </>,
   );

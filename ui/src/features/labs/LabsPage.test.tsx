@@ -1,13 +1,14 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { LabsPage } from "./LabsPage";
-import { installFakeCore, labPanel, member, record } from "../../testing/fake-core";
+import { installFakeCore, labPanel, member, record, type Handlers } from "../../testing/fake-core";
 import { shippedCatalogue } from "../../testing/labCatalogue";
 import { Toasts } from "../../components/Toasts";
 import { usePageStore } from "../../store/page-store";
 import type { LabPanel, ParsedLabResult } from "../../types";
+import type { Attachment, RenderedImage } from "../../generated/contract";
 
-async function renderLabs(initial: LabPanel[], parsed: ParsedLabResult[] = []) {
+async function renderLabs(initial: LabPanel[], parsed: ParsedLabResult[] = [], more: Handlers = {}) {
   let list = [...initial];
   let deleted: LabPanel[] = [];
   const core = installFakeCore({
@@ -30,6 +31,7 @@ async function renderLabs(initial: LabPanel[], parsed: ParsedLabResult[] = []) {
       list = [...deleted, ...list];
       return null;
     },
+    ...more,
   });
   usePageStore.setState({ currentMemberId: "m1" });
   render(
@@ -188,5 +190,118 @@ describe("lab panels page", () => {
     fireEvent.click(screen.getByRole("button", { name: "保存" }));
     await act(async () => {});
     expect(core.callsOf("update_lab_panel")[0].args.panel.record_id).toBe("");
+  });
+});
+
+describe("a lab panel's files", () => {
+  // jsdom has no object URLs: each made one is remembered with the Blob it shows.
+  const blobs = new Map<string, Blob>();
+  beforeEach(() => {
+    let made = 0;
+    URL.createObjectURL = (blob: Blob) => {
+      const url = `blob:test/${++made}`;
+      blobs.set(url, blob);
+      return url;
+    };
+    URL.revokeObjectURL = (url: string) => void blobs.delete(url);
+  });
+  afterEach(() => blobs.clear());
+
+  const file = (id: string, owner: string, name: string): Attachment => ({
+    id,
+    owner_kind: "lab_panel",
+    owner_id: owner,
+    file_name: name,
+    mime_type: "application/pdf",
+    size_bytes: 4096,
+    sha256: "0".repeat(64),
+    added_at: "2025-03-02T08:00:00.000Z",
+  });
+  const picture = (data: string, page_count = 1): RenderedImage => ({ mime_type: "image/png", width: 226, height: 320, page_count, data });
+
+  /** Two panels, the first with one file; files added are stored with the panel named, and the panels list them. */
+  async function renderWithFiles() {
+    const stored: Attachment[] = [file("f1", "p1", "血脂报告.pdf")];
+    const panels = () => [
+      labPanel({ id: "p1", date: "2025-03-01", attachments: JSON.stringify(stored.filter((f) => f.owner_id === "p1").map((f) => f.id)) }, [
+        ["tc", "5.8", "mmol/L", "3.1-5.2", "high"],
+      ]),
+      labPanel({ id: "p2", date: "2024-03-01", title: "肝功能", attachments: "[]" }, [["alt", "30", "U/L", "9-50", ""]]),
+    ];
+    const core = await renderLabs(panels(), [], {
+      get_lab_panels: () => panels(),
+      list_attachments: (args) => stored.filter((f) => "labPanelId" in args && f.owner_id === args.labPanelId),
+      add_attachment: (args) => {
+        const id = `f${stored.length + 1}`;
+        stored.push(file(id, "labPanelId" in args ? (args.labPanelId ?? "") : "not a panel", args.fileName));
+        return id;
+      },
+      get_attachment_preview: (args) => picture(btoa(`preview of ${args.id}`)),
+      get_attachment_page: (args) => picture(btoa(`page ${args.page} of ${args.id}`), 2),
+    });
+    return { core, stored };
+  }
+
+  /** The text whose bytes the image shows (the fake core draws texts). */
+  async function shown(img: HTMLElement): Promise<string> {
+    const blob = blobs.get(img.getAttribute("src") ?? "");
+    return blob ? String.fromCharCode(...new Uint8Array(await blob.arrayBuffer())) : "";
+  }
+
+  it("shows an opened panel's thumbnails and attaches chosen files to that panel", async () => {
+    const { core } = await renderWithFiles();
+    expect(screen.getByText(/附件 1 个/)).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "展开“血脂四项”（2025-03-01）" }));
+    await act(async () => {});
+    const section = screen.getByRole("region", { name: "“血脂四项”的附件" });
+    expect(core.callsOf("list_attachments").map((c) => c.args)).toEqual([{ labPanelId: "p1" }]);
+    expect(await shown(within(section).getByRole("img", { name: "“血脂报告.pdf”的预览" }))).toBe("preview of f1");
+
+    const scan = new File(["%PDF-1.7 复查"], "复查报告.pdf", { type: "application/pdf" });
+    fireEvent.change(within(section).getByLabelText("选择附件文件"), { target: { files: [scan] } });
+    await act(async () => {});
+    const [added] = core.callsOf("add_attachment");
+    expect(added.args).toEqual({
+      labPanelId: "p1",
+      fileName: "复查报告.pdf",
+      mimeType: "application/pdf",
+      data: btoa(String.fromCharCode(...new TextEncoder().encode("%PDF-1.7 复查"))),
+    });
+    expect(within(section).getByText("附件（2）")).toBeTruthy();
+    expect(await shown(within(section).getByRole("img", { name: "“复查报告.pdf”的预览" }))).toBe("preview of f2");
+    // The panels are read again: the list names the new file.
+    expect(screen.getByText(/附件 2 个/)).toBeTruthy();
+  });
+
+  it("attaches files dropped on a closed panel's card to that panel, opening it", async () => {
+    const { core, stored } = await renderWithFiles();
+    const card = screen.getAllByRole("listitem")[1];
+    const photo = new File(["jpeg"], "肝功能.jpg", { type: "image/jpeg" });
+    fireEvent.drop(card, { dataTransfer: { files: [photo], types: ["Files"] } });
+    await act(async () => {});
+    expect(core.callsOf("add_attachment").map((c) => [c.args.fileName, "labPanelId" in c.args && c.args.labPanelId])).toEqual([
+      ["肝功能.jpg", "p2"],
+    ]);
+    expect(stored.map((f) => f.owner_id)).toEqual(["p1", "p2"]);
+    expect(screen.getByRole("button", { name: "收起“肝功能”（2024-03-01）" })).toBeTruthy();
+    expect(screen.getByRole("region", { name: "“肝功能”的附件" })).toBeTruthy();
+  });
+
+  it("opens a panel's file in the viewer the records use, page by page", async () => {
+    const { core } = await renderWithFiles();
+    fireEvent.click(screen.getByRole("button", { name: "展开“血脂四项”（2025-03-01）" }));
+    await act(async () => {});
+    fireEvent.click(screen.getByRole("button", { name: "查看“血脂报告.pdf”" }));
+    await act(async () => {});
+    const viewer = screen.getByRole("dialog", { name: "查看附件“血脂报告.pdf”" });
+    expect(await shown(within(viewer).getByRole("img"))).toBe("page 0 of f1");
+    fireEvent.click(within(viewer).getByRole("button", { name: "下一页" }));
+    await act(async () => {});
+    expect(await shown(within(viewer).getByRole("img"))).toBe("page 1 of f1");
+    expect(within(viewer).getByText("第 2 / 2 页")).toBeTruthy();
+    expect(core.callsOf("get_attachment_page").map((c) => c.args)).toEqual([
+      { id: "f1", page: 0 },
+      { id: "f1", page: 1 },
+    ]);
   });
 });

@@ -26,6 +26,7 @@ import { LabTrendPanel } from "./LabTrendPanel";
 import { LabTestDialog } from "./LabTestDialog";
 import { LabTestsDialog } from "./LabTestsDialog";
 import { blankTestDraft, type LabTestDraft } from "./labTestDraft";
+import { OwnerAttachments } from "../../components/attachments/OwnerAttachments";
 import styles from "./LabsPage.module.css";
 
 /**
@@ -70,11 +71,28 @@ function useCheckups(memberId: string): MedicalRecord[] {
   return checkups;
 }
 
-/** A panel's second line: hospital, how many results, the linked 体检 record, and the flagged results with their marks. */
+/** How many files a panel lists (its `attachments`, a JSON array of ids; 0 when it is missing or not a list). */
+function attachedFileCount(panel: LabPanel): number {
+  try {
+    const ids: unknown = JSON.parse(panel.attachments ?? "[]");
+    return Array.isArray(ids) ? ids.length : 0;
+  } catch {
+    return 0;
+  }
+}
+
+/** A panel's second line: hospital, how many results and files, the linked 体检 record, and the flagged results with their marks. */
 function panelSecondLine(panel: LabPanel, catalogue: LabCatalogue | null, checkups: readonly MedicalRecord[]): string {
   const flagged = panel.results.filter((r) => r.flag !== "");
   const linked = checkups.find((r) => r.id === panel.record_id);
-  const parts = [panel.date, panel.hospital, `${panel.results.length} 项`, linked ? `关联体检：${linked.title}` : ""].filter(Boolean);
+  const files = attachedFileCount(panel);
+  const parts = [
+    panel.date,
+    panel.hospital,
+    `${panel.results.length} 项`,
+    files > 0 ? `附件 ${files} 个` : "",
+    linked ? `关联体检：${linked.title}` : "",
+  ].filter(Boolean);
   if (flagged.length > 0) parts.push(`异常：${flagged.map((r) => `${testLabel(catalogue, r.test)} ${r.value}${flagMarks[r.flag]}`).join("、")}`);
   return parts.join(" · ");
 }
@@ -82,7 +100,8 @@ function panelSecondLine(panel: LabPanel, catalogue: LabCatalogue | null, checku
 /**
  * "化验": the current member's lab panels (newest first) — pasted from a
  * report and reviewed, or typed from a template — each opened to its tests'
- * last three results side by side, and a test's trend on the chart.
+ * last three results side by side and the report's files (chosen, or
+ * dropped on the panel's card), and a test's trend on the chart.
  */
 export function LabsPage() {
   const currentMemberId = usePageStore((s) => s.currentMemberId);
@@ -93,6 +112,8 @@ export function LabsPage() {
   const [savingRow, setSavingRow] = useState<{ index: number; draft: LabTestDraft } | null>(null);
   const checkups = useCheckups(currentMemberId);
   const [expanded, setExpanded] = useState<string | null>(null);
+  // Files dropped on a panel's card: it opens, and its files section attaches them.
+  const [dropped, setDropped] = useState<{ panelId: string; files: File[] } | null>(null);
   const [pasting, setPasting] = useState(false);
   const [showProblems, setShowProblems] = useState(false);
   const [chosenTest, setChosenTest] = useState("");
@@ -191,7 +212,24 @@ export function LabsPage() {
                   key={panel.id}
                   onEdit={() => open(() => startEditing(panel))}
                   onDelete={() => void list.remove(panel)}
-                  below={isOpen ? <PanelView panel={panel} panels={panels} catalogue={catalogue} onTrend={setChosenTest} /> : undefined}
+                  onFilesDropped={(files) => {
+                    setExpanded(panel.id);
+                    setDropped({ panelId: panel.id, files });
+                  }}
+                  below={
+                    isOpen ? (
+                      <>
+                        <PanelView panel={panel} panels={panels} catalogue={catalogue} onTrend={setChosenTest} />
+                        <OwnerAttachments
+                          owner={{ labPanelId: panel.id }}
+                          ownerTitle={panel.title}
+                          onChanged={() => void list.reload()}
+                          dropped={dropped?.panelId === panel.id ? dropped.files : undefined}
+                          onDroppedTaken={() => setDropped(null)}
+                        />
+                      </>
+                    ) : undefined
+                  }
                 >
                   <button
                     type="button"

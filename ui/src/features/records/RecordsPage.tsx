@@ -18,7 +18,7 @@ import { useDataList } from "../../components/useDataList";
 import buttons from "../../components/buttons.module.css";
 import { recordFilters, recordSecondLine, recordTypeLabel } from "../../lib/recordTypes";
 import { RecordEditor, recordProblems } from "./RecordEditor";
-import { RecordAttachments } from "../../components/attachments/RecordAttachments";
+import { OwnerAttachments } from "../../components/attachments/OwnerAttachments";
 import styles from "./RecordsPage.module.css";
 
 /** A new record for member `memberId`, of the filter's type when one is chosen. */
@@ -64,9 +64,9 @@ function RecordDetails(props: {
           ))}
         </dl>
       )}
-      <RecordAttachments
-        recordId={props.record.id}
-        recordTitle={props.record.title}
+      <OwnerAttachments
+        owner={{ recordId: props.record.id }}
+        ownerTitle={props.record.title}
         onChanged={props.onAttachmentsChanged}
         dropped={props.dropped}
         onDroppedTaken={props.onDroppedTaken}

@@ -15,9 +15,10 @@ import styles from "./SettingsPage.module.css";
  * The backup download: encrypted with a backup password unless the user
  * turns that off for a readable file. Either way the shell saves it where
  * the user chooses (the download folder first) and the card says where,
- * with 打开文件夹.
+ * with 打开文件夹. The space the files take is read again when
+ * `filesChanged` changes.
  */
-export function BackupExportCard() {
+export function BackupExportCard(props: { filesChanged?: number }) {
   // On for every visit of the page: a readable file is a choice made each time.
   const [encrypted, setEncrypted] = useState(true);
   const [askingPassword, setAskingPassword] = useState(false);
@@ -48,7 +49,7 @@ export function BackupExportCard() {
           ? "备份文件用您设置的备份密码加密，没有密码无法读取；恢复时需要输入该密码。"
           : "备份文件是未加密的 JSON，任何拿到文件的人都能读取全家的健康记录。"}
       </p>
-      <AttachmentUsageLine className={styles.explain} />
+      <AttachmentUsageLine className={styles.explain} readAgain={props.filesChanged} />
       <button
         type="button"
         onClick={() => (encrypted ? setAskingPassword(true) : void exportPlain())}

@@ -22,6 +22,8 @@ function item(fields: Partial<DeletedItem> & Pick<DeletedItem, "id" | "kind">): 
     medication: null,
     lab_panel_count: 0,
     lab_panel: null,
+    attachment_count: 0,
+    attachment_bytes: 0,
     ...fields,
   };
 }
@@ -99,6 +101,14 @@ describe("最近删除 card", () => {
     expect(rows().map((row) => row.textContent)).toEqual([
       "化验单“肝功能” 2026-11-20外婆 · 删除于 2026-12-01 17:30 · 还剩 30 天恢复永久删除",
       "成员 姨妈（0 条体征记录、1 条健康档案、2 张化验单）姨妈 · 删除于 2026-12-01 17:30 · 还剩 30 天恢复永久删除",
+    ]);
+  });
+
+  it("says how many files an item keeps and the space they take, when it keeps any", async () => {
+    await renderCard([{ ...panel, attachment_count: 2, attachment_bytes: 3 * 1024 * 1024 }, aunt]);
+    expect(rows().map((row) => row.querySelector("span + span")?.textContent)).toEqual([
+      "外婆 · 删除于 2026-12-01 17:30 · 还剩 30 天 · 含附件 2 个（3.0 MB）",
+      "姨妈 · 删除于 2026-12-01 17:30 · 还剩 30 天",
     ]);
   });
 

@@ -6,6 +6,7 @@ import { DAYS_KEPT, deletedItemWhat, deletedItemWhen } from "../../lib/deletedIt
 import type { DeletedItem } from "../../types";
 import buttons from "../../components/buttons.module.css";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
+import { sizeText } from "../../components/attachments/attachmentFiles";
 import { SettingsCard } from "./SettingsCard";
 import settingsStyles from "./SettingsPage.module.css";
 import styles from "./DeletedItemsCard.module.css";
@@ -15,8 +16,9 @@ import styles from "./DeletedItemsCard.module.css";
  * days, as the core keeps them, each with 恢复 (puts it back as it was, then
  * loads the family again) and 永久删除 (asks first). A refusal from the core
  * ("无法恢复: …") shows in the error toast; the list is read again after each.
+ * `onFilesChanged` is told when an item put back or discarded held files.
  */
-export function DeletedItemsCard() {
+export function DeletedItemsCard(props: { onFilesChanged?: () => void }) {
   const [items, setItems] = useState<DeletedItem[] | null>(null);
   const [listFailure, setListFailure] = useState("");
   const [doneLine, setDoneLine] = useState("");
@@ -46,6 +48,7 @@ export function DeletedItemsCard() {
       return;
     }
     setDoneLine(`已恢复：${deletedItemWhat(item)}`);
+    if (item.attachment_count > 0) props.onFilesChanged?.();
     void load();
     try {
       await loadFamily();
@@ -64,6 +67,7 @@ export function DeletedItemsCard() {
       return;
     }
     setDoneLine(`已永久删除：${deletedItemWhat(item)}`);
+    if (item.attachment_count > 0) props.onFilesChanged?.();
     void load();
   }
 
@@ -83,7 +87,8 @@ export function DeletedItemsCard() {
                 <div className={styles.body}>
                   <span className={styles.what}>{what}</span>
                   <span className={styles.detail}>
-                    {`${item.member_name} · 删除于 ${deletedItemWhen(item)} · 还剩 ${item.days_left} 天`}
+                    {`${item.member_name} · 删除于 ${deletedItemWhen(item)} · 还剩 ${item.days_left} 天` +
+                      (item.attachment_count > 0 ? ` · 含附件 ${item.attachment_count} 个（${sizeText(item.attachment_bytes)}）` : "")}
                   </span>
                 </div>
                 <div className={styles.actions}>

@@ -284,7 +284,8 @@ function PreviewBody(props: {
             ? `、${preview.medication_count} 个用药计划、${preview.dose_count} 条服药记录`
             : "") +
           dueTotalsText(preview) +
-          labTotalsText(preview)}
+          labTotalsText(preview) +
+          (preview.attachment_count > 0 ? `、${preview.attachment_count} 个附件` : "")}
       </p>
       <p className={styles.existing}>
         {preview.existing_ids > 0
@@ -302,6 +303,7 @@ function PreviewBody(props: {
               <span className={styles.memberCounts}>
                 {`体征 ${member.vital_count} 条 · 档案 ${member.record_count} 条` +
                   (member.lab_panel_count > 0 ? ` · 化验单 ${member.lab_panel_count} 张` : "") +
+                  (member.attachment_count > 0 ? ` · 附件 ${member.attachment_count} 个` : "") +
                   ` · ${dateRange(member)}`}
               </span>
               {member.exists && member.vitals_not_here + member.records_not_here + member.lab_panels_not_here > 0 && (

@@ -338,3 +338,49 @@ describe("settings: locking with the desktop", () => {
     expect(box.checked).toBe(true);
   });
 });
+
+describe("settings: the space files take", () => {
+  it("reads the space again when a deleted item with files is discarded, and names what 最近删除 keeps", async () => {
+    const kept = {
+      id: 9,
+      kind: "lab_panel" as const,
+      item_id: "p1",
+      member_id: "m1",
+      member_name: "外婆",
+      deleted_at: new Date(2026, 11, 1, 17, 30).toISOString(),
+      days_left: 30,
+      vital_count: 0,
+      record_count: 0,
+      vital: null,
+      record: null,
+      medication: null,
+      lab_panel_count: 1,
+      lab_panel: null,
+      attachment_count: 1,
+      attachment_bytes: 2048,
+    };
+    let items = [kept];
+    installFakeCore({
+      get_settings: () => LOADED,
+      list_safety_copies: () => [],
+      get_reminder_status: () => REMINDERS,
+      list_deleted_items: () => items,
+      discard_deleted_item: () => {
+        items = [];
+        return null;
+      },
+      get_attachment_usage: () =>
+        items.length > 0
+          ? { file_count: 3, total_bytes: 5120, deleted_file_count: 1, deleted_bytes: 2048 }
+          : { file_count: 2, total_bytes: 3072, deleted_file_count: 0, deleted_bytes: 0 },
+    });
+    render(<><SettingsPage /><Toasts placement="main" /></>);
+    await act(async () => {});
+    expect(screen.getByText("附件占用空间：3 个文件，共 5 KB（其中最近删除 1 个，2 KB）")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "永久删除 化验单" }));
+    await act(async () => {});
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "永久删除" }));
+    await act(async () => {});
+    expect(screen.getByText("附件占用空间：2 个文件，共 3 KB")).toBeTruthy();
+  });
+});

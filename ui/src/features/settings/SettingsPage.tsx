@@ -37,6 +37,8 @@ export function minutesFromText(text: string): number | null {
  */
 export function SettingsPage() {
   const [settings, setSettings] = useState<AppSettings>({ auto_lock_minutes: 5, default_member_id: "" });
+  // Counts the deleted items with files put back or discarded here: the space line reads again on each.
+  const [filesChanged, setFilesChanged] = useState(0);
   // The text being typed; null shows the saved number. Saved on Enter or when the field is left.
   const [typed, setTyped] = useState<string | null>(null);
   const [minutesProblem, setMinutesProblem] = useState("");
@@ -168,9 +170,9 @@ export function SettingsPage() {
             修改主密码
           </button>
         </SettingsCard>
-        <BackupExportCard />
+        <BackupExportCard filesChanged={filesChanged} />
         <RestoreCards />
-        <DeletedItemsCard />
+        <DeletedItemsCard onFilesChanged={() => setFilesChanged((count) => count + 1)} />
         <section className={styles.dangerCard} aria-label="清除数据">
           <button type="button" onClick={() => setAskingWipe(true)} className={`${buttons.danger} ${styles.wipe}`}>
             <Trash2 size={16} aria-hidden />

@@ -22,9 +22,9 @@ const PREVIEW: BackupPreview = {
   dose_count: 0,
   existing_ids: 4,
   members: [
-    { id: "m1", name: "王芳", vital_count: 12, record_count: 1, first_date: "2024-01-05", last_date: "2026-12-01", exists: true, vitals_not_here: 3, records_not_here: 0, lab_panel_count: 0, lab_panels_not_here: 0 },
-    { id: "m2", name: "李小明", vital_count: 0, record_count: 2, first_date: "2025-06-01", last_date: "2025-06-01", exists: false, vitals_not_here: 0, records_not_here: 2, lab_panel_count: 0, lab_panels_not_here: 0 },
-    { id: "m3", name: "新生儿", vital_count: 0, record_count: 0, first_date: "", last_date: "", exists: false, vitals_not_here: 0, records_not_here: 0, lab_panel_count: 0, lab_panels_not_here: 0 },
+    { id: "m1", name: "王芳", vital_count: 12, record_count: 1, first_date: "2024-01-05", last_date: "2026-12-01", exists: true, vitals_not_here: 3, records_not_here: 0, lab_panel_count: 0, lab_panels_not_here: 0, attachment_count: 0 },
+    { id: "m2", name: "李小明", vital_count: 0, record_count: 2, first_date: "2025-06-01", last_date: "2025-06-01", exists: false, vitals_not_here: 0, records_not_here: 2, lab_panel_count: 0, lab_panels_not_here: 0, attachment_count: 0 },
+    { id: "m3", name: "新生儿", vital_count: 0, record_count: 0, first_date: "", last_date: "", exists: false, vitals_not_here: 0, records_not_here: 0, lab_panel_count: 0, lab_panels_not_here: 0, attachment_count: 0 },
   ],
   problems: ["第 2 条档案的附件列表不是有效的 JSON，已按空列表读取"],
   replace_removes: [
@@ -36,6 +36,7 @@ const PREVIEW: BackupPreview = {
   lab_panel_count: 0,
   lab_test_count: 0,
   lab_tests_not_here: 0,
+  attachment_count: 0,
 };
 
 const RESULT: RestoreResult = {
@@ -111,6 +112,19 @@ describe("settings: restoring a backup file", () => {
     await renderSettings({ preview_backup: () => ({ ...PREVIEW, medication_count: 2, dose_count: 41 }) });
     const dialog = await chooseFile(PLAIN);
     expect(dialog.textContent).toContain("格式版本 2 · 2 位成员、12 条体征、3 条档案、2 个用药计划、41 条服药记录");
+  });
+
+  it("counts the backup's files, in all and with each member", async () => {
+    const members = PREVIEW.members.map((member, index) => ({ ...member, lab_panel_count: index === 0 ? 1 : 0, attachment_count: [3, 1, 0][index] }));
+    await renderSettings({ preview_backup: () => ({ ...PREVIEW, lab_panel_count: 1, attachment_count: 4, members }) });
+    const dialog = await chooseFile(PLAIN);
+    expect(dialog.textContent).toContain("格式版本 2 · 2 位成员、12 条体征、3 条档案、1 张化验单、4 个附件");
+    const rows = within(within(dialog).getByRole("list", { name: "备份中的成员" })).getAllByRole("listitem");
+    expect(rows.map((row) => row.querySelector("span + span")?.textContent)).toEqual([
+      "体征 12 条 · 档案 1 条 · 化验单 1 张 · 附件 3 个 · 2024-01-05 至 2026-12-01",
+      "体征 0 条 · 档案 2 条 · 附件 1 个 · 2025-06-01",
+      "体征 0 条 · 档案 0 条 · 无日期",
+    ]);
   });
 
   it("shows what the backup holds, merges it, then says what changed and loads the family afresh", async () => {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { FileText, Paperclip, Trash2 } from "lucide-react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import type { Attachment, RenderedImage } from "../../generated/contract";
@@ -38,21 +38,32 @@ function Thumbnail(props: { attachment: Attachment }) {
   );
 }
 
+/** What files are kept with, as add_attachment and list_attachments name it: a medical record or a lab panel. */
+export type AttachmentOwner = { recordId: string } | { labPanelId: string };
+
 /**
- * The files kept with a record: their previews, names and sizes; a file is
- * added by choosing it ("添加附件", several at once) or dropping it here, and
- * opened in the viewer by its preview. `onChanged` is told after a file was
- * added or deleted (the record's list of ids changed).
+ * The files kept with a record or a lab panel: their previews, names and
+ * sizes; a file is added by choosing it ("添加附件", several at once) or
+ * dropping it here, and opened in the viewer by its preview. `onChanged` is
+ * told after a file was added or deleted (the owner's list of ids changed).
  */
-export function RecordAttachments(props: {
-  recordId: string;
-  recordTitle: string;
+export function OwnerAttachments(props: {
+  owner: AttachmentOwner;
+  /** What the section is called: "“<title>”的附件". */
+  ownerTitle: string;
   onChanged: () => void;
-  /** Files dropped on the record before this was shown: attached once, then `onDroppedTaken` is told. */
+  /** Files dropped on the owner before this was shown: attached once, then `onDroppedTaken` is told. */
   dropped?: File[];
   onDroppedTaken?: () => void;
 }) {
-  const { recordId, onChanged, dropped, onDroppedTaken } = props;
+  const { onChanged, dropped, onDroppedTaken } = props;
+  // The owner by value, so that a new object naming the same owner reads nothing again.
+  const recordId = "recordId" in props.owner ? props.owner.recordId : undefined;
+  const labPanelId = "labPanelId" in props.owner ? props.owner.labPanelId : undefined;
+  const owner = useMemo<AttachmentOwner>(
+    () => (recordId !== undefined ? { recordId } : { labPanelId: labPanelId ?? "" }),
+    [recordId, labPanelId],
+  );
   const [files, setFiles] = useState<Attachment[]>([]);
   const [problems, setProblems] = useState<string[]>([]);
   const [busy, setBusy] = useState(false);
@@ -62,11 +73,11 @@ export function RecordAttachments(props: {
 
   const load = useCallback(async () => {
     try {
-      setFiles(await runCommand("list_attachments", { recordId }));
+      setFiles(await runCommand("list_attachments", owner));
     } catch (err) {
       reportFailure(err, "未能读取附件。");
     }
-  }, [recordId]);
+  }, [owner]);
 
   useEffect(() => {
     void load();
@@ -92,7 +103,7 @@ export function RecordAttachments(props: {
       }
       try {
         await runCommand("add_attachment", {
-          recordId,
+          ...owner,
           fileName: file.name,
           mimeType: attachmentType(file),
           data: await base64Of(file),
@@ -125,7 +136,7 @@ export function RecordAttachments(props: {
     <section
       className={styles.section}
       data-dragging={dragging || undefined}
-      aria-label={`“${props.recordTitle}”的附件`}
+      aria-label={`“${props.ownerTitle}”的附件`}
       onDragOver={(event) => {
         if (![...event.dataTransfer.types].includes("Files")) return;
         event.preventDefault();
@@ -134,7 +145,7 @@ export function RecordAttachments(props: {
       onDragLeave={() => setDragging(false)}
       onDrop={(event) => {
         event.preventDefault();
-        // The record's card around this section takes drops too.
+        // The owner's card around this section takes drops too.
         event.stopPropagation();
         setDragging(false);
         void add([...event.dataTransfer.files]);
