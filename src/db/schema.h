@@ -281,8 +281,8 @@ inline constexpr const char* kVersion11 =
     "ALTER TABLE deleted_lab_panels ADD COLUMN attachments TEXT NOT NULL DEFAULT '[]';";
 
 inline constexpr Migration kMigrations[] = {
-    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5},
-    {6, kVersion6}, {7, kVersion7}, {8, kVersion8}, {9, kVersion9}, {10, kVersion10}, {11, kVersion11},
+    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4},   {5, kVersion5},   {6, kVersion6},
+    {7, kVersion7}, {8, kVersion8}, {9, kVersion9}, {10, kVersion10}, {11, kVersion11},
 };
 
 // Empties every table of the family's rows, children before their parents
