@@ -172,11 +172,7 @@ Result<void> define_functions(sqlite::Connection& connection, LabTestWords words
 Result<void> watch_sources(sqlite::Connection& connection) {
     std::string sql = kWatchEntries;
     for (const Source& source : kSources) {
-        // The entry is removed first also on insert: a row that replaces
-        // another of the same id (INSERT OR REPLACE) deletes it without
-        // firing the delete trigger.
-        sql += trigger_sql(source, "added", "INSERT",
-                           remove_entry_sql(source, "NEW.id") + add_entry_sql(source, "NEW.rowid"));
+        sql += trigger_sql(source, "added", "INSERT", add_entry_sql(source, "NEW.rowid"));
         sql += trigger_sql(source, "changed", "UPDATE OF " + std::string(source.watched),
                            remove_entry_sql(source, "OLD.id") + remove_entry_sql(source, "NEW.id") +
                                add_entry_sql(source, "NEW.rowid"));

@@ -374,6 +374,25 @@ TEST_F(SearchTest, TheIndexFollowsRestoredRows) {
     expect_index_whole();
 }
 
+TEST_F(SearchTest, AFailedRestoreLeavesTheIndexAndItsTriggersAsTheyWere) {
+    store_one_of_each();
+    const auto failed = db().write_family_rows([&](FamilyWrites& writes) -> Result<void> {
+        KF_TRY(writes.empty_tables());
+        KF_TRY(writes.insert(make_member("m1", "2024-01-01T08:00:00.000Z", true)));
+        KF_TRY(writes.insert(checkup("r9", "m1", "2023-01-01")));
+        return fail(AppError::invalid_data("refused"));
+    });
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(ids("体检"), (Ids{"r1", "a1"}));
+    expect_index_whole();
+    // The rows written afterwards, one at a time, are indexed as before.
+    MedicalRecord later = checkup("r2", "m2", "2025-01-01");
+    later.content = "甲状腺结节";
+    ASSERT_TRUE(db().create_record(later).has_value());
+    EXPECT_EQ(ids("甲状腺"), Ids{"r2"});
+    expect_index_whole();
+}
+
 TEST_F(SearchTest, AWriteWhoseEntryCannotBeWrittenStoresNothing) {
     RawConnection raw(path_);
     raw.exec(
