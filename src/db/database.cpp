@@ -219,7 +219,7 @@ std::string OpenError::describe() const {
 }
 
 std::expected<std::unique_ptr<Database>, OpenError> Database::open(
-    const std::string& path, Access access, search_index::LabTestWords lab_test_words) {
+    const std::string& path, Access access, const search_index::LabTestWords& lab_test_words) {
     const bool read_only = access == Access::ReadOnly;
     auto connection =
         read_only ? open_read_only(path, lab_test_words) : open_read_write(path, lab_test_words);

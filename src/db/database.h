@@ -88,7 +88,7 @@ public:
     // index in the statements that change its rows (search_index::kSources).
     static std::expected<std::unique_ptr<Database>, OpenError> open(
         const std::string& path, Access access = Access::ReadWrite,
-        search_index::LabTestWords lab_test_words = {});
+        const search_index::LabTestWords& lab_test_words = {});
 
     // ReadWrite, and when that fails with read_only_may_work, ReadOnly.
     // On success read_only() tells which one it is; on failure the error is
