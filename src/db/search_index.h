@@ -103,8 +103,8 @@ Result<void> define_functions(sqlite::Connection& connection, LabTestWords words
 // Makes the TEMP triggers that keep each source's entries: a row inserted,
 // changed in a watched column or deleted has its entry written or removed
 // in the same statement, whoever writes it through this connection (the
-// stores, a restore's replace or merge, 最近删除's put-back, a member's
-// deletion). Needs define_functions first.
+// stores, 最近删除's put-back, a member's deletion; a restore writes in
+// bulk, below). Needs define_functions first.
 Result<void> watch_sources(sqlite::Connection& connection);
 
 // Many rows at once (a restore's replace or merge): writes `writes` with
