@@ -49,8 +49,11 @@ BenchDatabase& target() {
 
 void empty_tables(benchmark::State& state) {
     state.PauseTiming();
+    // The raw connection keeps no search entries: they are emptied as the
+    // tables are, so each restore starts from an empty index too.
     for (const char* sql :
-         {"DELETE FROM vital_signs", "DELETE FROM medical_records", "DELETE FROM family_members"}) {
+         {"DELETE FROM vital_signs", "DELETE FROM medical_records", "DELETE FROM family_members",
+          "DELETE FROM search_entries", "INSERT INTO search_text (search_text) VALUES ('delete-all')"}) {
         if (sqlite3_exec(target().raw(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
             state.SkipWithError(sqlite3_errmsg(target().raw()));
         }

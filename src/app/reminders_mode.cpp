@@ -12,6 +12,7 @@
 #include "app/single_instance.h"
 #include "commands/app_state.h"
 #include "instance/database_lock.h"
+#include "labs/test_search_words.h"
 #include "notify/reminder_service.h"
 #include "reminders/due_doses.h"
 #include "reminders/due_reminder_store.h"
@@ -75,7 +76,7 @@ std::expected<void, std::string> record_without_window(const std::filesystem::pa
                                    ? std::string("Mendora 窗口正在使用数据库，请在窗口中记录")
                                    : lock.error().message);
     }
-    auto opened = Database::open(database.string(), Database::Access::ReadWrite);
+    auto opened = Database::open(database.string(), Database::Access::ReadWrite, labs::test_search_words());
     if (!opened)
         return std::unexpected(opened.error().describe());
     const Result<void> recorded =
@@ -111,7 +112,7 @@ std::expected<void, std::string> remember_without_window(const std::filesystem::
         return std::unexpected(lock.error().held_elsewhere ? std::string("Mendora 窗口正在使用数据库")
                                                            : lock.error().message);
     }
-    auto opened = Database::open(database.string(), Database::Access::ReadWrite);
+    auto opened = Database::open(database.string(), Database::Access::ReadWrite, labs::test_search_words());
     if (!opened)
         return std::unexpected(opened.error().describe());
     const Result<void> remembered =

@@ -296,6 +296,11 @@ const CommandEntry kCommands[] = {
         "set_background_reminders", kUnlocked,
         [](AppState& state, bool enabled) { return set_background_reminders(state, enabled); },
         Flag{"enabled"}),
+    make_command(
+        "search", kUnlocked,
+        [](AppState& state, std::string text,
+           std::string member_id) { return state.database->search(text, member_id); },
+        Text{"text"}, Text{"memberId"}),
 };
 // NOLINTEND(performance-unnecessary-value-param)
 

@@ -18,6 +18,7 @@
 #include "models/due_records.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
+#include "models/search_hit.h"
 
 namespace kinfolio::contract {
 namespace {
@@ -155,6 +156,7 @@ std::string contract_text(std::span<const commands::CommandEntry> commands) {
     write_interface<commands::SafetyCopyListing>(out);
     write_interface<DeletedItem>(out);
     write_interface<commands::ReminderStatus>(out);
+    write_interface<SearchHit>(out);
     write_error_texts(out);
     write_commands(out, commands);
     return out;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "db/schema.h"
+#include "db/search_index.h"
 #include "db/statement_runner.h"
 
 namespace kinfolio {
@@ -74,7 +75,8 @@ std::string file_uri(const std::string& path) {
     return uri;
 }
 
-std::expected<sqlite::Connection, OpenError> connect(const std::string& name, int flags) {
+std::expected<sqlite::Connection, OpenError> connect(const std::string& name, int flags,
+                                                     search_index::LabTestWords lab_test_words = {}) {
     auto connection = sqlite::Connection::open(name, flags | kCommonFlags);
     if (!connection) {
         return std::unexpected(OpenError{"无法打开数据库", std::move(connection.error())});
@@ -82,6 +84,9 @@ std::expected<sqlite::Connection, OpenError> connect(const std::string& name, in
     connection->use_extended_result_codes();
     if (auto timeout = connection->set_busy_timeout(kBusyTimeoutMilliseconds); !timeout) {
         return std::unexpected(OpenError{"无法打开数据库", std::move(timeout.error())});
+    }
+    if (auto defined = search_index::define_functions(*connection, std::move(lab_test_words)); !defined) {
+        return std::unexpected(OpenError{"无法打开数据库", defined.error().payload()});
     }
     return std::move(*connection);
 }
@@ -129,8 +134,9 @@ std::expected<void, OpenError> migrate(sqlite::Connection& connection) {
     return {};
 }
 
-std::expected<sqlite::Connection, OpenError> open_read_write_once(const std::string& path) {
-    auto connection = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+std::expected<sqlite::Connection, OpenError> open_read_write_once(const std::string& path,
+                                                                  const search_index::LabTestWords& words) {
+    auto connection = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, words);
     if (!connection) {
         return connection;
     }
@@ -140,18 +146,22 @@ std::expected<sqlite::Connection, OpenError> open_read_write_once(const std::str
     if (auto migrated = migrate(*connection); !migrated) {
         return std::unexpected(std::move(migrated.error()));
     }
+    if (auto watched = search_index::watch_sources(*connection); !watched) {
+        return std::unexpected(OpenError{"初始化表失败", watched.error().payload()});
+    }
     return connection;
 }
 
 // Opens for writing, trying again for as long as a statement waits for a
 // lock while another process is preparing the same file (two first starts
 // at once): only a failure that outlasts it is reported.
-std::expected<sqlite::Connection, OpenError> open_read_write(const std::string& path) {
+std::expected<sqlite::Connection, OpenError> open_read_write(const std::string& path,
+                                                             const search_index::LabTestWords& words) {
     constexpr auto kPause = std::chrono::milliseconds(20);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
     while (true) {
-        auto connection = open_read_write_once(path);
+        auto connection = open_read_write_once(path, words);
         if (connection || !connection.error().contended || std::chrono::steady_clock::now() >= deadline) {
             return connection;
         }
@@ -159,8 +169,9 @@ std::expected<sqlite::Connection, OpenError> open_read_write(const std::string& 
     }
 }
 
-std::expected<sqlite::Connection, OpenError> open_read_only(const std::string& path) {
-    auto connection = connect(path, SQLITE_OPEN_READONLY);
+std::expected<sqlite::Connection, OpenError> open_read_only(const std::string& path,
+                                                            const search_index::LabTestWords& words) {
+    auto connection = connect(path, SQLITE_OPEN_READONLY, words);
     std::optional<int64_t> version;
     if (connection) {
         version = user_version(*connection);
@@ -168,7 +179,7 @@ std::expected<sqlite::Connection, OpenError> open_read_only(const std::string& p
     if (!version) {
         // Even a reader needs the WAL's shared-memory file; where that cannot
         // be made, read the file as it stands.
-        connection = connect(file_uri(path) + "?immutable=1", SQLITE_OPEN_READONLY);
+        connection = connect(file_uri(path) + "?immutable=1", SQLITE_OPEN_READONLY, words);
         if (!connection) {
             return connection;
         }
@@ -207,9 +218,11 @@ std::string OpenError::describe() const {
     return message + ": " + cause;
 }
 
-std::expected<std::unique_ptr<Database>, OpenError> Database::open(const std::string& path, Access access) {
+std::expected<std::unique_ptr<Database>, OpenError> Database::open(
+    const std::string& path, Access access, const search_index::LabTestWords& lab_test_words) {
     const bool read_only = access == Access::ReadOnly;
-    auto connection = read_only ? open_read_only(path) : open_read_write(path);
+    auto connection =
+        read_only ? open_read_only(path, lab_test_words) : open_read_write(path, lab_test_words);
     if (!connection) {
         return std::unexpected(std::move(connection.error()));
     }
@@ -217,12 +230,12 @@ std::expected<std::unique_ptr<Database>, OpenError> Database::open(const std::st
 }
 
 std::expected<std::unique_ptr<Database>, OpenError> Database::open_with_read_only_fallback(
-    const std::string& path) {
-    auto database = open(path, Access::ReadWrite);
+    const std::string& path, const search_index::LabTestWords& lab_test_words) {
+    auto database = open(path, Access::ReadWrite, lab_test_words);
     if (database || !database.error().read_only_may_work) {
         return database;
     }
-    if (auto read_only = open(path, Access::ReadOnly)) {
+    if (auto read_only = open(path, Access::ReadOnly, lab_test_words)) {
         return read_only;
     }
     return database;
@@ -325,6 +338,11 @@ Result<bool> Database::create_master_key(const MasterKeyRow& row) {
     return created;
 }
 
+Result<std::vector<SearchHit>> Database::search(std::string_view query, const std::string& member_id) {
+    std::lock_guard lock(mutex_);
+    return search_index::find(connection_, query, member_id);
+}
+
 Result<void> Database::copy_to(const std::string& path) const {
     std::lock_guard lock(mutex_);
     return sqlite::execute(connection_, "VACUUM INTO ?1", path);
@@ -336,7 +354,10 @@ Result<void> Database::wipe_all() {
     return write([&](sqlite::Connection& connection) -> Result<void> {
         auto deleted = sqlite::in_write_transaction(connection, [&]() -> Result<void> {
             KF_TRY(sqlite::execute_each(connection, schema::kEmptyFamilyTables));
-            return sqlite::execute_each(connection, kAppRows);
+            KF_TRY(sqlite::execute_each(connection, kAppRows));
+            // The rows' deletions took their entries; FTS5 would still keep
+            // their terms in its pages until a merge.
+            return search_index::clear(connection);
         });
         if (!deleted) {
             return deleted;

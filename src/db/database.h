@@ -5,16 +5,19 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/deleted_items.h"
 #include "db/family_writes.h"
+#include "db/search_index.h"
 #include "db/sqlite_connection.h"
 #include "errors/app_error.h"
 #include "models/attachment.h"
 #include "models/due_records.h"
 #include "models/family_rows.h"
 #include "models/records.h"
+#include "models/search_hit.h"
 
 namespace kinfolio {
 
@@ -78,14 +81,20 @@ public:
     //
     // Both refuse, leaving the file untouched, a file whose user_version is
     // above schema::kCurrentVersion (made by a newer version of the app).
-    static std::expected<std::unique_ptr<Database>, OpenError> open(const std::string& path,
-                                                                    Access access = Access::ReadWrite);
+    //
+    // `lab_test_words` gives the words a lab result's test is searched by
+    // (search_index::LabTestWords); without it a result is found only by the
+    // test as the result names it. A ReadWrite connection keeps the search
+    // index in the statements that change its rows (search_index::kSources).
+    static std::expected<std::unique_ptr<Database>, OpenError> open(
+        const std::string& path, Access access = Access::ReadWrite,
+        const search_index::LabTestWords& lab_test_words = {});
 
     // ReadWrite, and when that fails with read_only_may_work, ReadOnly.
     // On success read_only() tells which one it is; on failure the error is
     // the read-write attempt's.
     static std::expected<std::unique_ptr<Database>, OpenError> open_with_read_only_fallback(
-        const std::string& path);
+        const std::string& path, const search_index::LabTestWords& lab_test_words = {});
 
     // Opens a copy that copy_to made, for reading only: the file is opened
     // read-only and immutable (no lock, no journal, nothing written beside
@@ -248,6 +257,12 @@ public:
     Result<void> purge_expired_deleted_items();
     // The store's clock (the system clock until a test sets another).
     void use_clock(StoreClock clock) { clock_ = std::move(clock); }
+
+    // Search ("搜索"): the rows whose searchable texts hold every term of
+    // `query` (see db/search_index.h and text/search_terms.h), of member
+    // `member_id` or, when it is "", of the whole family; at most
+    // search_index::kMaxHits, the latest first.
+    Result<std::vector<SearchHit>> search(std::string_view query, const std::string& member_id);
 
     // Every row, inside one read transaction, in the backup's order (see
     // FamilyRows). Fails (Storage, saying how many rows of which kind could

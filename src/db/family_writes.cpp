@@ -10,6 +10,7 @@
 #include "db/database.h"
 #include "db/record_sql.h"
 #include "db/schema.h"
+#include "db/search_index.h"
 #include "db/statement_runner.h"
 
 namespace kinfolio {
@@ -327,10 +328,10 @@ Result<StoredView> Database::stored_view() const {
 Result<void> Database::write_family_rows(const std::function<Result<void>(FamilyWrites&)>& writes) {
     return write([&](sqlite::Connection& connection) {
         return sqlite::in_write_transaction(connection, [&]() -> Result<void> {
-            {
+            KF_TRY(search_index::write_in_bulk(connection, [&]() -> Result<void> {
                 FamilyWrites tables(connection);
-                KF_TRY(writes(tables));
-            }  // its statements are finished before the commit
+                return writes(tables);
+            }));  // its statements are finished before the commit
             // A default member the setting names may be gone.
             return sqlite::execute(connection,
                                    "UPDATE settings SET value='' WHERE key='default_member_id' AND value<>'' "

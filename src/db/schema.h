@@ -280,9 +280,39 @@ inline constexpr const char* kVersion11 =
     "ALTER TABLE lab_panels ADD COLUMN attachments TEXT NOT NULL DEFAULT '[]';"
     "ALTER TABLE deleted_lab_panels ADD COLUMN attachments TEXT NOT NULL DEFAULT '[]';";
 
+// Version 12: the search index. Each searchable row (a medical record, a
+// lab panel, a medicine plan, a file of a record: search_index::kSources)
+// has one row in search_entries: its kind, its id and the terms the core
+// cut from its texts (search_terms(), text/search_terms.h), which
+// search_text (FTS5, external content, the ascii tokenizer: it splits only
+// where the core put spaces; no column sizes, which only ranking would
+// read) indexes by the entry's rowid. Both are written by the TEMP
+// triggers every writing connection makes (search_index::watch_sources), in
+// the statement that changes the row. The rows already there are indexed
+// here, with the same texts as kSources names.
+inline constexpr const char* kVersion12 =
+    "CREATE TABLE search_entries ("
+    "id INTEGER PRIMARY KEY, "
+    "kind TEXT NOT NULL, "
+    "item_id TEXT NOT NULL, "
+    "terms TEXT NOT NULL, "
+    "UNIQUE (kind, item_id));"
+    "CREATE VIRTUAL TABLE search_text USING fts5(terms, content='search_entries', content_rowid='id', "
+    "tokenize='ascii', columnsize=0);"
+    "INSERT INTO search_entries (kind, item_id, terms) "
+    "SELECT 'record', r.id, search_terms(r.title, r.hospital, r.doctor, r.content) FROM medical_records r;"
+    "INSERT INTO search_entries (kind, item_id, terms) "
+    "SELECT 'lab_panel', r.id, search_terms(r.title, r.hospital, search_lab_tests(r.results)) FROM "
+    "lab_panels r;"
+    "INSERT INTO search_entries (kind, item_id, terms) "
+    "SELECT 'medication', r.id, search_terms(r.name, r.reason, r.prescriber, r.notes) FROM medications r;"
+    "INSERT INTO search_entries (kind, item_id, terms) "
+    "SELECT 'attachment', r.id, search_terms(r.file_name) FROM attachments r;"
+    "INSERT INTO search_text (search_text) VALUES ('rebuild');";
+
 inline constexpr Migration kMigrations[] = {
     {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4},   {5, kVersion5},   {6, kVersion6},
-    {7, kVersion7}, {8, kVersion8}, {9, kVersion9}, {10, kVersion10}, {11, kVersion11},
+    {7, kVersion7}, {8, kVersion8}, {9, kVersion9}, {10, kVersion10}, {11, kVersion11}, {12, kVersion12},
 };
 
 // Empties every table of the family's rows, children before their parents

@@ -2,9 +2,37 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace kinfolio::sqlite {
+namespace {
+
+void call_text_function(sqlite3_context* context, int count, sqlite3_value** values) {
+    const auto& function = *static_cast<const Connection::TextFunction*>(sqlite3_user_data(context));
+    std::vector<std::string_view> arguments;
+    arguments.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
+        const int size = sqlite3_value_bytes(values[i]);
+        arguments.emplace_back(text == nullptr ? std::string_view() : std::string_view(text, size));
+    }
+    try {
+        const std::string answer = function(arguments);
+        sqlite3_result_text64(context, answer.data(), answer.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    } catch (const std::exception& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    }
+}
+
+void drop_text_function(void* function) {
+    delete static_cast<Connection::TextFunction*>(function);
+}
+
+}  // namespace
 
 std::expected<Connection, std::string> Connection::open(const std::string& path, int flags) {
     sqlite3* handle = nullptr;
@@ -49,6 +77,19 @@ std::expected<void, std::string> Connection::set_busy_timeout(int milliseconds) 
 
 std::expected<void, std::string> Connection::execute_batch(const std::string& sql) {
     if (sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return std::unexpected(last_error());
+    }
+    return {};
+}
+
+std::expected<void, std::string> Connection::define_text_function(const std::string& name, int arguments,
+                                                                  TextFunction function) {
+    auto owned = std::make_unique<TextFunction>(std::move(function));
+    // SQLite calls drop_text_function on the copy also when defining fails.
+    const int rc =
+        sqlite3_create_function_v2(handle_, name.c_str(), arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   owned.release(), call_text_function, nullptr, nullptr, drop_text_function);
+    if (rc != SQLITE_OK) {
         return std::unexpected(last_error());
     }
     return {};

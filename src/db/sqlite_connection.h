@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,15 @@ public:
     // `source`'s main database (SQLite's online backup API, in one step).
     // The error is the engine's message.
     std::expected<void, std::string> copy_from(Connection& source);
+
+    // A deterministic SQL function of text arguments answering text: the
+    // arguments reach `function` as UTF-8 ("" for NULL); `arguments` is
+    // their number, or -1 for any number. The function is this
+    // connection's alone and is dropped with it. The error is the engine's
+    // message.
+    using TextFunction = std::function<std::string(std::span<const std::string_view> arguments)>;
+    std::expected<void, std::string> define_text_function(const std::string& name, int arguments,
+                                                          TextFunction function);
 
     // Prepares one statement. The error is the engine's message for the
     // failed prepare. The statement must be destroyed before this connection.

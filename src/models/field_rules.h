@@ -100,9 +100,18 @@ inline constexpr ValueList kDoseStates{"DoseState", kDoseStateWords};
 inline constexpr std::array<std::string_view, 3> kLabFlagWords = {"", "high", "low"};
 inline constexpr ValueList kLabFlags{"LabFlag", kLabFlagWords, "化验结果的标记须为 high、low 或留空"};
 
+// What a search hit is (search_index::kSources' kinds), and what the page
+// opens for one.
+inline constexpr std::array<std::string_view, 4> kSearchHitKindWords = {"record", "lab_panel", "medication",
+                                                                        "attachment"};
+inline constexpr ValueList kSearchHitKinds{"SearchHitKind", kSearchHitKindWords};
+inline constexpr std::array<std::string_view, 3> kSearchOpenKindWords = {"record", "lab_panel", "medication"};
+inline constexpr ValueList kSearchOpenKinds{"SearchOpenKind", kSearchOpenKindWords};
+
 // Every list, for the page's contract.
-inline constexpr std::array<const ValueList*, 12> kValueLists = {
-    &kGenders,      &kRelationships,     &kRecordTypes,  &kMeasurementContexts, &kBloodTypes, &kRhFactors,
-    &kRestoreModes, &kSafetyCopyReasons, &kDeletedKinds, &kDoseStatuses,        &kDoseStates, &kLabFlags};
+inline constexpr std::array<const ValueList*, 14> kValueLists = {
+    &kGenders,    &kRelationships, &kRecordTypes,       &kMeasurementContexts, &kBloodTypes,
+    &kRhFactors,  &kRestoreModes,  &kSafetyCopyReasons, &kDeletedKinds,        &kDoseStatuses,
+    &kDoseStates, &kLabFlags,      &kSearchHitKinds,    &kSearchOpenKinds};
 
 }  // namespace kinfolio::rules

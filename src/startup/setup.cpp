@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "labs/test_search_words.h"
 #include "reminders/autostart.h"
 #include "startup/database_files.h"
 #include "text/utf8.h"
@@ -74,7 +75,8 @@ std::expected<std::shared_ptr<AppState>, std::string> open_app_state(const std::
     // A full disk (or a file that cannot be written) must not keep the
     // family from reading and exporting its data: such a database opens
     // read-only, and every change answers that writing is impossible.
-    auto opened = Database::open_with_read_only_fallback(path);
+    // A lab result is found by its test's catalogue names too.
+    auto opened = Database::open_with_read_only_fallback(path, labs::test_search_words());
     if (!opened)
         return std::unexpected(opened.error().describe());
     if ((*opened)->read_only()) {

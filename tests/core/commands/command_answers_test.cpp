@@ -20,6 +20,7 @@
 #include "models/due_records.h"
 #include "models/field_rules.h"
 #include "models/record_fields.h"
+#include "models/search_hit.h"
 #include "preview/sample_files.h"
 
 namespace kinfolio::testing {
@@ -63,6 +64,7 @@ public:
         add<RecurringItem>();
         add<DueItem>();
         add<commands::ReminderStatus>();
+        add<SearchHit>();
         for (const rules::ValueList* list : rules::kValueLists) {
             words_[std::string(list->name)] = {list->values.begin(), list->values.end()};
         }
@@ -185,6 +187,8 @@ TEST_F(CommandTest, EveryAnswerHasTheTypeItsRowDeclares) {
     check("get_dose_log", {{"memberId", "m1"}, {"from", "2024-01-01"}, {"to", "2024-01-10"}});
     EXPECT_EQ(ok("get_dose_log", {{"memberId", "m1"}, {"from", "2024-01-01"}, {"to", "2024-01-10"}}).size(),
               8u);
+    check("search", {{"text", "t-r1"}, {"memberId", ""}});
+    EXPECT_EQ(ok("search", {{"text", "t-r1"}, {"memberId", "m1"}}).size(), 1u);
     check("get_summary", {{"memberId", "m1"}});
     json panel = lab_panel_json("lp1", "m1", "2024-03-02");
     check("create_lab_panel", {{"panel", panel}});

@@ -10,16 +10,20 @@
 #include "commands/app_state.h"
 #include "commands/dispatcher.h"
 #include "crypto/base64.h"
+#include "labs/test_search_words.h"
 #include "temp_dir.h"
 
 namespace kinfolio::testing {
 
-// A real database file in a temporary directory and the AppState over it,
-// with a helper that calls commands through the dispatcher as the page does.
+// A real database file in a temporary directory and the AppState over it
+// (opened as the app opens it, with the catalogue's test names for the
+// search), with a helper that calls commands through the dispatcher as the
+// page does.
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto database = Database::open(dir_.file("kinfolio.db"));
+        auto database =
+            Database::open(dir_.file("kinfolio.db"), Database::Access::ReadWrite, labs::test_search_words());
         ASSERT_TRUE(database.has_value()) << database.error().describe();
         state_ = std::make_unique<AppState>();
         state_->database = std::move(*database);

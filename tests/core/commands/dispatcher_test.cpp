@@ -85,6 +85,7 @@ std::map<std::string, json, std::less<>> decodable_arguments() {
         {"discard_deleted_item", {{"id", 1}}},
         {"get_reminder_status", json::object()},
         {"set_background_reminders", {{"enabled", true}}},
+        {"search", {{"text", "血脂"}, {"memberId", ""}}},
         {"change_master_password", {{"oldPassword", "secret"}, {"newPassword", "other"}}},
         {"preview_backup", {{"backup", R"({"medical_records": [], "members": [], "vital_signs": []})"}}},
         {"restore_backup",

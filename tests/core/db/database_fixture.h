@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "db/database.h"
 #include "temp_dir.h"
@@ -43,6 +44,22 @@ public:
             return "";
         }
         return sqlite3_errmsg(handle_);
+    }
+
+    // The first column of every row of `sql`, as text.
+    std::vector<std::string> texts(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        std::vector<std::string> out;
+        if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(handle_);
+            return out;
+        }
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            out.emplace_back(text == nullptr ? "" : text);
+        }
+        sqlite3_finalize(statement);
+        return out;
     }
 
     // The integer in the first column of the first row of `sql` (-1 when there is none).

@@ -1,15 +1,17 @@
 import { Lock } from "lucide-react";
 import { usePageStore } from "../store/page-store";
 import { pages } from "./pages";
+import { SearchBox } from "./SearchBox";
 import styles from "./Sidebar.module.css";
 
-/** The column of page entries (the current page's entry marked), and 锁定 at its foot. */
+/** The column of the search box, the page entries (the current page's entry marked), and 锁定 at its foot. */
 export function Sidebar(props: { onLock: () => void }) {
   const page = usePageStore((s) => s.page);
   const setPage = usePageStore((s) => s.setPage);
   return (
     <nav className={styles.sidebar}>
       <div className={styles.title}>🏥 健康档案</div>
+      <SearchBox />
       <div className={styles.entries}>
         {pages.map(({ key, label, icon: Icon }) => (
           <button

@@ -41,6 +41,12 @@ export type DoseState = (typeof doseStateValues)[number];
 export const labFlagValues = ["", "high", "low"] as const;
 export type LabFlag = (typeof labFlagValues)[number];
 
+export const searchHitKindValues = ["record", "lab_panel", "medication", "attachment"] as const;
+export type SearchHitKind = (typeof searchHitKindValues)[number];
+
+export const searchOpenKindValues = ["record", "lab_panel", "medication"] as const;
+export type SearchOpenKind = (typeof searchOpenKindValues)[number];
+
 export const dueStateValues = ["done", "due_soon", "overdue", "later"] as const;
 export type DueState = (typeof dueStateValues)[number];
 
@@ -402,6 +408,18 @@ export interface ReminderStatus {
   notification_service: boolean;
 }
 
+export interface SearchHit {
+  kind: SearchHitKind;
+  id: string;
+  member_id: string;
+  member_name: string;
+  title: string;
+  snippet: string;
+  date: string;
+  opens: SearchOpenKind;
+  opens_id: string;
+}
+
 /** The fixed texts of the core's errors that the page recognises. */
 export const errorTexts = {
   locked: "应用已锁定",
@@ -483,4 +501,5 @@ export interface Commands {
   discard_deleted_item: { args: { id: number }; result: null };
   get_reminder_status: { args: NoArgs; result: ReminderStatus };
   set_background_reminders: { args: { enabled: boolean }; result: ReminderStatus };
+  search: { args: { text: string; memberId: string }; result: SearchHit[] };
 }

@@ -55,6 +55,8 @@ export interface PageState {
   pendingDraft: DraftSnapshot | null;
   /** How many dialogs are open; toasts show inside the top one. */
   dialogDepth: number;
+  /** What a page is to show opened (a search hit clicked): the page's key and the item's id; null when nothing. */
+  itemToOpen: { page: string; id: string } | null;
   /**
    * Counts returns to the lock screen. A command answer that arrives after
    * the count changed belongs to the discarded session and is dropped.
@@ -76,6 +78,10 @@ export interface PageActions {
   takePendingDraft(editor: string): DraftSnapshot | null;
   openDialog(): void;
   closeDialog(): void;
+  /** Shows member `memberId`'s page `page` with its item `id` opened (a record, a lab panel, a medicine plan). */
+  openItem(page: string, memberId: string, id: string): void;
+  /** The id of the item page `page` is to open, handed over once; empty when none is waiting for it. */
+  takeItemToOpen(page: string): string;
   /**
    * Discards all page state and shows the lock screen, as after a fresh
    * start, except that a lock of the main layout keeps where it was (page,
@@ -103,6 +109,7 @@ const initialState: Omit<PageState, "session"> = {
   openDraft: null,
   pendingDraft: null,
   dialogDepth: 0,
+  itemToOpen: null,
 };
 
 /** The lock screen's line for each reason. */
@@ -134,6 +141,14 @@ export const usePageStore = create<PageStore>()((set, get) => ({
   },
   openDialog: () => set((state) => ({ dialogDepth: state.dialogDepth + 1 })),
   closeDialog: () => set((state) => ({ dialogDepth: Math.max(0, state.dialogDepth - 1) })),
+  openItem: (page, memberId, id) =>
+    set({ page, currentMemberId: memberId, itemToOpen: { page, id }, error: "", errorDetail: "" }),
+  takeItemToOpen: (page) => {
+    const waiting = get().itemToOpen;
+    if (waiting === null || waiting.page !== page) return "";
+    set({ itemToOpen: null });
+    return waiting.id;
+  },
   returnToLockScreen: (reason) =>
     set((state) => {
       const wasMain = state.view === "main";

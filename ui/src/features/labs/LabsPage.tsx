@@ -3,6 +3,7 @@ import { ChevronDown, ChevronRight } from "lucide-react";
 import { runCommand } from "../../lib/api/run-command";
 import { reportReadFailure } from "../../lib/reportReadFailure";
 import { usePageStore } from "../../store/page-store";
+import { useItemToOpen } from "../../lib/useItemToOpen";
 import { newId, nowIso } from "../../lib/values";
 import { todayLocal } from "../../lib/dates";
 import { useCurrentMemberName } from "../../lib/family";
@@ -133,6 +134,18 @@ export function LabsPage() {
     },
   });
   const panels = list.items;
+  // A panel asked for from elsewhere (a search hit): opened and scrolled to once it is listed.
+  const toOpen = useItemToOpen("labs");
+  useEffect(() => {
+    if (toOpen.id === null || !panels.some((panel) => panel.id === toOpen.id)) return;
+    setExpanded(toOpen.id);
+    const row = Array.from(document.querySelectorAll<HTMLElement>("[data-panel-id]")).find(
+      (element) => element.dataset.panelId === toOpen.id,
+    );
+    row?.scrollIntoView?.({ block: "center" });
+    row?.focus({ preventScroll: true });
+    toOpen.done();
+  }, [toOpen, panels]);
   const tests = useMemo(() => testsWithResults(catalogue, panels), [catalogue, panels]);
   // The trend opens on the latest panel's first flagged test, else its first.
   const openingTest = panels[0]?.results.find((r) => r.flag !== "")?.test ?? panels[0]?.results[0]?.test ?? "";
@@ -235,6 +248,7 @@ export function LabsPage() {
                     type="button"
                     className={buttons.icon}
                     aria-expanded={isOpen}
+                    data-panel-id={panel.id}
                     aria-label={`${isOpen ? "收起" : "展开"}“${panel.title}”（${panel.date}）`}
                     onClick={() => setExpanded(isOpen ? null : panel.id)}
                   >

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { reportFailure, runCommand } from "../../lib/api/run-command";
 import { reportReadFailure } from "../../lib/reportReadFailure";
 import { usePageStore } from "../../store/page-store";
+import { useItemToOpen } from "../../lib/useItemToOpen";
 import { newId, nowIso } from "../../lib/values";
 import { localTime, todayLocal } from "../../lib/dates";
 import { useCurrentMemberName } from "../../lib/family";
@@ -99,6 +100,15 @@ export function MedicationsPage() {
     },
   });
   const plans = list.items;
+  // A plan asked for from elsewhere (a search hit): its editor opens once the plan is listed.
+  const toOpen = useItemToOpen("medications");
+  useEffect(() => {
+    const plan = plans.find((item) => item.id === toOpen.id);
+    if (!plan) return;
+    setShowProblems(false);
+    startEditing({ ...plan, source_record_id: plan.source_record_id ?? "" });
+    toOpen.done();
+  }, [toOpen, plans, startEditing]);
   const from = daysBefore(today, CALENDAR_DAYS - 1);
 
   const loadLog = useCallback(async () => {

@@ -1,7 +1,8 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { runCommand } from "../../lib/api/run-command";
 import { usePageStore } from "../../store/page-store";
+import { useItemToOpen } from "../../lib/useItemToOpen";
 import { newId, nowIso } from "../../lib/values";
 import { todayLocal } from "../../lib/dates";
 import { useCurrentMemberName } from "../../lib/family";
@@ -83,6 +84,16 @@ export function RecordsPage() {
   const [expanded, setExpanded] = useState<string | null>(null);
   // Files dropped on a record's card: it opens, and its files section attaches them.
   const [dropped, setDropped] = useState<{ recordId: string; files: File[] } | null>(null);
+  // A record asked for from elsewhere (a search hit): shown opened, in the list of every type, scrolled to.
+  const toOpen = useItemToOpen("records");
+  const [scrollTarget, setScrollTarget] = useState<string | null>(null);
+  useEffect(() => {
+    if (toOpen.id === null) return;
+    setFilter("");
+    setExpanded(toOpen.id);
+    setScrollTarget(toOpen.id);
+    toOpen.done();
+  }, [toOpen]);
   const [showProblems, setShowProblems] = useState(false);
   const { draft, startAdding, startEditing, change, close } = useEditorDraft<MedicalRecord>("record");
   // A deletion is done at once and offers "撤销", which puts the same record back from the core's deleted items
@@ -105,6 +116,16 @@ export function RecordsPage() {
     },
   });
   const records = list.items;
+  useEffect(() => {
+    if (scrollTarget === null) return;
+    const button = Array.from(document.querySelectorAll<HTMLElement>("[data-record-id]")).find(
+      (element) => element.dataset.recordId === scrollTarget,
+    );
+    if (!button) return;
+    button.scrollIntoView?.({ block: "center" });
+    button.focus({ preventScroll: true });
+    setScrollTarget(null);
+  }, [scrollTarget, records]);
 
   async function save() {
     if (!draft) return;
@@ -185,6 +206,7 @@ export function RecordsPage() {
                   type="button"
                   className={`${buttons.icon} ${styles.expand}`}
                   aria-expanded={isOpen}
+                  data-record-id={record.id}
                   aria-label={isOpen ? `收起“${record.title}”` : `展开“${record.title}”`}
                   onClick={() => setExpanded(isOpen ? null : record.id)}
                 >
