@@ -25,7 +25,14 @@ remove_package() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q kinfolio >/dev/null
   fi
 }
-trap 'remove_package; rm -rf "$home"' EXIT
+# Once its checks are done, the configuration files a removal keeps (the
+# autostart entry) go too, so the machine is left without the package.
+purge_leftovers() {
+  if dpkg-query -W -f='${Status}' kinfolio 2>/dev/null | grep -q 'config-files'; then
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive dpkg --purge kinfolio >/dev/null
+  fi
+}
+trap 'remove_package; purge_leftovers; rm -rf "$home"' EXIT
 
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >/dev/null
 for installed in /usr/bin/kinfolio /usr/share/applications/org.kinfolio.Mendora.desktop \
