@@ -98,7 +98,7 @@ export function SearchBox() {
         <input
           type="search"
           aria-label="搜索"
-          placeholder="搜索档案与化验"
+          placeholder="搜索档案、化验、用药"
           value={text}
           aria-controls={panelId}
           onChange={(e) => {
