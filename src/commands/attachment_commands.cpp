@@ -72,11 +72,14 @@ Result<std::string> add_attachment(AppState& state, std::string_view record_id, 
     if (mime_type.empty()) {
         return fail(AppError::invalid_data("附件须有文件类型"));
     }
-    KF_TRY_ASSIGN(const std::vector<uint8_t> bytes, crypto::base64::decode_padded(data));
+    // One pass over the Base64 into a buffer of the file's size, one over
+    // the bytes for the digest; the store binds them as they are.
+    std::string bytes;
+    KF_TRY(crypto::base64::decode_padded_into(data, bytes));
     if (static_cast<int64_t>(bytes.size()) > attachment_rules::kMaxFileBytes) {
         return fail(AppError::invalid_data(attachment_rules::kTooLargeText));
     }
-    const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string_view content(bytes);
     Attachment info{.id = new_id(),
                     .owner_kind = std::string(kRecordOwner),
                     .owner_id = std::string(record_id),
