@@ -196,7 +196,8 @@ Result<void> decode_padded_into(std::string_view text, std::string& out) {
         out = std::string();
         out.reserve(size);
     }
-    out.resize_and_overwrite(size, [](char*, std::size_t count) { return count; });
+    // (The count the callback is given may be the capacity, not `size`.)
+    out.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
     return decode_padded_into(text, std::span<uint8_t>(reinterpret_cast<uint8_t*>(out.data()), out.size()));
 }
 

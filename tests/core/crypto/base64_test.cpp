@@ -105,6 +105,11 @@ TEST(Base64Test, LongTextsDecodeIntoBuffersAndNameTheirFirstStraySymbol) {
                                                  std::to_string(static_cast<uint8_t>(symbol)) +
                                                  ") 不是 Base64 字符");
     }
+    // A buffer that must grow, from empty and from one shorter than the bytes.
+    for (std::string out : {std::string(), std::string(17, 'x')}) {
+        ASSERT_TRUE(base64::decode_padded_into("Zm9vYmFyZm9vYmFyZm9vYmFyZm9v", out).has_value());
+        EXPECT_EQ(out, "foobarfoobarfoobarfoo");
+    }
     std::vector<uint8_t> wrong_size(10);
     EXPECT_FALSE(base64::decode_padded_into(text, wrong_size).has_value());
 }
