@@ -1,47 +1,45 @@
 #include "commands/restore_commands.h"
 
-#include <memory>
-
 #include "backup/envelope.h"
 #include "backup/preview.h"
 #include "backup/restore.h"
 #include "commands/master_password_commands.h"
+#include "crypto/secret_bytes.h"
 
 namespace kinfolio::commands {
 
 namespace {
 
-// A backup's document and, when it came in an envelope, the text opened
-// from it, which the document's files refer to.
-struct OpenedBackup {
-    std::unique_ptr<std::string> opened;
-    BackupDocument document;
-    bool encrypted = false;
-};
-
-// The backup's document, opened from its envelope first when it has one.
-Result<OpenedBackup> read_document(std::string_view backup_text, std::optional<std::string_view> password) {
-    OpenedBackup backup;
-    KF_TRY_ASSIGN(std::optional<std::string> decrypted,
-                  backup_envelope::open(backup_text, password, kBackupSizeLimit));
-    backup.encrypted = decrypted.has_value();
-    if (decrypted) {
-        backup.opened = std::make_unique<std::string>(std::move(*decrypted));
+// A backup's document, read from `backup_text`, opened inside it first when
+// it is an envelope (the document's files refer to the text, which must
+// outlive it); `encrypted` (when given) tells whether it was one.
+Result<BackupDocument> read_document(std::string& backup_text, std::optional<std::string_view> password,
+                                     bool* encrypted = nullptr) {
+    KF_TRY_ASSIGN(const bool opened, backup_envelope::open_in_place(backup_text, password, kBackupSizeLimit));
+    if (encrypted != nullptr) {
+        *encrypted = opened;
     }
-    KF_TRY_ASSIGN(backup.document, read_backup_document(backup.opened ? *backup.opened : backup_text));
-    return backup;
+    return read_backup_document(backup_text);
 }
+
+// The text of a backup, wiped when the command is done with it.
+struct WipedText {
+    std::string text;
+    ~WipedText() { crypto::cleanse(text.data(), text.size()); }
+};
 
 }  // namespace
 
-Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_text,
+Result<BackupPreview> preview_backup(AppState& state, std::string backup_text,
                                      std::optional<std::string_view> password) {
-    KF_TRY_ASSIGN(const OpenedBackup backup, read_document(backup_text, password));
+    WipedText backup{std::move(backup_text)};
+    bool encrypted = false;
+    KF_TRY_ASSIGN(const BackupDocument document, read_document(backup.text, password, &encrypted));
     KF_TRY_ASSIGN(const StoredView here, state.database->stored_view());
-    return preview_of(backup.document, here, backup.encrypted);
+    return preview_of(document, here, encrypted);
 }
 
-Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_text, RestoreMode mode,
+Result<RestoreSummary> restore_backup(AppState& state, std::string backup_text, RestoreMode mode,
                                       std::optional<std::string_view> password,
                                       std::optional<std::string_view> master_password) {
     if (mode == RestoreMode::Replace) {
@@ -50,11 +48,12 @@ Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_t
         }
         KF_TRY(check_master_password(state, *master_password));
     }
-    KF_TRY_ASSIGN(const OpenedBackup backup, read_document(backup_text, password));
+    WipedText backup{std::move(backup_text)};
+    KF_TRY_ASSIGN(const BackupDocument document, read_document(backup.text, password));
     KF_TRY_ASSIGN(const SafetyCopy copy,
                   state.safety_copies.take(*state.database, SafetyCopyReason::Restore));
     KF_TRY_ASSIGN(RestoreSummary summary,
-                  restore_rows(*state.database, backup.document.rows, backup.document.files, mode,
+                  restore_rows(*state.database, document.rows, document.files, mode,
                                latest_believable_stamp(std::chrono::system_clock::now())));
     summary.mode = mode == RestoreMode::Replace ? "replace" : "merge";
     summary.safety_copy = copy.file_name;
