@@ -29,7 +29,11 @@ struct Body {
 // text's order. Outside a literal every quote opens one in any text the
 // parser reads that far (a text it refuses earlier is refused whatever the
 // literals after the fault hold), so these are the literals the parser meets.
-// A literal the text leaves open ends the search.
+// A literal the text leaves open ends the search. None at all when no
+// stretch of `min_bytes` of the text is free of quotes (a backup without
+// files: its strings are then all left to the parser, which reads a long one
+// with escaped quotes in it as well, only slower), so that such a text is
+// not searched literal by literal.
 std::vector<Body> find(std::string_view text, std::size_t min_bytes);
 
 // What the parser has passed over, shared by the iterators and the reader:

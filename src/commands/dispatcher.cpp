@@ -239,8 +239,10 @@ const CommandEntry kCommands[] = {
     make_command(
         "add_attachment", kUnlocked,
         [](AppState& state, std::string record_id, std::string file_name, std::string mime_type,
-           std::string_view data) { return add_attachment(state, record_id, file_name, mime_type, data); },
-        Text{"recordId"}, Text{"fileName"}, Text{"mimeType"}, TextView{"data"}),
+           std::string data) {
+            return add_attachment(state, record_id, file_name, mime_type, std::move(data));
+        },
+        Text{"recordId"}, Text{"fileName"}, Text{"mimeType"}, TakenText{"data"}),
     make_command(
         "get_attachment", kUnlocked,
         [](AppState& state, std::string id) { return get_attachment(state, id); }, Text{"id"}),

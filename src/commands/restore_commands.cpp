@@ -22,19 +22,13 @@ Result<BackupDocument> read_document(std::string& backup_text, std::optional<std
     return read_backup_document(backup_text);
 }
 
-// The text of a backup, wiped when the command is done with it.
-struct WipedText {
-    std::string text;
-    ~WipedText() { crypto::cleanse(text.data(), text.size()); }
-};
-
 }  // namespace
 
 Result<BackupPreview> preview_backup(AppState& state, std::string backup_text,
                                      std::optional<std::string_view> password) {
-    WipedText backup{std::move(backup_text)};
+    const crypto::WipeOnExit wipe(backup_text);
     bool encrypted = false;
-    KF_TRY_ASSIGN(const BackupDocument document, read_document(backup.text, password, &encrypted));
+    KF_TRY_ASSIGN(const BackupDocument document, read_document(backup_text, password, &encrypted));
     KF_TRY_ASSIGN(const StoredView here, state.database->stored_view());
     return preview_of(document, here, encrypted);
 }
@@ -48,8 +42,8 @@ Result<RestoreSummary> restore_backup(AppState& state, std::string backup_text, 
         }
         KF_TRY(check_master_password(state, *master_password));
     }
-    WipedText backup{std::move(backup_text)};
-    KF_TRY_ASSIGN(const BackupDocument document, read_document(backup.text, password));
+    const crypto::WipeOnExit wipe(backup_text);
+    KF_TRY_ASSIGN(const BackupDocument document, read_document(backup_text, password));
     KF_TRY_ASSIGN(const SafetyCopy copy,
                   state.safety_copies.take(*state.database, SafetyCopyReason::Restore));
     KF_TRY_ASSIGN(RestoreSummary summary,
