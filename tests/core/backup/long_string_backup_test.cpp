@@ -146,12 +146,21 @@ TEST_F(LongStringBackupTest, LongStringsOutsideFilesReadAndFailAsTheParserWould)
         content += "血常规正常，\"复查\"\n\t\\ 中文 😀 ";
     }
     document["medical_records"][0]["content"] = content;
+    // Alone (no stretch of the text is free of quotes: the parser reads it
+    // all), then beside notes without quotes (both taken from the text).
+    auto stored_content = [&] {
+        const json records = ok("get_records", {{"memberId", "m1"}, {"recordType", ""}});
+        return records.size() == 1 ? records[0]["content"] : json();
+    };
+    replace_with(document.dump(2));
+    EXPECT_EQ(stored_content(), content);
+    document["medical_records"][0]["content"] = "";
+    replace_with(document.dump(2));
+    document["medical_records"][0]["content"] = content;
     document["zz_notes"] = std::string(70'000, 'n');
     const std::string text = document.dump(2);
     replace_with(text);
-    const json records = ok("get_records", {{"memberId", "m1"}, {"recordType", ""}});
-    ASSERT_EQ(records.size(), 1U);
-    EXPECT_EQ(records[0]["content"], content);
+    EXPECT_EQ(stored_content(), content);
 
     auto refused = [&](const std::string& backup) {
         return error("restore_backup",
