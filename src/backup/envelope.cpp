@@ -187,14 +187,12 @@ struct ParsedEnvelope {
     bool ciphertext_in_text = false;
 };
 
-// Strings of this many bytes or more (the ciphertext) are not copied out of
-// the text by the JSON library (backup/long_literals.h).
-constexpr std::size_t kLongLiteralBytes = 64 * 1024;
-
 // The text parsed as JSON, its long strings decoded from the text (or, for
 // the ciphertext's without escapes, left there); discarded when it is not JSON.
 ParsedEnvelope parse_long_aware(std::string_view text) {
-    const std::vector<long_literals::Body> bodies = long_literals::find(text, kLongLiteralBytes);
+    // The ciphertext is not copied out of the text by the JSON library.
+    const std::vector<long_literals::Body> bodies =
+        long_literals::find(text, long_literals::kLongLiteralBytes);
     long_literals::Passage passage{.bodies = bodies};
     ParsedEnvelope parsed;
     bool refused = false;

@@ -16,6 +16,10 @@ namespace kinfolio::long_literals {
 // quote, so the parser reads it as "" and the reader takes its body from the
 // text (see Passage).
 
+// From how many bytes a string literal is taken from the text (the Base64
+// of a file of 48 KiB or more); shorter ones are left to the JSON library.
+inline constexpr std::size_t kLongLiteralBytes = std::size_t{64} * 1024;
+
 // The body of one string literal: the offset of its first byte and of its
 // closing quote.
 struct Body {

@@ -510,8 +510,8 @@ Result<BackupDocument> read_backup_document(std::string_view text) {
     }
     // Strings of this many bytes or more (a file's Base64) are not read by
     // the JSON library but taken from the text.
-    constexpr std::size_t kLongLiteralBytes = 64 * 1024;
-    const std::vector<long_literals::Body> bodies = long_literals::find(text, kLongLiteralBytes);
+    const std::vector<long_literals::Body> bodies =
+        long_literals::find(text, long_literals::kLongLiteralBytes);
     long_literals::Passage passage{.bodies = bodies};
     DocumentReader reader(text, passage);
     const long_literals::SkippingIterator first(text, 0, passage);

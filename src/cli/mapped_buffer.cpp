@@ -46,6 +46,9 @@ void MappedBuffer::grow(std::size_t size) {
 }
 
 void MappedBuffer::release(std::size_t offset, std::size_t length) {
+    if (length == 0) {
+        return;
+    }
     crypto::cleanse(data_ + offset, length);
     const std::size_t page = page_size();
     const std::size_t first = (offset + page - 1) / page * page;
