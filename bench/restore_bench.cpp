@@ -32,7 +32,8 @@ const Backup& backup() {
         BenchDatabase source({.members = kMembers, .vitals_each = kRowsEach, .records_each = kRowsEach});
         Backup backup;
         backup.exported = source.call("export_data", nlohmann::json::object());
-        auto document = read_backup_document(nlohmann::json::parse(backup.exported).get<std::string>());
+        const std::string text = nlohmann::json::parse(backup.exported).get<std::string>();
+        auto document = read_backup_document(text);
         if (!document) {
             std::abort();
         }

@@ -124,7 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         !members_known(rows.lab_panels, members)) {
         std::abort();
     }
-    const auto again = read_backup_document(written(*document));
+    // The document read refers to the text for its files: the text is kept.
+    const std::string rewritten = written(*document);
+    const auto again = read_backup_document(rewritten);
     if (!again || again->format_version != document->format_version || again->rows.members != rows.members ||
         again->rows.vital_signs != rows.vital_signs || again->rows.medical_records != rows.medical_records ||
         again->rows.medications != rows.medications || again->rows.dose_log != rows.dose_log ||
