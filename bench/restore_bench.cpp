@@ -32,7 +32,8 @@ const Backup& backup() {
         BenchDatabase source({.members = kMembers, .vitals_each = kRowsEach, .records_each = kRowsEach});
         Backup backup;
         backup.exported = source.call("export_data", nlohmann::json::object());
-        auto document = read_backup_document(nlohmann::json::parse(backup.exported).get<std::string>());
+        const std::string text = nlohmann::json::parse(backup.exported).get<std::string>();
+        auto document = read_backup_document(text);
         if (!document) {
             std::abort();
         }
@@ -80,15 +81,17 @@ void BM_Restore100k(benchmark::State& state) {
 }
 BENCHMARK(BM_Restore100k)->Unit(benchmark::kMillisecond);
 
-// kinfolio-cmd's path: the request text in (its 40 MiB backup a JSON string
-// to unescape, through handle_request's request reader), the reply text out.
+// kinfolio-cmd's path: the request text in as it reads it (the line copied
+// out of its read buffer into a string of its own, which it hands over: the
+// 40 MiB backup a JSON string unescaped inside it), the reply text out.
 void BM_Restore100kRequest(benchmark::State& state) {
     const std::string request =
         R"({"cmd": "restore_backup", "args": {"mode": "replace", "masterPassword": "benchmark password", "backup": )" +
         backup().exported + "}}";
     for (auto _ : state) {
         empty_tables(state);
-        const commands::Reply reply = commands::handle_request(target().state(), request);
+        std::string line = request;
+        const commands::Reply reply = commands::handle_request_taking_buffer(target().state(), line);
         if (!reply.ok) {
             state.SkipWithError(reply.body.c_str());
             break;

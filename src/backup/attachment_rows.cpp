@@ -84,11 +84,13 @@ void write_attachment_rows(json_text::Output& out, std::span<const AttachmentFil
     out.put_syntax(']');
 }
 
-std::expected<AttachmentFile, std::string> attachment_from_json(const Json& value) {
+std::expected<BackupFile, std::string> attachment_from_json(const Json& value,
+                                                            std::optional<std::string_view> long_data,
+                                                            std::string& scratch) {
     if (!value.is_object()) {
         return std::unexpected(std::string("须为对象"));
     }
-    AttachmentFile file;
+    BackupFile file;
     Attachment& info = file.info;
     const struct {
         std::string_view key;
@@ -130,18 +132,30 @@ std::expected<AttachmentFile, std::string> attachment_from_json(const Json& valu
     if (!data->is_string()) {
         return std::unexpected(std::string("字段“data”须为 Base64 文本"));
     }
-    auto bytes = crypto::base64::decode_padded(data->get_ref<const std::string&>());
-    if (!bytes) {
-        return std::unexpected("字段“data”不是有效的 Base64: " + bytes.error().payload());
+    if (long_data) {
+        file.base64 = *long_data;
+    } else {
+        file.base64 = data->get<std::string>();
     }
-    file.bytes.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (static_cast<int64_t>(file.bytes.size()) != info.size_bytes) {
+    // A text longer than any file may be is not decoded to be checked.
+    const auto decoded_size = crypto::base64::decoded_size(file.data());
+    if (decoded_size && static_cast<int64_t>(*decoded_size) > attachment_rules::kMaxFileBytes) {
         return std::unexpected(std::string("附件的字节数与“size_bytes”不符"));
     }
-    if (crypto::sha256_hex(file.bytes) != info.sha256) {
+    if (auto decoded = crypto::base64::decode_padded_into(file.data(), scratch); !decoded) {
+        return std::unexpected("字段“data”不是有效的 Base64: " + decoded.error().payload());
+    }
+    if (static_cast<int64_t>(scratch.size()) != info.size_bytes) {
+        return std::unexpected(std::string("附件的字节数与“size_bytes”不符"));
+    }
+    if (crypto::sha256_hex(scratch) != info.sha256) {
         return std::unexpected(std::string("附件内容与“sha256”不符"));
     }
     return file;
+}
+
+Result<void> decode_file(const BackupFile& file, std::string& bytes) {
+    return crypto::base64::decode_padded_into(file.data(), bytes);
 }
 
 }  // namespace kinfolio

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "errors/app_error.h"
 #include "models/attachment.h"
 #include "models/json_text.h"
 
@@ -19,10 +23,32 @@ namespace kinfolio {
 // Writes the array (the value of the key, at the document's first level).
 void write_attachment_rows(json_text::Output& out, std::span<const AttachmentFile> files);
 
-// Reads one row. Refused (a short Chinese reason naming the field): a
-// missing or mistyped field, an owner kind other than "record" or "lab_panel", "data" that
-// is not strict Base64, bytes whose count or SHA-256 differ from the row's
-// `size_bytes` and `sha256`, or more bytes than one file may hold.
-std::expected<AttachmentFile, std::string> attachment_from_json(const nlohmann::json& value);
+// A file of a backup as read: its description, and its bytes still as the
+// Base64 of its row, most often a view of the backup's text itself (which
+// must then outlive it), so that reading a backup does not hold its files a
+// second time. A restore decodes one file at a time as it writes it.
+struct BackupFile {
+    Attachment info;
+    std::variant<std::string_view, std::string> base64;
+
+    std::string_view data() const {
+        return std::visit([](const auto& text) { return std::string_view(text); }, base64);
+    }
+};
+
+// Reads one row. `long_data`, when given, is the text of its "data" (the
+// reader took it from the backup's text: the row then holds "" there).
+// Refused (a short Chinese reason naming the field): a missing or mistyped
+// field, an owner kind other than "record" or "lab_panel", "data" that is
+// not strict Base64, bytes whose count or SHA-256 differ from the row's
+// `size_bytes` and `sha256`, or more bytes than one file may hold. The bytes
+// are decoded into `scratch` to be checked (reused from row to row) and then
+// dropped.
+std::expected<BackupFile, std::string> attachment_from_json(const nlohmann::json& value,
+                                                            std::optional<std::string_view> long_data,
+                                                            std::string& scratch);
+
+// The bytes of `file`, decoded into `bytes` (its buffer reused when large enough).
+Result<void> decode_file(const BackupFile& file, std::string& bytes);
 
 }  // namespace kinfolio

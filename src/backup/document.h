@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "backup/attachment_rows.h"
 #include "errors/app_error.h"
 #include "models/family_rows.h"
 
@@ -81,14 +82,19 @@ inline constexpr int64_t kBackupFormatVersion = 5;
 // text is refused before it is parsed.
 inline constexpr std::size_t kBackupSizeLimit = std::size_t{512} << 20;
 
+// A document as read: its rows (`rows.attachments` stays empty) and its
+// files, whose Base64 is mostly a view of the text read (BackupFile), which
+// must then outlive the document.
 struct BackupDocument {
     int64_t format_version = 1;
     FamilyRows rows;
+    std::vector<BackupFile> files;
 };
 
 // Reads a plain backup text (one parse; each row is turned into its record
 // as soon as it has been read, so the text's value tree is never held
-// whole). Every record goes through the records' own JSON reader
+// whole; a file's Base64 is checked, one file at a time, and left in the
+// text: the document refers to it). Every record goes through the records' own JSON reader
 // (models/records_json.h). Fails with AppError::BadBackup, whose text says in
 // Chinese what is wrong and where ("vital_signs 第 12 条: 缺少字段“date”"),
 // when the text

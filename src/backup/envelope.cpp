@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backup/huge_pages.h"
+#include "backup/json_string.h"
+#include "backup/long_literals.h"
 #include "backup/wrong_files.h"
 #include "crypto/aes_gcm.h"
 #include "crypto/argon2_parameters.h"
@@ -177,15 +180,64 @@ Result<Header> read_header(const json& envelope) {
     return header;
 }
 
+// The envelope's fields, the ciphertext's Base64 left in the text.
+struct ParsedEnvelope {
+    json fields;                  // "ciphertext" holds "" when it was left in the text
+    std::string_view ciphertext;  // its Base64, a view of the text, when it was left there
+    bool ciphertext_in_text = false;
+};
+
+// The text parsed as JSON, its long strings decoded from the text (or, for
+// the ciphertext's without escapes, left there); discarded when it is not JSON.
+ParsedEnvelope parse_long_aware(std::string_view text) {
+    // The ciphertext is not copied out of the text by the JSON library.
+    const std::vector<long_literals::Body> bodies =
+        long_literals::find(text, long_literals::kLongLiteralBytes);
+    long_literals::Passage passage{.bodies = bodies};
+    ParsedEnvelope parsed;
+    bool refused = false;
+    std::string last_key;
+    const json::parser_callback_t take_long = [&](int depth, json::parse_event_t event, json& value) {
+        if (event == json::parse_event_t::key) {
+            if (const long_literals::Body* body = passage.claim()) {
+                std::optional<std::string> key = json_string::decode(text.substr(body->begin, body->size()));
+                refused = refused || !key;
+                value = key.value_or(std::string());
+            }
+            last_key = depth == 1 ? value.get<std::string>() : std::string();
+        } else if (event == json::parse_event_t::value && value.is_string()) {
+            if (const long_literals::Body* body = passage.claim()) {
+                const std::string_view literal = text.substr(body->begin, body->size());
+                if (depth == 1 && last_key == "ciphertext" && literal.find('\\') == std::string_view::npos) {
+                    parsed.ciphertext = literal;
+                    parsed.ciphertext_in_text = true;
+                } else {
+                    std::optional<std::string> decoded = json_string::decode(literal);
+                    refused = refused || !decoded;
+                    value = decoded.value_or(std::string());
+                }
+            }
+        }
+        return true;
+    };
+    parsed.fields = json::parse(long_literals::SkippingIterator(text, 0, passage),
+                                long_literals::SkippingIterator(text, text.size(), passage), take_long,
+                                /*allow_exceptions=*/false);
+    if (refused) {
+        parsed.fields = json(json::value_t::discarded);
+    }
+    return parsed;
+}
+
 // The parsed envelope; nothing when `text` is not one.
-Result<std::optional<json>> parse_envelope(std::string_view text) {
+Result<std::optional<ParsedEnvelope>> parse_envelope(std::string_view text) {
     // A backup that never mentions the format is plain: no need to parse
     // tens of megabytes a second time (the backup reader parses them).
     if (text.find(kFormat) == std::string_view::npos) {
         return std::nullopt;
     }
-    json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) {
+    ParsedEnvelope parsed = parse_long_aware(text);
+    if (parsed.fields.is_discarded()) {
         // The format line as seal writes it cannot occur in any other JSON
         // text unescaped (inside a string its quotes would be escaped): this
         // is an envelope cut short or damaged, not a plain backup.
@@ -200,14 +252,75 @@ Result<std::optional<json>> parse_envelope(std::string_view text) {
         }
         return std::nullopt;
     }
-    if (!parsed.is_object()) {
+    if (!parsed.fields.is_object()) {
         return std::nullopt;
     }
-    const auto format = parsed.find("format");
-    if (format == parsed.end() || !format->is_string() || format->get_ref<const std::string&>() != kFormat) {
+    const auto format = parsed.fields.find("format");
+    if (format == parsed.fields.end() || !format->is_string() ||
+        format->get_ref<const std::string&>() != kFormat) {
         return std::nullopt;
     }
-    return std::optional<json>(std::move(parsed));
+    return std::optional<ParsedEnvelope>(std::move(parsed));
+}
+
+// Opens the envelope `text` into `document`, which may be the buffer that
+// holds `text` itself (the ciphertext is decoded from its Base64 towards the
+// buffer's start, each group written before the place it was read from, then
+// decrypted where it lies). Answers whether `text` was an envelope; when it
+// was, `document` holds the document.
+Result<bool> open_into(std::string_view text, std::optional<std::string_view> password,
+                       std::size_t max_document_bytes, std::string& document) {
+    // Base64 of the largest document with its tag, and room for the header.
+    const std::size_t largest_envelope = (max_document_bytes + aes_gcm::kTagLength + 2) / 3 * 4 + 4096;
+    if (text.size() > largest_envelope) {
+        return false;
+    }
+    KF_TRY_ASSIGN(std::optional<ParsedEnvelope> envelope, parse_envelope(text));
+    if (!envelope) {
+        return false;
+    }
+
+    KF_TRY_ASSIGN(const Header header, read_header(envelope->fields));
+    KF_TRY_ASSIGN(const std::string short_ciphertext,
+                  text_field(envelope->fields, "ciphertext", "ciphertext"));
+    const std::string_view ciphertext_text =
+        envelope->ciphertext_in_text ? envelope->ciphertext : std::string_view(short_ciphertext);
+    const auto sealed_size = base64::decoded_size(ciphertext_text);
+    if (!sealed_size) {
+        return fail(bad("的字段 ciphertext 不是有效的 Base64: " + sealed_size.error().payload()));
+    }
+    if (document.data() != text.data()) {
+        // A buffer of its own, of the sealed bytes' size.
+        const std::size_t size = *sealed_size;
+        document.clear();
+        document.reserve(size);
+        document.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
+    }
+    const std::span<uint8_t> sealed(reinterpret_cast<uint8_t*>(document.data()), *sealed_size);
+    if (auto decoded = base64::decode_padded_into(ciphertext_text, sealed); !decoded) {
+        return fail(bad("的字段 ciphertext 不是有效的 Base64: " + decoded.error().payload()));
+    }
+    if (sealed.size() < aes_gcm::kTagLength) {
+        return fail(bad("的字段 ciphertext 过短，不足以包含校验标签"));
+    }
+    if (!password || password->empty()) {
+        return fail(AppError::backup_password_needed());
+    }
+
+    KF_TRY_ASSIGN(const SecretBytes key, derive_key(*password, header.salt, header.cost));
+    const std::string associated = associated_data(header.cost, header.salt_text, header.nonce_text);
+    const auto opened = aes_gcm::open_in_place(key.span(), header.nonce, sealed, bytes_of(associated));
+    if (!opened) {
+        if (opened.error().stage == aes_gcm::CipherError::Stage::Keying) {
+            return fail(AppError::crypto("创建解密器失败: " + opened.error().message));
+        }
+        return fail(AppError::backup_password_wrong());
+    }
+    // What the buffer holds past the document (the rest of the envelope's
+    // text) is wiped, and its pages given back.
+    wipe_and_give_back(document.data() + *opened, document.size() - *opened);
+    document.resize(*opened);
+    return true;
 }
 
 }  // namespace
@@ -244,38 +357,17 @@ Result<std::string> seal(std::string_view document, std::string_view password, c
 
 Result<std::optional<std::string>> open(std::string_view text, std::optional<std::string_view> password,
                                         std::size_t max_document_bytes) {
-    // Base64 of the largest document with its tag, and room for the header.
-    const std::size_t largest_envelope = (max_document_bytes + aes_gcm::kTagLength + 2) / 3 * 4 + 4096;
-    if (text.size() > largest_envelope) {
+    std::string document;
+    KF_TRY_ASSIGN(const bool opened, open_into(text, password, max_document_bytes, document));
+    if (!opened) {
         return std::nullopt;
     }
-    KF_TRY_ASSIGN(std::optional<json> envelope, parse_envelope(text));
-    if (!envelope) {
-        return std::nullopt;
-    }
+    return std::optional<std::string>(std::move(document));
+}
 
-    KF_TRY_ASSIGN(const Header header, read_header(*envelope));
-    KF_TRY_ASSIGN(const std::string ciphertext_text, text_field(*envelope, "ciphertext", "ciphertext"));
-    envelope.reset();
-    KF_TRY_ASSIGN(const std::vector<uint8_t> sealed, base64_field(ciphertext_text, "ciphertext"));
-    if (sealed.size() < aes_gcm::kTagLength) {
-        return fail(bad("的字段 ciphertext 过短，不足以包含校验标签"));
-    }
-    if (!password || password->empty()) {
-        return fail(AppError::backup_password_needed());
-    }
-
-    KF_TRY_ASSIGN(const SecretBytes key, derive_key(*password, header.salt, header.cost));
-    const std::string associated = associated_data(header.cost, header.salt_text, header.nonce_text);
-    auto document = aes_gcm::open(key.span(), header.nonce, sealed, bytes_of(associated));
-    if (!document) {
-        if (document.error().stage == aes_gcm::CipherError::Stage::Keying) {
-            return fail(AppError::crypto("创建解密器失败: " + document.error().message));
-        }
-        return fail(AppError::backup_password_wrong());
-    }
-    return std::optional<std::string>(std::in_place, reinterpret_cast<const char*>(document->data()),
-                                      document->size());
+Result<bool> open_in_place(std::string& text, std::optional<std::string_view> password,
+                           std::size_t max_document_bytes) {
+    return open_into(text, password, max_document_bytes, text);
 }
 
 }  // namespace kinfolio::backup_envelope

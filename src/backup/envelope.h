@@ -71,4 +71,12 @@ Result<std::string> seal(std::string_view document, std::string_view password,
 Result<std::optional<std::string>> open(std::string_view text, std::optional<std::string_view> password,
                                         std::size_t max_document_bytes);
 
+// open for a text the caller hands over: the document is opened inside
+// `text`'s own buffer (the ciphertext decoded over the text, then decrypted
+// where it lies, the rest wiped), so no second buffer of its size is made.
+// True: `text` now holds the document; false: it is no envelope and is left
+// as it was. On an error (the same as open's) its contents are unspecified.
+Result<bool> open_in_place(std::string& text, std::optional<std::string_view> password,
+                           std::size_t max_document_bytes);
+
 }  // namespace kinfolio::backup_envelope

@@ -138,7 +138,7 @@ BackupPreview preview_of(const BackupDocument& document, const StoredView& here,
     // the document: the reader checked it).
     std::unordered_map<std::string_view, std::string_view> record_member;
     std::unordered_map<std::string_view, std::string_view> panel_member;
-    if (!rows.attachments.empty()) {
+    if (!document.files.empty()) {
         for (const MedicalRecord& record : rows.medical_records) {
             record_member.emplace(record.id, record.member_id);
         }
@@ -146,8 +146,8 @@ BackupPreview preview_of(const BackupDocument& document, const StoredView& here,
             panel_member.emplace(panel.id, panel.member_id);
         }
     }
-    preview.attachment_count = static_cast<int64_t>(rows.attachments.size());
-    for (const AttachmentFile& file : rows.attachments) {
+    preview.attachment_count = static_cast<int64_t>(document.files.size());
+    for (const BackupFile& file : document.files) {
         const auto& owners = file.info.owner_kind == kLabPanelOwner ? panel_member : record_member;
         if (const auto owner = owners.find(file.info.owner_id); owner != owners.end()) {
             ++preview.members[position_of.at(owner->second)].attachment_count;

@@ -10,6 +10,8 @@
 
 #include "backup/attachment_rows.h"
 #include "backup/document.h"
+#include "backup/json_string.h"
+#include "backup/long_literals.h"
 #include "backup/wrong_files.h"
 #include "models/records_json.h"
 
@@ -73,6 +75,9 @@ std::string place_of(std::string_view text, std::size_t offset) {
 // field as it was written.
 class DocumentReader {
 public:
+    // `passage`: the long literals of `text` the parser steps over.
+    DocumentReader(std::string_view text, long_literals::Passage& passage) : text_(text), passage_(passage) {}
+
     // The parser's events; each returns whether to go on (always, but after a
     // syntax error).
     bool null() { return scalar(Json(nullptr)); }
@@ -80,7 +85,21 @@ public:
     bool number_integer(Json::number_integer_t value) { return scalar(Json(value)); }
     bool number_unsigned(Json::number_unsigned_t value) { return scalar(Json(value)); }
     bool number_float(Json::number_float_t value, const std::string&) { return scalar(Json(value)); }
-    bool string(std::string& value) { return scalar(Json(std::move(value))); }
+    bool string(std::string& value) {
+        if (const long_literals::Body* body = passage_.claim()) {
+            // A file's Base64 without escapes stays in the text, as it is.
+            if (depth_ == 3 && in_row_ && section_ == Section::Attachments && field_ == "data" &&
+                std::string_view(text_.data() + body->begin, body->size()).find('\\') ==
+                    std::string_view::npos) {
+                long_data_ = text_.substr(body->begin, body->size());
+                return scalar(Json(std::string()));
+            }
+            if (!take_long(*body, value)) {
+                return false;
+            }
+        }
+        return scalar(Json(std::move(value)));
+    }
     bool binary(Json::binary_t&) { return true; }  // not produced by JSON text
     bool start_object(std::size_t) { return open(Json::value_t::object); }
     bool start_array(std::size_t) { return open(Json::value_t::array); }
@@ -88,6 +107,9 @@ public:
     bool end_array() { return close(); }
 
     bool key(std::string& key) {
+        if (const long_literals::Body* body = passage_.claim(); body && !take_long(*body, key)) {
+            return false;
+        }
         if (depth_ == 1) {
             on_top_level_key(key);
         } else if (depth_ > 3 && in_row_) {
@@ -105,7 +127,7 @@ public:
 
     template <typename Exception>
     bool parse_error(std::size_t position, const std::string&, const Exception& exception) {
-        syntax_error_at_ = position;
+        syntax_error_at_ = passage_.text_offset(position);
         ended_early_ = std::string_view(exception.what()).find("end of input") != std::string_view::npos;
         return false;
     }
@@ -130,8 +152,22 @@ public:
     }
 
     FamilyRows take_rows() { return std::move(rows_); }
+    std::vector<BackupFile> take_files() { return std::move(files_); }
 
 private:
+    // A long literal the parser stepped over, decoded from the text as the
+    // parser would have read it; a literal it would refuse stops the parse
+    // there, as a syntax error.
+    bool take_long(const long_literals::Body& body, std::string& value) {
+        std::optional<std::string> decoded = json_string::decode(text_.substr(body.begin, body.size()));
+        if (!decoded) {
+            syntax_error_at_ = body.begin;
+            return false;
+        }
+        value = std::move(*decoded);
+        return true;
+    }
+
     enum class Key { None, Version, Rows, Other };
 
     void note(std::string problem) {
@@ -215,6 +251,7 @@ private:
                     if (object && !problem_) {
                         in_row_ = true;
                         row_ = Json::object();
+                        long_data_.reset();
                     } else if (!object && !problem_) {
                         read_row(Json(type));
                     }
@@ -323,7 +360,8 @@ private:
                 append(rows_.lab_panels, lab_panel_from_json(value), index);
                 break;
             case Section::Attachments:
-                append(rows_.attachments, attachment_from_json(value), index);
+                append(files_, attachment_from_json(value, long_data_, scratch_), index);
+                long_data_.reset();
                 break;
             case Section::LabTests:
                 append(rows_.lab_tests, added_lab_test_from_json(value), index);
@@ -342,7 +380,12 @@ private:
 
     static constexpr const char* kNotAnObject = "备份须为 JSON 对象（以 { 开头），这不是本应用的备份";
 
+    std::string_view text_;
+    long_literals::Passage& passage_;
     FamilyRows rows_;
+    std::vector<BackupFile> files_;
+    std::optional<std::string_view> long_data_;  // the row's "data", when taken from the text
+    std::string scratch_;                        // each file's bytes, decoded to be checked
     std::optional<std::string> problem_;
     std::optional<std::string> version_problem_;
     std::optional<int64_t> version_;
@@ -393,7 +436,7 @@ std::optional<std::string> check_rows(Section section, const std::vector<Record>
 }
 
 // The first repeated file id, or the first file whose record or lab panel is not in the backup.
-std::optional<std::string> check_attachments(const FamilyRows& rows) {
+std::optional<std::string> check_attachments(const FamilyRows& rows, const std::vector<BackupFile>& files) {
     std::unordered_set<std::string_view> records;
     records.reserve(rows.medical_records.size());
     for (const MedicalRecord& record : rows.medical_records) {
@@ -405,8 +448,8 @@ std::optional<std::string> check_attachments(const FamilyRows& rows) {
         panels.insert(panel.id);
     }
     std::unordered_map<std::string_view, std::size_t> first_row_of;
-    for (std::size_t index = 0; index < rows.attachments.size(); ++index) {
-        const Attachment& info = rows.attachments[index].info;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const Attachment& info = files[index].info;
         const auto [first, inserted] = first_row_of.emplace(info.id, index);
         if (!inserted) {
             return at_row(
@@ -444,7 +487,7 @@ std::optional<std::string> check_lab_tests(const std::vector<AddedLabTest>& test
     return std::nullopt;
 }
 
-std::optional<std::string> check_references(const FamilyRows& rows) {
+std::optional<std::string> check_references(const FamilyRows& rows, const std::vector<BackupFile>& files) {
     if (auto repeated = check_rows(Section::Members, rows.members, nullptr)) {
         return repeated;
     }
@@ -482,7 +525,7 @@ std::optional<std::string> check_references(const FamilyRows& rows) {
     if (auto problem = check_lab_tests(rows.lab_tests)) {
         return problem;
     }
-    return check_attachments(rows);
+    return check_attachments(rows, files);
 }
 
 std::unexpected<AppError> bad(std::string detail) {
@@ -499,8 +542,15 @@ Result<BackupDocument> read_backup_document(std::string_view text) {
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
         return bad("文件是空的");
     }
-    DocumentReader reader;
-    if (!Json::sax_parse(text, &reader)) {
+    // Strings of this many bytes or more (a file's Base64) are not read by
+    // the JSON library but taken from the text.
+    const std::vector<long_literals::Body> bodies =
+        long_literals::find(text, long_literals::kLongLiteralBytes);
+    long_literals::Passage passage{.bodies = bodies};
+    DocumentReader reader(text, passage);
+    const long_literals::SkippingIterator first(text, 0, passage);
+    const long_literals::SkippingIterator last(text, text.size(), passage);
+    if (!Json::sax_parse(first, last, &reader)) {
         // The position counts the bytes read, the offending one included.
         const std::size_t read = reader.syntax_error_at().value_or(text.size());
         const std::string detail = "不是有效的 JSON（" + place_of(text, read == 0 ? 0 : read - 1) + "）";
@@ -532,7 +582,8 @@ Result<BackupDocument> read_backup_document(std::string_view text) {
     BackupDocument document;
     document.format_version = reader.version().value_or(1);
     document.rows = reader.take_rows();
-    if (auto problem = check_references(document.rows)) {
+    document.files = reader.take_files();
+    if (auto problem = check_references(document.rows, document.files)) {
         return bad(std::move(*problem));
     }
     return document;

@@ -1,6 +1,7 @@
 #include "backup/restore.h"
 
 #include <ctime>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -102,7 +103,15 @@ Result<RestoreCounts> merge_tests(FamilyWrites& tables, const StoredStamps& stor
     return counts;
 }
 
-Result<RestoreSummary> replace_rows(FamilyWrites& tables, const FamilyRows& rows) {
+// Writes `file`, its bytes decoded into `bytes` (one buffer for every file,
+// so a restore holds one file's bytes at a time).
+Result<void> insert_file(FamilyWrites& tables, const BackupFile& file, std::string& bytes) {
+    KF_TRY(decode_file(file, bytes));
+    return tables.insert(file.info, bytes);
+}
+
+Result<RestoreSummary> replace_rows(FamilyWrites& tables, const FamilyRows& rows,
+                                    std::span<const BackupFile> files) {
     KF_TRY_ASSIGN(const StoredStamps stored, tables.stored_stamps());
     RestoreSummary outcome{
         .mode = {},
@@ -126,12 +135,16 @@ Result<RestoreSummary> replace_rows(FamilyWrites& tables, const FamilyRows& rows
     KF_TRY(insert_all(tables, rows.recurring_items));
     KF_TRY(insert_all(tables, rows.schedule_overrides));
     KF_TRY(insert_all(tables, rows.lab_panels));
-    KF_TRY(insert_all(tables, rows.attachments));
+    std::string bytes;
+    for (const BackupFile& file : files) {
+        KF_TRY(insert_file(tables, file, bytes));
+    }
     KF_TRY(insert_all(tables, rows.lab_tests));
     return outcome;
 }
 
-Result<RestoreSummary> merge_rows(FamilyWrites& tables, const FamilyRows& rows, std::string_view latest) {
+Result<RestoreSummary> merge_rows(FamilyWrites& tables, const FamilyRows& rows,
+                                  std::span<const BackupFile> files, std::string_view latest) {
     KF_TRY_ASSIGN(const std::optional<std::string> default_here, tables.default_member());
     KF_TRY_ASSIGN(const StoredStamps stored, tables.stored_stamps());
     RestoreSummary outcome;
@@ -150,9 +163,10 @@ Result<RestoreSummary> merge_rows(FamilyWrites& tables, const FamilyRows& rows, 
     KF_TRY_ASSIGN(outcome.lab_panels, merge_table(tables, stored.lab_panels, rows.lab_panels, latest));
     KF_TRY_ASSIGN(outcome.lab_tests, merge_tests(tables, stored, rows.lab_tests, latest));
     // A file never changes once stored: the backup's files not stored here are added.
-    for (const AttachmentFile& file : rows.attachments) {
+    std::string bytes;
+    for (const BackupFile& file : files) {
         if (!stored.attachments.contains(file.info.id)) {
-            KF_TRY(tables.insert(file));
+            KF_TRY(insert_file(tables, file, bytes));
         }
     }
     if (default_here) {
@@ -172,12 +186,14 @@ std::string latest_believable_stamp(std::chrono::system_clock::time_point now) {
     return std::string(text, length);
 }
 
-Result<RestoreSummary> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode,
+Result<RestoreSummary> restore_rows(Database& database, const FamilyRows& rows,
+                                    std::span<const BackupFile> files, RestoreMode mode,
                                     std::string_view latest_believable) {
     RestoreSummary outcome;
     KF_TRY(database.write_family_rows([&](FamilyWrites& tables) -> Result<void> {
-        KF_TRY_ASSIGN(outcome, mode == RestoreMode::Replace ? replace_rows(tables, rows)
-                                                            : merge_rows(tables, rows, latest_believable));
+        KF_TRY_ASSIGN(outcome, mode == RestoreMode::Replace
+                                   ? replace_rows(tables, rows, files)
+                                   : merge_rows(tables, rows, files, latest_believable));
         // A record's list names the files stored with it, whichever side each came from.
         return tables.sync_attachment_lists();
     }));

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "backup/attachment_rows.h"
 #include "db/database.h"
 #include "errors/app_error.h"
 #include "models/family_rows.h"
@@ -76,8 +78,10 @@ std::string latest_believable_stamp(std::chrono::system_clock::time_point now);
 // stored test, whose id stays; the others are added (replace counts a name
 // stored here as updated). Then every
 // record's `attachments` lists the files stored with it. Both modes then clear the setting
-// `default_member_id` when it names no stored member.
-Result<RestoreSummary> restore_rows(Database& database, const FamilyRows& rows, RestoreMode mode,
+// `default_member_id` when it names no stored member. The files are `files`
+// (rows.attachments is not read), decoded one at a time as each is written.
+Result<RestoreSummary> restore_rows(Database& database, const FamilyRows& rows,
+                                    std::span<const BackupFile> files, RestoreMode mode,
                                     std::string_view latest_believable);
 
 }  // namespace kinfolio

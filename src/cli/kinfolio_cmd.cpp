@@ -65,13 +65,14 @@ int main(int argc, char** argv) {
     }
 
     kinfolio::cli::LineReader input(STDIN_FILENO);
-    while (const auto line = input.next_line()) {
-        if (is_blank(std::string_view(line->data(), line->size()))) {
+    while (auto line = input.next_line()) {
+        if (is_blank(*line)) {
             continue;
         }
-        // The line is wiped once answered: it may carry a password.
+        // The line is handed over (a large argument is read inside it) and
+        // wiped once answered: it may carry a password.
         const std::string answer =
-            format_reply(kinfolio::commands::handle_request_and_wipe(**state, *line)) + "\n";
+            format_reply(kinfolio::commands::handle_request_taking_buffer(**state, *line)) + "\n";
         // Each answer is flushed at once: a caller that has read it may rely
         // on the command having finished.
         std::fwrite(answer.data(), 1, answer.size(), stdout);

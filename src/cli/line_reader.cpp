@@ -6,17 +6,19 @@
 #include <cerrno>
 #include <cstring>
 
-#include "crypto/secret_bytes.h"
-
 namespace kinfolio::cli {
 namespace {
 
 constexpr std::size_t kReadSize = std::size_t{64} * 1024;
+// A line leaves the buffer this many bytes at a time.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 }  // namespace
 
 LineReader::~LineReader() {
-    crypto::cleanse(buffer_.data(), buffer_.size());
+    // Below begin_ every line was wiped as it was taken; past end_ the
+    // buffer holds zeros or nothing.
+    buffer_.release(begin_, end_ - begin_);
 }
 
 bool LineReader::fill() {
@@ -25,17 +27,14 @@ bool LineReader::fill() {
     }
     if (begin_ > 0) {
         // Move the unconsumed bytes to the front and wipe what they leave behind.
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-        crypto::cleanse(buffer_.data() + (end_ - begin_), begin_);
-        end_ -= begin_;
+        const std::size_t kept = end_ - begin_;
+        std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
+        buffer_.release(kept, end_ - kept);
+        end_ = kept;
         begin_ = 0;
     }
     if (buffer_.size() - end_ < kReadSize) {
-        // Grown by hand so that the old buffer is wiped before it is freed.
-        std::vector<char> larger(std::max(buffer_.size() * 2, end_ + kReadSize));
-        std::copy_n(buffer_.data(), end_, larger.data());
-        crypto::cleanse(buffer_.data(), buffer_.size());
-        buffer_.swap(larger);
+        buffer_.grow(end_ + kReadSize);
     }
     while (true) {
         const ssize_t count = ::read(descriptor_, buffer_.data() + end_, buffer_.size() - end_);
@@ -51,17 +50,33 @@ bool LineReader::fill() {
     }
 }
 
-std::optional<std::span<char>> LineReader::next_line() {
-    crypto::cleanse(buffer_.data() + begin_ - consumed_, consumed_);
-    consumed_ = 0;
+std::string LineReader::take(std::size_t from, std::size_t to) {
+    std::string line;
+    const std::size_t size = to - from;
+    // The count passed to the callback may be the capacity, not `size`.
+    line.resize_and_overwrite(size, [&](char* out, std::size_t) {
+        for (std::size_t done = 0; done < size;) {
+            const std::size_t piece = std::min(kPiece, size - done);
+            std::memcpy(out + done, buffer_.data() + from + done, piece);
+            buffer_.release(from + done, piece);
+            done += piece;
+        }
+        return size;
+    });
+    return line;
+}
+
+std::optional<std::string> LineReader::next_line() {
     std::size_t scanned = begin_;
     while (true) {
-        const auto newline = std::find(buffer_.begin() + static_cast<std::ptrdiff_t>(scanned),
-                                       buffer_.begin() + static_cast<std::ptrdiff_t>(end_), '\n');
-        if (newline != buffer_.begin() + static_cast<std::ptrdiff_t>(end_)) {
-            const std::size_t line_end = static_cast<std::size_t>(newline - buffer_.begin());
-            const std::span<char> line(buffer_.data() + begin_, line_end - begin_);
-            consumed_ = line_end + 1 - begin_;
+        const auto* newline =
+            end_ > scanned
+                ? static_cast<const char*>(std::memchr(buffer_.data() + scanned, '\n', end_ - scanned))
+                : nullptr;
+        if (newline != nullptr) {
+            const auto line_end = static_cast<std::size_t>(newline - buffer_.data());
+            std::string line = take(begin_, line_end);
+            buffer_.release(line_end, 1);
             begin_ = line_end + 1;
             return line;
         }
@@ -70,8 +85,7 @@ std::optional<std::span<char>> LineReader::next_line() {
             if (end_ == begin_) {
                 return std::nullopt;
             }
-            const std::span<char> line(buffer_.data() + begin_, end_ - begin_);
-            consumed_ = end_ - begin_;
+            std::string line = take(begin_, end_);
             begin_ = end_;
             return line;
         }

@@ -69,6 +69,27 @@ struct TextView {
     }
 };
 
+// A text the command takes over and may change (an encrypted backup is
+// opened inside its own buffer): moved out of the call's arguments when the
+// caller hands them over (a request the dispatcher read), copied from them
+// otherwise.
+struct TakenText {
+    using Value = std::string;
+    std::string_view key;
+    static std::expected<Value, std::string> read(const nlohmann::json& value) {
+        if (!value.is_string()) {
+            return std::unexpected("应为文本，收到的是" + std::string(json_type_name(value)));
+        }
+        return value.get<std::string>();
+    }
+    static std::expected<Value, std::string> take(nlohmann::json& value) {
+        if (!value.is_string()) {
+            return std::unexpected("应为文本，收到的是" + std::string(json_type_name(value)));
+        }
+        return std::move(value.get_ref<std::string&>());
+    }
+};
+
 // A whole number from 0 up (a page of a document).
 struct Index {
     using Value = int64_t;

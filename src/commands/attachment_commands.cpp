@@ -6,6 +6,7 @@
 
 #include "crypto/base64.h"
 #include "crypto/key_handling.h"
+#include "crypto/secret_bytes.h"
 #include "crypto/sha256.h"
 #include "models/attachment_rules.h"
 #include "preview/helper_process.h"
@@ -72,7 +73,8 @@ Result<AttachmentOwner> attachment_owner(std::optional<std::string> record_id,
 }
 
 Result<std::string> add_attachment(AppState& state, const AttachmentOwner& owner, std::string_view file_name,
-                                   std::string_view mime_type, std::string_view data) {
+                                   std::string_view mime_type, std::string data) {
+    const crypto::WipeOnExit wipe(data);
     // Four Base64 characters carry three bytes: the size is known before decoding.
     if (data.size() / 4 * 3 > static_cast<std::size_t>(attachment_rules::kMaxFileBytes) + 2) {
         return fail(AppError::invalid_data(attachment_rules::kTooLargeText));
@@ -83,17 +85,22 @@ Result<std::string> add_attachment(AppState& state, const AttachmentOwner& owner
     if (mime_type.empty()) {
         return fail(AppError::invalid_data("附件须有文件类型"));
     }
-    KF_TRY_ASSIGN(const std::vector<uint8_t> bytes, crypto::base64::decode_padded(data));
-    if (static_cast<int64_t>(bytes.size()) > attachment_rules::kMaxFileBytes) {
+    // One pass over the Base64, decoded inside its own buffer (each group
+    // written before the place it was read from), one over the bytes for
+    // the digest; the store binds them where they lie.
+    KF_TRY_ASSIGN(const std::size_t size, crypto::base64::decoded_size(data));
+    if (static_cast<int64_t>(size) > attachment_rules::kMaxFileBytes) {
         return fail(AppError::invalid_data(attachment_rules::kTooLargeText));
     }
-    const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    KF_TRY(crypto::base64::decode_padded_into(
+        data, std::span<uint8_t>(reinterpret_cast<uint8_t*>(data.data()), size)));
+    const std::string_view content(data.data(), size);
     Attachment info{.id = new_id(),
                     .owner_kind = std::string(owner.kind),
                     .owner_id = owner.id,
                     .file_name = std::string(file_name),
                     .mime_type = std::string(mime_type),
-                    .size_bytes = static_cast<int64_t>(bytes.size()),
+                    .size_bytes = static_cast<int64_t>(size),
                     .sha256 = crypto::sha256_hex(content),
                     .added_at = now_stamp()};
     KF_TRY(state.database->add_attachment(info, content));

@@ -40,14 +40,14 @@ struct AttachmentOwner {
 Result<AttachmentOwner> attachment_owner(std::optional<std::string> record_id,
                                          std::optional<std::string> lab_panel_id);
 
-// Stores a file with `owner`: `data` is its bytes in strict Base64.
-// Refused with InvalidData when the file is over 25 MB
+// Stores a file with `owner`: `data` is its bytes in strict Base64, decoded
+// inside its own buffer. Refused with InvalidData when the file is over 25 MB
 // (attachment_rules::kTooLargeText, before anything is decoded), the name
 // or type is empty, or the owner does not exist. The file is stored
 // whatever its bytes are (a file whose bytes do not match its type has no
 // preview). Answers the new id; the owner's `attachments` list gains it.
 Result<std::string> add_attachment(AppState& state, const AttachmentOwner& owner, std::string_view file_name,
-                                   std::string_view mime_type, std::string_view data);
+                                   std::string_view mime_type, std::string data);
 
 // The file, or InvalidData "找不到此附件".
 Result<AttachmentContent> get_attachment(AppState& state, const std::string& id);

@@ -48,6 +48,10 @@ struct CommandEntry {
     std::function<Result<Invocation>(const nlohmann::json& args)> decode;
     std::vector<ArgumentShape> arguments;
     std::string (*answer)();
+    // decode for arguments the caller hands over (a request it read and
+    // drops afterwards): an argument of a kind that can take its value
+    // (arguments::TakenText) moves it out of `args` instead of copying it.
+    std::function<Result<Invocation>(nlohmann::json& args)> decode_taking;
 };
 
 // The commands, in a fixed order.
@@ -76,7 +80,10 @@ CommandEntry make_command(std::string_view name, Access access, Handler handler,
     using Answer = std::invoke_result_t<Handler&, AppState&, typename Kinds::Value...>;
     static_assert(!std::is_same_v<Answer, Reply>,
                   "a handler returns its result, so the row knows its answer type");
-    auto decode = [name, handler, kinds...](const nlohmann::json& args) -> Result<Invocation> {
+    // `args` is const (each value read, copied where it must be) or not
+    // (a value of a kind that can take it is moved out).
+    auto decode = [name, handler, kinds...](auto& args) -> Result<Invocation> {
+        constexpr bool kMayTake = !std::is_const_v<std::remove_reference_t<decltype(args)>>;
         std::optional<AppError> failure;
         [[maybe_unused]] auto read =
             [&](const auto& kind) -> std::optional<typename std::decay_t<decltype(kind)>::Value> {
@@ -93,7 +100,13 @@ CommandEntry make_command(std::string_view name, Access access, Handler handler,
                 failure = AppError::argument(name, kind.key, "缺少此参数");
                 return std::nullopt;
             }
-            auto value = kind.read(*found);
+            auto value = [&] {
+                if constexpr (kMayTake && requires { kind.take(*found); }) {
+                    return kind.take(*found);
+                } else {
+                    return kind.read(*found);
+                }
+            }();
             if (!value) {
                 failure = AppError::argument(name, kind.key, std::move(value.error()));
                 return std::nullopt;
@@ -120,7 +133,12 @@ CommandEntry make_command(std::string_view name, Access access, Handler handler,
                 values);
         });
     };
-    return {name, access, std::move(decode), {shape_of(kinds)...}, &wire::type_of<Answer>};
+    return {name,
+            access,
+            [decode](const nlohmann::json& args) { return decode(args); },
+            {shape_of(kinds)...},
+            &wire::type_of<Answer>,
+            [decode](nlohmann::json& args) { return decode(args); }};
 }
 
 }  // namespace kinfolio::commands

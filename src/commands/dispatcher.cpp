@@ -36,6 +36,7 @@ using arguments::Record;
 using arguments::Recurring;
 using arguments::Secret;
 using arguments::Settings;
+using arguments::TakenText;
 using arguments::Text;
 using arguments::TextView;
 using arguments::Vital;
@@ -232,28 +233,28 @@ const CommandEntry kCommands[] = {
     make_command("wipe_all_data", kUnlocked, [](AppState& state) { return wipe_all_data(state); }),
     make_command(
         "preview_backup", kUnlocked,
-        [](AppState& state, std::string_view backup, std::optional<crypto::SecretBytes> password) {
-            return preview_backup(state, backup, password_text(password));
+        [](AppState& state, std::string backup, std::optional<crypto::SecretBytes> password) {
+            return preview_backup(state, std::move(backup), password_text(password));
         },
-        TextView{"backup"}, Optional<Secret>{"password"}),
+        TakenText{"backup"}, Optional<Secret>{"password"}),
     make_command(
         "restore_backup", kUnlocked,
-        [](AppState& state, std::string_view backup, RestoreMode mode,
-           std::optional<crypto::SecretBytes> password, std::optional<crypto::SecretBytes> master_password) {
-            return restore_backup(state, backup, mode, password_text(password),
+        [](AppState& state, std::string backup, RestoreMode mode, std::optional<crypto::SecretBytes> password,
+           std::optional<crypto::SecretBytes> master_password) {
+            return restore_backup(state, std::move(backup), mode, password_text(password),
                                   password_text(master_password));
         },
-        TextView{"backup"}, Mode{"mode"}, Optional<Secret>{"password"}, Optional<Secret>{"masterPassword"}),
+        TakenText{"backup"}, Mode{"mode"}, Optional<Secret>{"password"}, Optional<Secret>{"masterPassword"}),
     make_command(
         "add_attachment", kUnlocked,
         [](AppState& state, std::optional<std::string> record_id, std::optional<std::string> lab_panel_id,
-           std::string file_name, std::string mime_type, std::string_view data) -> Result<std::string> {
+           std::string file_name, std::string mime_type, std::string data) -> Result<std::string> {
             KF_TRY_ASSIGN(const AttachmentOwner owner,
                           attachment_owner(std::move(record_id), std::move(lab_panel_id)));
-            return add_attachment(state, owner, file_name, mime_type, data);
+            return add_attachment(state, owner, file_name, mime_type, std::move(data));
         },
         Optional<Text>{"recordId"}, Optional<Text>{"labPanelId"}, Text{"fileName"}, Text{"mimeType"},
-        TextView{"data"}),
+        TakenText{"data"}),
     make_command(
         "get_attachment", kUnlocked,
         [](AppState& state, std::string id) { return get_attachment(state, id); }, Text{"id"}),
@@ -304,10 +305,18 @@ const CommandEntry kCommands[] = {
 };
 // NOLINTEND(performance-unnecessary-value-param)
 
-// Decodes the arguments, then (for a guarded command) checks the lock once,
-// then runs the command: an argument error wins over the lock.
-Reply run_entry(AppState& state, const CommandEntry& entry, const nlohmann::json& args) {
-    auto invocation = entry.decode(args);
+// Decodes the arguments (taking the values it may from `args` when they are
+// not const), then (for a guarded command) checks the lock once, then runs
+// the command: an argument error wins over the lock.
+template <typename Arguments>
+Reply run_entry(AppState& state, const CommandEntry& entry, Arguments& args) {
+    auto invocation = [&] {
+        if constexpr (std::is_const_v<Arguments>) {
+            return entry.decode(args);
+        } else {
+            return entry.decode_taking(args);
+        }
+    }();
     if (!invocation) {
         return reply_from(invocation.error());
     }
@@ -332,7 +341,8 @@ void wipe_texts(nlohmann::json& value) {
     }
 }
 
-Reply handle_parsed_request(AppState& state, const nlohmann::json& request) {
+// The request is the caller's to drop: its arguments may be taken.
+Reply handle_parsed_request(AppState& state, nlohmann::json& request) {
     if (!request.is_object()) {
         return reply_from(AppError::bad_request("应为 JSON 对象 {\"cmd\": 命令名, \"args\": {...}}"));
     }
@@ -340,14 +350,15 @@ Reply handle_parsed_request(AppState& state, const nlohmann::json& request) {
     if (name == request.end() || !name->is_string()) {
         return reply_from(AppError::bad_request("cmd 应为文本"));
     }
-    static const nlohmann::json no_arguments = nlohmann::json::object();
+    nlohmann::json no_arguments = nlohmann::json::object();
     const auto args = request.find("args");
-    const nlohmann::json& arguments = args == request.end() ? no_arguments : *args;
+    nlohmann::json& arguments = args == request.end() ? no_arguments : *args;
     const std::string& command = name->get_ref<const std::string&>();
-    if (auto reply = dispatch(state, command, arguments)) {
-        return std::move(*reply);
+    const auto entry = std::ranges::find(kCommands, command, &CommandEntry::name);
+    if (entry == std::ranges::end(kCommands)) {
+        return Reply::failure(not_found_text(command));
     }
-    return Reply::failure(not_found_text(command));
+    return answer_without_throwing([&] { return run_entry(state, *entry, arguments); });
 }
 
 }  // namespace

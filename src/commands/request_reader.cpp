@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands/json_string.h"
+#include "backup/json_string.h"
 #include "crypto/secret_bytes.h"
 
 namespace kinfolio::commands {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "backup/reports.h"
@@ -17,11 +18,13 @@ namespace kinfolio::commands {
 // reads and checks the whole document (read_backup_document,
 // backup/document.h): a text it refuses is a BadBackup error saying what is
 // wrong and where, and nothing is written. The dispatcher checks the lock
-// first.
+// first. Each takes the text over: an envelope is opened inside the text's
+// own buffer, and the document's files are read from it where they lie; the
+// text is wiped when the command ends.
 
 // What the backup holds, per member, and how many of its ids are stored
 // here (backup/preview.h); changes nothing.
-Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_text,
+Result<BackupPreview> preview_backup(AppState& state, std::string backup_text,
                                      std::optional<std::string_view> password);
 
 // Replace first needs the master password (`master_password`, checked as
@@ -33,7 +36,7 @@ Result<BackupPreview> preview_backup(AppState& state, std::string_view backup_te
 // and says what it did, `safety_copy` naming the copy's file. A backup that
 // is refused makes no copy. Fails, with nothing changed, when the text is
 // refused or the store refuses any of its rows.
-Result<RestoreSummary> restore_backup(AppState& state, std::string_view backup_text, RestoreMode mode,
+Result<RestoreSummary> restore_backup(AppState& state, std::string backup_text, RestoreMode mode,
                                       std::optional<std::string_view> password,
                                       std::optional<std::string_view> master_password);
 

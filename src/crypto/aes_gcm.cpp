@@ -115,9 +115,13 @@ std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> k
     return sealed;
 }
 
-std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
-                                             std::span<const uint8_t> sealed,
-                                             std::span<const uint8_t> associated_data) {
+namespace {
+
+// Opens `sealed` into `plaintext` (sealed.size() - kTagLength bytes, which
+// may be `sealed` itself: OpenSSL's GCM decrypts in place).
+std::expected<void, CipherError> open_into(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
+                                           std::span<const uint8_t> sealed,
+                                           std::span<const uint8_t> associated_data, uint8_t* plaintext) {
     auto context = keyed_context(key, false);
     if (!context) {
         return std::unexpected(context.error());
@@ -138,26 +142,50 @@ std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key, std::
 
     const std::size_t ciphertext_length = sealed.size() - kTagLength;
     // OpenSSL reads the expected tag through a non-const pointer but does not
-    // change it; it is copied so the caller's bytes stay untouched.
+    // change it; it is copied so the caller's bytes stay untouched (and so
+    // that decrypting in place cannot overwrite it first).
     uint8_t tag[kTagLength];
     std::copy(sealed.begin() + static_cast<std::ptrdiff_t>(ciphertext_length), sealed.end(), tag);
     if (EVP_CIPHER_CTX_ctrl(context->get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLength), tag) != 1) {
         return operation_error(openssl_message("cannot set the tag"));
     }
 
-    SecretBytes plaintext(ciphertext_length);
     int written = 0;
-    if (ciphertext_length > 0 && EVP_DecryptUpdate(context->get(), plaintext.data(), &written, sealed.data(),
+    if (ciphertext_length > 0 && EVP_DecryptUpdate(context->get(), plaintext, &written, sealed.data(),
                                                    static_cast<int>(ciphertext_length)) != 1) {
         return operation_error(openssl_message("decryption failed"));
     }
     int final_written = 0;
     // The final step compares the computed tag with the expected one
     // (CRYPTO_memcmp inside OpenSSL, constant-time) and fails on a mismatch.
-    if (EVP_DecryptFinal_ex(context->get(), plaintext.data() + written, &final_written) != 1) {
+    if (EVP_DecryptFinal_ex(context->get(), plaintext + written, &final_written) != 1) {
         return operation_error(openssl_message("authentication failed: the tag does not match"));
     }
+    return {};
+}
+
+}  // namespace
+
+std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
+                                             std::span<const uint8_t> sealed,
+                                             std::span<const uint8_t> associated_data) {
+    SecretBytes plaintext(sealed.size() >= kTagLength ? sealed.size() - kTagLength : 0);
+    if (auto opened = open_into(key, nonce, sealed, associated_data, plaintext.data()); !opened) {
+        return std::unexpected(opened.error());
+    }
     return plaintext;
+}
+
+std::expected<std::size_t, CipherError> open_in_place(std::span<const uint8_t> key,
+                                                      std::span<const uint8_t> nonce,
+                                                      std::span<uint8_t> sealed,
+                                                      std::span<const uint8_t> associated_data) {
+    if (auto opened = open_into(key, nonce, sealed, associated_data, sealed.data()); !opened) {
+        // What was decrypted before the tag was found wrong is not left behind.
+        cleanse(sealed.data(), sealed.size());
+        return std::unexpected(opened.error());
+    }
+    return sealed.size() - kTagLength;
 }
 
 }  // namespace kinfolio::crypto::aes_gcm

@@ -39,4 +39,12 @@ std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key, std::
                                              std::span<const uint8_t> sealed,
                                              std::span<const uint8_t> associated_data = {});
 
+// open inside `sealed` itself: on success its first (size - 16) bytes are
+// the plaintext, whose length is answered; on any failure the whole of
+// `sealed` is wiped (the caller's ciphertext is gone either way).
+std::expected<std::size_t, CipherError> open_in_place(std::span<const uint8_t> key,
+                                                      std::span<const uint8_t> nonce,
+                                                      std::span<uint8_t> sealed,
+                                                      std::span<const uint8_t> associated_data = {});
+
 }  // namespace kinfolio::crypto::aes_gcm

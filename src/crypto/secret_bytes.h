@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace kinfolio::crypto {
@@ -36,6 +37,20 @@ public:
 private:
     void wipe();
     std::vector<uint8_t> bytes_;
+};
+
+// Wipes a string's bytes (up to its size) when it goes out of scope: for a
+// large text a command took over from its request, which the request's own
+// wipe no longer reaches.
+class WipeOnExit {
+public:
+    explicit WipeOnExit(std::string& text) : text_(text) {}
+    ~WipeOnExit() { cleanse(text_.data(), text_.size()); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    std::string& text_;
 };
 
 }  // namespace kinfolio::crypto

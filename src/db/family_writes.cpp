@@ -210,7 +210,7 @@ Result<void> FamilyWrites::overwrite(const AddedLabTest& row) {
     return run(overwrites_[slot_of(row)], overwrite_sql<AddedLabTest>(), row);
 }
 
-Result<void> FamilyWrites::insert(const AttachmentFile& row) {
+Result<void> FamilyWrites::insert(const Attachment& info, std::string_view bytes) {
     if (!attachment_insert_) {
         auto statement = connection_->prepare(
             "INSERT INTO attachments (id, owner_kind, owner_id, file_name, mime_type, size_bytes, sha256, "
@@ -220,11 +220,10 @@ Result<void> FamilyWrites::insert(const AttachmentFile& row) {
         }
         attachment_insert_ = std::move(*statement);
     }
-    const Attachment& info = row.info;
     const bool done =
         attachment_insert_->bind_all(info.id, info.owner_kind, info.owner_id, info.file_name, info.mime_type,
                                      info.size_bytes, info.sha256, info.added_at) &&
-        attachment_insert_->bind_blob(9, row.bytes) && attachment_insert_->step() == sqlite::StepResult::Done;
+        attachment_insert_->bind_blob(9, bytes) && attachment_insert_->step() == sqlite::StepResult::Done;
     attachment_insert_->reset();
     if (!done) {
         return fail(AppError::storage(connection_->last_error()));

@@ -92,7 +92,8 @@ public:
     Result<void> insert(const RecurringItem& row);
     Result<void> insert(const ScheduleOverride& row);
     Result<void> insert(const LabPanel& row);
-    Result<void> insert(const AttachmentFile& row);
+    // A file: its description and its bytes (bound as they are, not copied).
+    Result<void> insert(const Attachment& info, std::string_view bytes);
     Result<void> insert(const AddedLabTest& row);
 
     // Writes every column but the id (owner and creation time included) over

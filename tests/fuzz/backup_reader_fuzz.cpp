@@ -29,6 +29,19 @@ void write_rows(json_text::Output& out, std::string_view key, const std::vector<
     json_text::write_array(out, std::span<const Record>(rows), json_text::Layout::Compact, 0);
 }
 
+// The document's files with their bytes decoded.
+std::vector<AttachmentFile> decoded_files(const BackupDocument& document) {
+    std::vector<AttachmentFile> files;
+    for (const BackupFile& file : document.files) {
+        AttachmentFile decoded{.info = file.info};
+        if (!decode_file(file, decoded.bytes)) {
+            std::abort();  // the reader checked every file's Base64
+        }
+        files.push_back(std::move(decoded));
+    }
+    return files;
+}
+
 std::string written(const BackupDocument& document) {
     std::string text;
     json_text::Output out(text);
@@ -53,7 +66,7 @@ std::string written(const BackupDocument& document) {
     out.put_syntax(',');
     write_rows(out, "lab_tests", document.rows.lab_tests);
     out.put_syntax(",\"attachments\":");
-    write_attachment_rows(out, document.rows.attachments);
+    write_attachment_rows(out, decoded_files(document));
     out.put_syntax('}');
     return text;
 }
@@ -113,14 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         !members_known(rows.lab_panels, members)) {
         std::abort();
     }
-    const auto again = read_backup_document(written(*document));
+    // The document read refers to the text for its files: the text is kept.
+    const std::string rewritten = written(*document);
+    const auto again = read_backup_document(rewritten);
     if (!again || again->format_version != document->format_version || again->rows.members != rows.members ||
         again->rows.vital_signs != rows.vital_signs || again->rows.medical_records != rows.medical_records ||
         again->rows.medications != rows.medications || again->rows.dose_log != rows.dose_log ||
         again->rows.recurring_items != rows.recurring_items ||
         again->rows.schedule_overrides != rows.schedule_overrides ||
-        again->rows.lab_panels != rows.lab_panels || again->rows.attachments != rows.attachments ||
-        again->rows.lab_tests != rows.lab_tests) {
+        again->rows.lab_panels != rows.lab_panels || again->rows.lab_tests != rows.lab_tests ||
+        decoded_files(*again) != decoded_files(*document)) {
         std::abort();
     }
     return 0;

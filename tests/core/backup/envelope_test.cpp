@@ -30,8 +30,21 @@ constexpr Argon2Cost kTestCost{64, 1, 1};
 // The largest document the tests' reader would take.
 constexpr std::size_t kLimit = 1 << 20;
 
+// Opens `text` both ways, into a buffer of its own and inside a copy of the
+// text itself (as restore_backup does); the two must agree on the document
+// or the error.
 Result<std::optional<std::string>> open(std::string_view text, std::optional<std::string_view> password) {
-    return backup_envelope::open(text, password, kLimit);
+    auto copied = backup_envelope::open(text, password, kLimit);
+    std::string buffer(text);
+    const auto in_place = backup_envelope::open_in_place(buffer, password, kLimit);
+    EXPECT_EQ(copied.has_value(), in_place.has_value());
+    if (copied && in_place) {
+        EXPECT_EQ(copied->has_value(), *in_place);
+        EXPECT_TRUE(buffer == copied->value_or(std::string(text)));  // the document, or the text untouched
+    } else if (!copied && !in_place) {
+        EXPECT_EQ(copied.error().display(), in_place.error().display());
+    }
+    return copied;
 }
 
 std::string sealed(const std::string& document = kDocument, const std::string& password = "备份密码 pw",
@@ -264,6 +277,52 @@ TEST(BackupEnvelopeTest, ATruncatedEnvelopeIsIncompleteAtEveryCut) {
     const auto opened = open(damaged, "pw");
     ASSERT_FALSE(opened.has_value());
     EXPECT_EQ(opened.error().display(), "备份文件有误: 加密备份不完整或已损坏（不是完整的 JSON 文本）");
+}
+
+// A document large enough that its ciphertext is read from the text where it
+// lies (backup/long_literals.h), with its Base64 as written and with every
+// "/" escaped as "\/"; one changed byte is still refused.
+TEST(BackupEnvelopeTest, ALongCiphertextOpensWhereItLiesWithOrWithoutEscapes) {
+    std::string document = "{\"members\": [], \"notes\": \"";
+    while (document.size() < 150'000) {
+        document += "体检报告 " + std::to_string(document.size()) + " ";
+    }
+    document += "\"}";
+    const std::string envelope = sealed(document, "pw");
+    std::string escaped;
+    for (const char byte : envelope) {
+        escaped += byte == '/' ? std::string("\\/") : std::string(1, byte);
+    }
+    ASSERT_GT(escaped.size(), envelope.size());
+    for (const std::string& text : {envelope, escaped}) {
+        const auto opened = open(text, "pw");
+        ASSERT_TRUE(opened.has_value()) << opened.error().display();
+        EXPECT_TRUE(opened->value_or("") == document);
+    }
+    std::string changed = envelope;
+    const std::size_t middle = changed.find("\"ciphertext\"") + 100'000;
+    changed[middle] = changed[middle] == 'A' ? 'B' : 'A';
+    const auto refused = open(changed, "pw");
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().display(), "备份密码错误或文件已被改动");
+}
+
+TEST(AesGcmTest, OpeningInPlaceGivesThePlaintextOrWipesEverything) {
+    const std::vector<uint8_t> key(aes_gcm::kKeyLength, 3);
+    const std::vector<uint8_t> nonce(aes_gcm::kNonceLength, 4);
+    const std::vector<uint8_t> plaintext(1000, 'p');
+    const auto sealed = aes_gcm::seal(key, nonce, plaintext);
+    ASSERT_TRUE(sealed.has_value());
+    std::vector<uint8_t> buffer = *sealed;
+    const auto length = aes_gcm::open_in_place(key, nonce, buffer);
+    ASSERT_TRUE(length.has_value());
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*length)),
+              plaintext);
+
+    std::vector<uint8_t> changed = *sealed;
+    changed[500] ^= 1;
+    EXPECT_FALSE(aes_gcm::open_in_place(key, nonce, changed).has_value());
+    EXPECT_EQ(changed, std::vector<uint8_t>(sealed->size(), 0));
 }
 
 TEST(AesGcmTest, TheAssociatedDataIsAuthenticated) {

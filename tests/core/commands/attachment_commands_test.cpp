@@ -7,6 +7,7 @@
 
 #include "command_fixture.h"
 #include "commands/attachment_commands.h"
+#include "crypto/sha256.h"
 #include "models/attachment_rules.h"
 #include "preview/sample_files.h"
 
@@ -155,6 +156,40 @@ TEST_F(AttachmentCommandTest, AFileOfTwentyFiveMegabytesIsTakenAndOneByteMoreIsR
                                        {"data", base64_of(largest + "y")}}),
               "数据格式有误: 文件超过 25 MB，无法添加为附件");
     EXPECT_EQ(record_attachments("r1"), json::array({id}));
+}
+
+// The window hands its request over and the file is decoded inside the
+// request's own buffer; kinfolio-cmd and the dispatcher's callers read it
+// from texts they keep. Each way stores the same bytes and digest.
+TEST_F(AttachmentCommandTest, AFileArrivingInEveryWayIsStoredByteForByteWithItsDigest) {
+    std::string bytes(3'000'001, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 2654435761U) >> 13);
+    }
+    const json args = {{"recordId", "r1"},
+                       {"fileName", "报告.pdf"},
+                       {"mimeType", "application/pdf"},
+                       {"data", base64_of(bytes)}};
+    const std::string request = json({{"cmd", "add_attachment"}, {"args", args}}).dump();
+    std::string handed_over = request;
+    const std::vector<commands::Reply> replies = {
+        commands::handle_request_taking_buffer(*state_, handed_over),
+        commands::handle_request(*state_, request),
+        *commands::dispatch(*state_, "add_attachment", args),
+    };
+    for (const commands::Reply& reply : replies) {
+        ASSERT_TRUE(reply.ok) << reply.body;
+        const json id = json::parse(reply.body);
+        const json content = ok("get_attachment", {{"id", id}});
+        EXPECT_EQ(content["size_bytes"], bytes.size());
+        EXPECT_TRUE(bytes_of_base64(content["data"]) == bytes);
+    }
+    const json listed = ok("list_attachments", {{"recordId", "r1"}});
+    ASSERT_EQ(listed.size(), 3U);
+    for (const json& info : listed) {
+        EXPECT_EQ(info["sha256"], crypto::sha256_hex(bytes));
+    }
+    EXPECT_EQ(args["data"], base64_of(bytes));  // the caller's arguments are left as they were
 }
 
 TEST_F(AttachmentCommandTest, FilesThatCannotBeStoredAreRefusedAndChangeNothing) {

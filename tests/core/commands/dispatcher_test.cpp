@@ -357,5 +357,25 @@ TEST_F(CommandTest, AHandedOverRequestBufferIsWipedOnceAnswered) {
     EXPECT_EQ(ok("check_has_master_password"), true);
 }
 
+// A text argument the command takes over (a backup, opened inside its own
+// buffer) is copied from arguments the caller keeps, and taken only from a
+// request the dispatcher read itself.
+TEST_F(CommandTest, ATakenArgumentIsCopiedFromArgumentsTheCallerKeeps) {
+    set_up_password();
+    ok("create_member", {{"member", member_json("m1", "张伟", true, "2024-01-01T00:00:00.000Z")}});
+    const std::string backup = ok("export_encrypted_backup", {{"password", "家里的备份"}}).get<std::string>();
+    const nlohmann::json args = {{"backup", backup}, {"password", "家里的备份"}};
+    for (int run = 0; run < 2; ++run) {
+        const auto reply = commands::dispatch(*state_, "preview_backup", args);
+        ASSERT_TRUE(reply && reply->ok) << (reply ? reply->body : "not taken");
+        EXPECT_EQ(nlohmann::json::parse(reply->body)["member_count"], 1);
+    }
+    EXPECT_EQ(args["backup"], backup);
+    const commands::Reply from_text =
+        commands::handle_request(*state_, nlohmann::json({{"cmd", "preview_backup"}, {"args", args}}).dump());
+    ASSERT_TRUE(from_text.ok) << from_text.body;
+    EXPECT_EQ(nlohmann::json::parse(from_text.body)["encrypted"], true);
+}
+
 }  // namespace
 }  // namespace kinfolio::testing

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "backup/json_string.h"
 #include "command_fixture.h"
-#include "commands/json_string.h"
 
 namespace kinfolio::testing {
 namespace {
@@ -75,7 +75,7 @@ const std::vector<LiteralCase>& literal_cases() {
 
 TEST(JsonStringTest, DecodesEveryLiteralAsTheJsonLibraryDoes) {
     for (const LiteralCase& c : literal_cases()) {
-        const std::optional<std::string> ours = commands::json_string::decode(c.body);
+        const std::optional<std::string> ours = json_string::decode(c.body);
         const json library = library_reading("\"" + c.body + "\"");
         ASSERT_EQ(library.is_discarded(), !c.accepted) << c.body;  // the case means what it says
         ASSERT_EQ(ours.has_value(), c.accepted) << c.body;
@@ -93,9 +93,9 @@ TEST(JsonStringTest, FindsTheQuoteThatClosesALiteral) {
         {R"("open)", std::nullopt}, {R"("escaped at the end\")", std::nullopt},
     };
     for (const auto& [text, closing] : cases) {
-        EXPECT_EQ(commands::json_string::closing_quote(text, 0), closing) << text;
+        EXPECT_EQ(json_string::closing_quote(text, 0), closing) << text;
         // Decoding finds the same end in the same pass.
-        const auto literal = commands::json_string::decode_literal(text, 0);
+        const auto literal = json_string::decode_literal(text, 0);
         EXPECT_EQ(literal.has_value(), closing.has_value()) << text;
         if (literal && closing) {
             EXPECT_EQ(literal->closing, *closing) << text;

@@ -72,5 +72,47 @@ TEST(Base64Test, DecoderRejectsEverythingButCanonicalPaddedText) {
     }
 }
 
+// Long texts go through the decoder's group-at-a-time loop: a stray symbol
+// is still named at its own position, wherever it falls, and a reused
+// buffer holds exactly the bytes of the text decoded last.
+TEST(Base64Test, LongTextsDecodeIntoBuffersAndNameTheirFirstStraySymbol) {
+    std::vector<uint8_t> bytes(3000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>((i * 131 + 7) % 256);
+    for (std::size_t length : {2998u, 2999u, 3000u}) {
+        SCOPED_TRACE(length);
+        const std::vector<uint8_t> input(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+        const std::string text = base64::encode_padded(input);
+        std::string out(5000, 'x');
+        ASSERT_TRUE(base64::decode_padded_into(text, out).has_value());
+        EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), input);
+        EXPECT_EQ(base64::decoded_size(text).value(), length);
+    }
+    const std::string text = base64::encode_padded(bytes);  // 4000 symbols, no padding
+    const std::vector<std::pair<std::size_t, char>> strays = {
+        {0, '-'}, {1717, '\n'}, {2001, '='}, {3996, '.'}, {3999, '\xff'}};
+    for (const auto& [at, symbol] : strays) {
+        SCOPED_TRACE(at);
+        std::string damaged = text;
+        damaged[at] = symbol;
+        if (at + 2 < damaged.size()) {
+            damaged[at + 2] = '_';  // a second stray after the first
+        }
+        std::string out;
+        const auto decoded = base64::decode_padded_into(damaged, out);
+        ASSERT_FALSE(decoded.has_value());
+        EXPECT_EQ(decoded.error().payload(), "位置 " + std::to_string(at) + " 的字符 (字节值 " +
+                                                 std::to_string(static_cast<uint8_t>(symbol)) +
+                                                 ") 不是 Base64 字符");
+    }
+    // A buffer that must grow, from empty and from one shorter than the bytes.
+    for (std::string out : {std::string(), std::string(17, 'x')}) {
+        ASSERT_TRUE(base64::decode_padded_into("Zm9vYmFyZm9vYmFyZm9vYmFyZm9v", out).has_value());
+        EXPECT_EQ(out, "foobarfoobarfoobarfoo");
+    }
+    std::vector<uint8_t> wrong_size(10);
+    EXPECT_FALSE(base64::decode_padded_into(text, wrong_size).has_value());
+}
+
 }  // namespace
 }  // namespace kinfolio::crypto

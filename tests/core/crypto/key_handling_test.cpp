@@ -227,5 +227,24 @@ TEST(KeyWrappingTest, UnwrapFailuresAreReportedInCheckOrder) {
     }
 }
 
+// A text taken over from a request is zeroed when its command ends, on every
+// way out of the scope (an early return included).
+TEST(WipeOnExitTest, ZeroesTheTextWhenItsScopeEnds) {
+    std::string text = "backup text with a 主密码 inside";
+    const std::size_t size = text.size();
+    const auto leave_early = [&](bool early) {
+        const WipeOnExit wipe(text);
+        if (early) {
+            return;
+        }
+        text[0] = 'B';
+    };
+    for (const bool early : {true, false}) {
+        text = "backup text with a 主密码 inside";
+        leave_early(early);
+        EXPECT_EQ(text, std::string(size, '\0')) << early;
+    }
+}
+
 }  // namespace
 }  // namespace kinfolio::crypto

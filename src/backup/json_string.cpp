@@ -1,4 +1,4 @@
-#include "commands/json_string.h"
+#include "backup/json_string.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,7 +10,7 @@
 #include "crypto/secret_bytes.h"
 #include "text/utf8.h"
 
-namespace kinfolio::commands::json_string {
+namespace kinfolio::json_string {
 namespace {
 
 // The value of four hex digits at the start of `digits`, or nothing.
@@ -283,4 +283,4 @@ std::optional<InPlace> decode_literal_in_place(std::span<char> buffer, std::size
     return InPlace{static_cast<std::size_t>(stop->in - buffer.data()), stop->written};
 }
 
-}  // namespace kinfolio::commands::json_string
+}  // namespace kinfolio::json_string

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kinfolio::commands::json_string {
+namespace kinfolio::json_string {
 
 // The offset of the quote that closes the JSON string literal opened by the
 // quote at `open` in `text` (the first quote after it that no backslash
@@ -49,4 +49,4 @@ struct InPlace {
 // refused, the text ends inside it or `open` is below 7.
 std::optional<InPlace> decode_literal_in_place(std::span<char> buffer, std::size_t open);
 
-}  // namespace kinfolio::commands::json_string
+}  // namespace kinfolio::json_string
