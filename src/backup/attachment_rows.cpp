@@ -30,9 +30,12 @@ void write_row(json_text::Output& out, const AttachmentFile& file) {
     json_text::write_value(out, info.added_at);
     write_field(out, "data", false);
     out.put_quote();
-    // Base64 needs no escaping, inside a string or not.
-    out.put_syntax(crypto::base64::encode_padded(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size())));
+    // Base64 needs no escaping, inside a string or not: written straight
+    // into the document.
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.bytes.data()),
+                                         file.bytes.size());
+    crypto::base64::encode_padded_into(bytes,
+                                       out.put_unescaped_room(crypto::base64::encoded_size(bytes.size())));
     out.put_quote();
     write_field(out, "file_name", false);
     json_text::write_value(out, info.file_name);
@@ -77,6 +80,21 @@ void write_attachment_rows(json_text::Output& out, std::span<const AttachmentFil
             out.put_syntax(',');
         }
         write_row(out, files[index]);
+    }
+    if (!files.empty()) {
+        out.put_line_break(1);
+    }
+    out.put_syntax(']');
+}
+
+void write_attachment_rows_releasing(json_text::Output& out, std::span<AttachmentFile> files) {
+    out.put_syntax('[');
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (index > 0) {
+            out.put_syntax(',');
+        }
+        write_row(out, files[index]);
+        std::string().swap(files[index].bytes);
     }
     if (!files.empty()) {
         out.put_line_break(1);

@@ -23,6 +23,10 @@ namespace kinfolio {
 // Writes the array (the value of the key, at the document's first level).
 void write_attachment_rows(json_text::Output& out, std::span<const AttachmentFile> files);
 
+// The same array, each file's bytes freed as soon as its row is written: a
+// written file is then held only as its Base64 in the document.
+void write_attachment_rows_releasing(json_text::Output& out, std::span<AttachmentFile> files);
+
 // A file of a backup as read: its description, and its bytes still as the
 // Base64 of its row, most often a view of the backup's text itself (which
 // must then outlive it), so that reading a backup does not hold its files a

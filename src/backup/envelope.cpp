@@ -1,6 +1,7 @@
 #include "backup/envelope.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "crypto/aes_gcm.h"
 #include "crypto/argon2_parameters.h"
 #include "crypto/base64.h"
+#include "models/json_text.h"
 
 namespace kinfolio::backup_envelope {
 
@@ -325,21 +327,25 @@ Result<bool> open_into(std::string_view text, std::optional<std::string_view> pa
 
 }  // namespace
 
-Result<std::string> seal(std::string_view document, std::string_view password, const Argon2Cost& cost) {
+std::size_t room_to_seal(std::size_t document_size) {
+    // The Base64 of the sealed bytes over the document's own size, and the
+    // header's fields (a few hundred bytes, escaped or not).
+    return base64::encoded_size(document_size + aes_gcm::kTagLength) - document_size + 1024;
+}
+
+Result<void> seal_in_place(std::string& buffer, std::string_view password, Form form,
+                           const Argon2Cost& cost) {
     const std::vector<uint8_t> salt = random_bytes(kMinSaltLength);
     const std::vector<uint8_t> nonce = random_bytes(aes_gcm::kNonceLength);
     KF_TRY_ASSIGN(const SecretBytes key, derive_key(password, salt, cost));
 
     std::string salt_text = base64::encode_padded(salt);
     std::string nonce_text = base64::encode_padded(nonce);
-    const std::string header = associated_data(cost, salt_text, nonce_text);
-    auto sealed = aes_gcm::seal(key.span(), nonce, bytes_of(document), bytes_of(header));
-    if (!sealed) {
-        return fail(AppError::crypto("加密失败: " + sealed.error().message));
-    }
+    const std::string associated = associated_data(cost, salt_text, nonce_text);
 
     // The format first (a file cut short still says what it is), the
-    // ciphertext last.
+    // ciphertext last: the text around it is the library's layout of the
+    // envelope with an empty ciphertext, cut between that value's quotes.
     nlohmann::ordered_json envelope;
     envelope["format"] = kFormat;
     envelope["version"] = kVersion;
@@ -351,8 +357,47 @@ Result<std::string> seal(std::string_view document, std::string_view password, c
                        {"lanes", cost.lanes}};
     envelope["salt"] = std::move(salt_text);
     envelope["nonce"] = std::move(nonce_text);
-    envelope["ciphertext"] = base64::encode_padded(*sealed);
-    return envelope.dump(2);
+    envelope["ciphertext"] = "";
+    const std::string layout = envelope.dump(2);
+    constexpr std::string_view kClosing = "\"\n}";  // after the ciphertext's opening quote
+    std::string before(std::string_view(layout).substr(0, layout.size() - kClosing.size()));
+    std::string after(kClosing);
+    if (form == Form::JsonString) {
+        std::string escaped = "\"";
+        json_text::Output(escaped).put_string_body(before);
+        before = std::move(escaped);
+        escaped.clear();
+        json_text::Output(escaped).put_string_body(after);
+        after = escaped + "\"";
+    }
+
+    // The document moves to the end of the Base64's place, is sealed there,
+    // and its Base64 is written from the front (never past what is still to
+    // be read); the header goes before it, the closing after.
+    const std::size_t document_size = buffer.size();
+    const std::size_t sealed_size = document_size + aes_gcm::kTagLength;
+    const std::size_t encoded = base64::encoded_size(sealed_size);
+    const std::size_t total = before.size() + encoded + after.size();
+    buffer.resize(total);
+    char* const data = buffer.data();
+    const std::size_t sealed_at = before.size() + encoded - sealed_size;
+    std::memmove(data + sealed_at, data, document_size);
+    const std::span<uint8_t> sealed(reinterpret_cast<uint8_t*>(data + sealed_at), sealed_size);
+    if (auto done = aes_gcm::seal_in_place(key.span(), nonce, sealed, bytes_of(associated)); !done) {
+        return fail(AppError::crypto("加密失败: " + done.error().message));
+    }
+    base64::encode_padded_into(sealed, data + before.size());
+    std::memcpy(data, before.data(), before.size());
+    std::memcpy(data + before.size() + encoded, after.data(), after.size());
+    return {};
+}
+
+Result<std::string> seal(std::string_view document, std::string_view password, const Argon2Cost& cost) {
+    std::string text;
+    text.reserve(document.size() + room_to_seal(document.size()));
+    text.assign(document);
+    KF_TRY(seal_in_place(text, password, Form::Text, cost));
+    return text;
 }
 
 Result<std::optional<std::string>> open(std::string_view text, std::optional<std::string_view> password,

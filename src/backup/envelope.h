@@ -57,6 +57,21 @@ inline constexpr std::size_t kMaxSaltLength = 64;
 Result<std::string> seal(std::string_view document, std::string_view password,
                          const Argon2Cost& cost = kSealingCost);
 
+// What seal_in_place writes: the envelope's text, or that text as one JSON
+// string (what a command answers with), escaped as it is written.
+enum class Form { Text, JsonString };
+
+// seal inside `buffer`, which holds the document and becomes the envelope
+// (in `form`): the document is encrypted where it lies and its Base64
+// written over it, so no second buffer of its size is made when the
+// buffer's capacity already holds room_to_seal(document size) more bytes.
+// On an error the buffer's contents are unspecified.
+Result<void> seal_in_place(std::string& buffer, std::string_view password, Form form,
+                           const Argon2Cost& cost = kSealingCost);
+
+// The bytes an envelope needs beyond the size of the document it seals.
+std::size_t room_to_seal(std::size_t document_size);
+
 // The document sealed in `text`, or nothing when `text` is no envelope
 // (not a JSON object whose "format" is kFormat): the caller then uses the
 // text as it is and the backup reader judges it. A text longer than an

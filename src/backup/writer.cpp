@@ -21,8 +21,11 @@ void write_section(json_text::Output& out, std::string_view key, const std::vect
     json_text::write_array(out, std::span<const Record>(records), Layout::Backup, 1);
 }
 
-// Appends the document to `text` in `mode`.
-void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
+// Appends the document to `text` in `mode`, in a buffer sized once for the
+// document and `room_beyond(its estimated size)` more bytes. With
+// `releasing` (the rows' own files), each file's bytes are freed once written.
+void write_document(std::string& text, const FamilyRows& rows, Mode mode,
+                    std::vector<AttachmentFile>* releasing, std::size_t (*room_beyond)(std::size_t)) {
     // Sized up front from the rows read (escaping inside a string adds a
     // little: a backslash before each quote of the document).
     const std::size_t size =
@@ -40,7 +43,8 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     for (const AttachmentFile& file : rows.attachments) {
         file_bytes += (file.bytes.size() + 2) / 3 * 4 + file.info.file_name.size() + 512;
     }
-    text.reserve(text.size() + size + (mode == Mode::InsideString ? size / 8 : 0) + file_bytes + 64);
+    const std::size_t document = size + (mode == Mode::InsideString ? size / 8 : 0) + file_bytes + 64;
+    text.reserve(text.size() + document + (room_beyond ? room_beyond(document) : 0));
     // Tens of megabytes written once: backing them with huge pages saves a
     // first-touch fault per 4 KiB page, which on virtual machines costs more
     // than writing the text (bench/run's export100k leaves its target without it).
@@ -51,7 +55,11 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
     out.put_line_break(1);
     json_text::write_string(out, backup_key(BackupSection::Attachments));
     out.put_syntax(": ");
-    write_attachment_rows(out, rows.attachments);
+    if (releasing) {
+        write_attachment_rows_releasing(out, *releasing);
+    } else {
+        write_attachment_rows(out, rows.attachments);
+    }
     out.put_syntax(',');
     write_section(out, backup_key(BackupSection::DoseLog), rows.dose_log);
     out.put_syntax(',');
@@ -83,14 +91,27 @@ void write_document(std::string& text, const FamilyRows& rows, Mode mode) {
 
 std::string backup_document_json_string(const FamilyRows& rows) {
     std::string text = "\"";
-    write_document(text, rows, Mode::InsideString);
+    write_document(text, rows, Mode::InsideString, nullptr, nullptr);
+    text += '"';
+    return text;
+}
+
+std::string backup_document_json_string(FamilyRows&& rows) {
+    std::string text = "\"";
+    write_document(text, rows, Mode::InsideString, &rows.attachments, nullptr);
     text += '"';
     return text;
 }
 
 std::string backup_document_text(const FamilyRows& rows) {
     std::string text;
-    write_document(text, rows, Mode::Plain);
+    write_document(text, rows, Mode::Plain, nullptr, nullptr);
+    return text;
+}
+
+std::string backup_document_text(FamilyRows&& rows, std::size_t (*room_beyond)(std::size_t document_size)) {
+    std::string text;
+    write_document(text, rows, Mode::Plain, &rows.attachments, room_beyond);
     return text;
 }
 

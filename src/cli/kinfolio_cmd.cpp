@@ -34,15 +34,24 @@ bool is_blank(std::string_view line) {
     return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
-// An error text that is not valid UTF-8 (a message carrying stored bytes)
-// is written with U+FFFD in place of the bad bytes rather than ending the
-// process.
-std::string format_reply(const kinfolio::commands::Reply& reply) {
+// Writes the answer's line and flushes it. A result (an exported backup
+// may be hundreds of megabytes) is written around its text, which is not
+// copied. An error text that is not valid UTF-8 (a message carrying stored
+// bytes) is written with U+FFFD in place of the bad bytes rather than
+// ending the process.
+void write_reply(const kinfolio::commands::Reply& reply) {
     if (reply.ok) {
-        return "{\"ok\":" + reply.body + "}";
+        constexpr std::string_view kOpening = "{\"ok\":";
+        std::fwrite(kOpening.data(), 1, kOpening.size(), stdout);
+        std::fwrite(reply.body.data(), 1, reply.body.size(), stdout);
+    } else {
+        const std::string line =
+            "{\"error\":" +
+            nlohmann::json(reply.body).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::fwrite(line.data(), 1, line.size(), stdout);
     }
-    return "{\"error\":" +
-           nlohmann::json(reply.body).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
+    std::fwrite("}\n", 1, 2, stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -71,12 +80,9 @@ int main(int argc, char** argv) {
         }
         // The line is handed over (a large argument is read inside it) and
         // wiped once answered: it may carry a password.
-        const std::string answer =
-            format_reply(kinfolio::commands::handle_request_taking_buffer(**state, *line)) + "\n";
         // Each answer is flushed at once: a caller that has read it may rely
         // on the command having finished.
-        std::fwrite(answer.data(), 1, answer.size(), stdout);
-        std::fflush(stdout);
+        write_reply(kinfolio::commands::handle_request_taking_buffer(**state, *line));
     }
     return 0;
 }

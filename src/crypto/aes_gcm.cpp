@@ -80,10 +80,13 @@ std::expected<void, CipherError> add_associated_data(EVP_CIPHER_CTX* context,
 
 }  // namespace
 
-std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> key,
-                                                      std::span<const uint8_t> nonce,
-                                                      std::span<const uint8_t> plaintext,
-                                                      std::span<const uint8_t> associated_data) {
+namespace {
+
+// Seals `plaintext` into `sealed` (plaintext.size() + kTagLength bytes,
+// whose start may be `plaintext` itself: OpenSSL's GCM encrypts in place).
+std::expected<void, CipherError> seal_into(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
+                                           std::span<const uint8_t> plaintext,
+                                           std::span<const uint8_t> associated_data, uint8_t* sealed) {
     auto context = keyed_context(key, true);
     if (!context) {
         return std::unexpected(context.error());
@@ -98,21 +101,45 @@ std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> k
         return operation_error("the plaintext is too long");
     }
 
-    std::vector<uint8_t> sealed(plaintext.size() + kTagLength);
     int written = 0;
-    if (!plaintext.empty() && EVP_EncryptUpdate(context->get(), sealed.data(), &written, plaintext.data(),
+    if (!plaintext.empty() && EVP_EncryptUpdate(context->get(), sealed, &written, plaintext.data(),
                                                 static_cast<int>(plaintext.size())) != 1) {
         return operation_error(openssl_message("encryption failed"));
     }
     int final_written = 0;
-    if (EVP_EncryptFinal_ex(context->get(), sealed.data() + written, &final_written) != 1) {
+    if (EVP_EncryptFinal_ex(context->get(), sealed + written, &final_written) != 1) {
         return operation_error(openssl_message("encryption failed"));
     }
     if (EVP_CIPHER_CTX_ctrl(context->get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagLength),
-                            sealed.data() + plaintext.size()) != 1) {
+                            sealed + plaintext.size()) != 1) {
         return operation_error(openssl_message("cannot read the tag"));
     }
+    return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> key,
+                                                      std::span<const uint8_t> nonce,
+                                                      std::span<const uint8_t> plaintext,
+                                                      std::span<const uint8_t> associated_data) {
+    if (plaintext.size() > static_cast<std::size_t>(INT_MAX) - kTagLength) {
+        return operation_error("the plaintext is too long");
+    }
+    std::vector<uint8_t> sealed(plaintext.size() + kTagLength);
+    if (auto done = seal_into(key, nonce, plaintext, associated_data, sealed.data()); !done) {
+        return std::unexpected(done.error());
+    }
     return sealed;
+}
+
+std::expected<void, CipherError> seal_in_place(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
+                                               std::span<uint8_t> buffer,
+                                               std::span<const uint8_t> associated_data) {
+    if (buffer.size() < kTagLength) {
+        return operation_error("the buffer has no room for the tag");
+    }
+    return seal_into(key, nonce, buffer.first(buffer.size() - kTagLength), associated_data, buffer.data());
 }
 
 namespace {

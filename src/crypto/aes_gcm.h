@@ -33,6 +33,12 @@ std::expected<std::vector<uint8_t>, CipherError> seal(std::span<const uint8_t> k
                                                       std::span<const uint8_t> plaintext,
                                                       std::span<const uint8_t> associated_data = {});
 
+// seal inside `buffer`: its first (size - 16) bytes, the plaintext, become
+// the ciphertext and its last 16 the tag (the same bytes seal answers).
+std::expected<void, CipherError> seal_in_place(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
+                                               std::span<uint8_t> buffer,
+                                               std::span<const uint8_t> associated_data = {});
+
 // The inverse of seal. Checks, in this order: the key (Keying), then that
 // `sealed` holds at least the tag, then the tag (both Operation).
 std::expected<SecretBytes, CipherError> open(std::span<const uint8_t> key, std::span<const uint8_t> nonce,

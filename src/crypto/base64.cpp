@@ -103,6 +103,28 @@ std::string encode_padded(std::span<const uint8_t> bytes) {
     return encode(bytes, true);
 }
 
+void encode_padded_into(std::span<const uint8_t> bytes, char* out) {
+    const std::size_t size = bytes.size();
+    const uint8_t* in = bytes.data();
+    std::size_t i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const uint32_t group = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8) | in[i + 2];
+        out[0] = kAlphabet[(group >> 18) & 0x3F];
+        out[1] = kAlphabet[(group >> 12) & 0x3F];
+        out[2] = kAlphabet[(group >> 6) & 0x3F];
+        out[3] = kAlphabet[group & 0x3F];
+        out += 4;
+    }
+    if (i < size) {
+        const bool two = i + 2 == size;
+        const uint32_t group = (uint32_t{in[i]} << 16) | (two ? uint32_t{in[i + 1]} << 8 : 0U);
+        out[0] = kAlphabet[(group >> 18) & 0x3F];
+        out[1] = kAlphabet[(group >> 12) & 0x3F];
+        out[2] = two ? kAlphabet[(group >> 6) & 0x3F] : kPad;
+        out[3] = kPad;
+    }
+}
+
 std::string encode_unpadded(std::span<const uint8_t> bytes) {
     return encode(bytes, false);
 }

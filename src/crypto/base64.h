@@ -14,6 +14,18 @@ namespace kinfolio::crypto::base64 {
 std::string encode_padded(std::span<const uint8_t> bytes);
 std::string encode_unpadded(std::span<const uint8_t> bytes);
 
+// The length of the padded Base64 of `byte_count` bytes.
+constexpr std::size_t encoded_size(std::size_t byte_count) {
+    return (byte_count + 2) / 3 * 4;
+}
+
+// encode_padded into `out`, which holds encoded_size(bytes.size()) places.
+// The bytes may lie inside `out` itself when they end where `out` ends:
+// each group of three is read before its four symbols are written, and the
+// symbols never reach bytes not yet read (so a buffer can turn its tail into
+// the Base64 of it without a second buffer).
+void encode_padded_into(std::span<const uint8_t> bytes, char* out);
+
 // Strict padded decoding: length a multiple of four, canonical "=" padding,
 // zero trailing bits, nothing outside the alphabet. The error is
 // AppError::Encoding with a Chinese message naming the position, e.g.

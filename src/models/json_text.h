@@ -57,6 +57,14 @@ public:
         target_.append(static_cast<std::size_t>(2 * depth), ' ');
     }
 
+    // Room for `size` bytes of text that needs no escaping in either mode
+    // (Base64), which the caller fills in place.
+    char* put_unescaped_room(std::size_t size) {
+        const std::size_t at = target_.size();
+        target_.resize(at + size);
+        return target_.data() + at;
+    }
+
     // Writes the inside of a JSON string holding `text` (the quotes are the caller's).
     void put_string_body(std::string_view text);
 

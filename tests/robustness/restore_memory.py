@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""A backup with 200 MiB of attachments is previewed and restored, plain and
-encrypted, by kinfolio-cmd without holding it twice.
+"""A backup with 200 MiB of attachments is exported, previewed and restored,
+plain and encrypted, by kinfolio-cmd without holding it twice.
 
 Builds a backup document of one member, one record and eight files of
 25 MiB (random bytes) from a document the app exported, then runs
@@ -10,6 +10,12 @@ wait4. Each peak must stay within 1.5 times the backup file's size (the text
 the page would read from disk and send). The encrypted backup is the one
 export_encrypted_backup writes of the restored database. Every run's answer
 is checked, and the restored files are counted.
+
+The exports are measured the same way: export_data and
+export_encrypted_backup of the database restored from the plain backup, each
+in a kinfolio-cmd of its own, within 1.5 times the file they write (the
+answer's text). The plain export must be the backup it was restored from,
+byte for byte.
 
 usage: restore_memory.py KINFOLIO_CMD
 """
@@ -87,6 +93,8 @@ def backup_text(document):
                      "mime_type": "application/pdf", "owner_id": "r1", "owner_kind": "record",
                      "sha256": hashlib.sha256(data).hexdigest(), "size_bytes": len(data)})
     document["attachments"] = rows
+    # The record lists its files as the app's store keeps the list.
+    document["medical_records"][0]["attachments"] = json.dumps([row["id"] for row in rows], separators=(",", ":"))
     return json.dumps(document, ensure_ascii=False, indent=2, sort_keys=True)
 
 
@@ -110,6 +118,21 @@ def measured(binary, directory, name, file_size, unlock, request):
     if ratio > BOUND:
         OVER.append(f"{name}: peak {peak >> 20} MiB is over {BOUND}× the backup's {file_size >> 20} MiB")
     return replies[-1]["ok"], database
+
+
+def measured_export(binary, database, name, request):
+    """Runs one export of `database`; answers the exported text, its peak
+    checked against the text's size."""
+    replies, peak = run(binary, database, [{"cmd": "unlock", "args": {"password": MASTER}}, request])
+    for reply in replies:
+        ok(reply)
+    text = replies[-1]["ok"]
+    size = len(text.encode("utf-8"))
+    ratio = peak / size
+    print(f"{name}: peak {peak >> 20} MiB for a backup file of {size >> 20} MiB ({ratio:.2f}×)")
+    if ratio > BOUND:
+        OVER.append(f"{name}: peak {peak >> 20} MiB is over {BOUND}× the backup's {size >> 20} MiB")
+    return text
 
 
 def check_files(binary, database):
@@ -140,13 +163,14 @@ def main():
         summary, restored = measured(binary, directory, "restore_plain", plain_size, setup,
                                      {"cmd": "restore_backup", "args": {"backup": plain, "mode": "merge"}})
         check_files(binary, restored)
-        del plain
 
-        replies, _ = run(binary, restored, [
-            {"cmd": "unlock", "args": {"password": MASTER}},
-            {"cmd": "export_encrypted_backup", "args": {"password": BACKUP_PASSWORD}},
-        ])
-        sealed = ok(replies[1])
+        exported = measured_export(binary, restored, "export_plain", {"cmd": "export_data"})
+        if exported != plain:
+            raise SystemExit("export_data of the restored files differs from the backup they came from")
+        del plain, exported
+
+        sealed = measured_export(binary, restored, "export_encrypted",
+                                 {"cmd": "export_encrypted_backup", "args": {"password": BACKUP_PASSWORD}})
         sealed_size = len(sealed.encode("utf-8"))
         preview, _ = measured(binary, directory, "preview_encrypted", sealed_size, setup,
                               {"cmd": "preview_backup", "args": {"backup": sealed, "password": BACKUP_PASSWORD}})

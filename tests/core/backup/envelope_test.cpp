@@ -10,6 +10,7 @@
 
 #include "crypto/aes_gcm.h"
 #include "crypto/base64.h"
+#include "models/json_text.h"
 
 namespace kinfolio::backup_envelope {
 namespace {
@@ -305,6 +306,67 @@ TEST(BackupEnvelopeTest, ALongCiphertextOpensWhereItLiesWithOrWithoutEscapes) {
     const auto refused = open(changed, "pw");
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().display(), "备份密码错误或文件已被改动");
+}
+
+// Sealed inside the buffer the document was written in, in either form: the
+// buffer is not replaced when it had room_to_seal's room, the text is the
+// library's layout of itself (as seal's always was), the JSON string is that
+// text escaped as the command answers write strings, and both open to the
+// document.
+TEST(BackupEnvelopeTest, SealingInPlaceWritesTheEnvelopeOrItsJsonStringInTheSameBuffer) {
+    std::string long_document = "{\"members\": [], \"notes\": \"";
+    while (long_document.size() < 150'000) {
+        long_document += "体检报告 " + std::to_string(long_document.size()) + " ";
+    }
+    long_document += "\"}";
+    for (const std::string& document : {kDocument, std::string(), long_document}) {
+        for (const Form form : {Form::Text, Form::JsonString}) {
+            SCOPED_TRACE(std::to_string(document.size()) + (form == Form::Text ? " text" : " string"));
+            std::string buffer;
+            buffer.reserve(document.size() + room_to_seal(document.size()));
+            buffer = document;
+            const char* const place = buffer.data();
+            const auto done = seal_in_place(buffer, "备份密码 pw", form, kTestCost);
+            ASSERT_TRUE(done.has_value()) << done.error().display();
+            EXPECT_EQ(buffer.data(), place);
+
+            std::string envelope = buffer;
+            if (form == Form::JsonString) {
+                const json string = json::parse(buffer);
+                ASSERT_TRUE(string.is_string());
+                envelope = string.get<std::string>();
+                std::string written;
+                json_text::Output out(written);
+                json_text::write_string(out, envelope);
+                EXPECT_TRUE(buffer == written);
+            }
+            EXPECT_TRUE(envelope == nlohmann::ordered_json::parse(envelope).dump(2));
+            const auto opened = open(envelope, "备份密码 pw");
+            ASSERT_TRUE(opened.has_value()) << opened.error().display();
+            EXPECT_TRUE(opened->value_or("(not an envelope)") == document);
+        }
+    }
+}
+
+// seal_in_place gives seal's bytes; a buffer without room for the tag is refused.
+TEST(AesGcmTest, SealingInPlaceGivesTheBytesSealGives) {
+    const std::vector<uint8_t> key(aes_gcm::kKeyLength, 3);
+    const std::vector<uint8_t> nonce(aes_gcm::kNonceLength, 4);
+    const std::vector<uint8_t> header = {'m', '=', '1'};
+    for (const std::size_t length : {0u, 1u, 1000u}) {
+        SCOPED_TRACE(length);
+        std::vector<uint8_t> plaintext(length);
+        for (std::size_t i = 0; i < length; ++i)
+            plaintext[i] = static_cast<uint8_t>(i);
+        const auto sealed = aes_gcm::seal(key, nonce, plaintext, header);
+        ASSERT_TRUE(sealed.has_value());
+        std::vector<uint8_t> buffer = plaintext;
+        buffer.resize(length + aes_gcm::kTagLength);
+        ASSERT_TRUE(aes_gcm::seal_in_place(key, nonce, buffer, header).has_value());
+        EXPECT_EQ(buffer, *sealed);
+    }
+    std::vector<uint8_t> too_small(aes_gcm::kTagLength - 1);
+    EXPECT_FALSE(aes_gcm::seal_in_place(key, nonce, too_small).has_value());
 }
 
 TEST(AesGcmTest, OpeningInPlaceGivesThePlaintextOrWipesEverything) {

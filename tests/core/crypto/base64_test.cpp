@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,31 @@ TEST(Base64Test, EveryByteValueRoundTrips) {
     for (std::size_t length : {254u, 255u, 256u}) {
         const std::vector<uint8_t> input(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(length));
         EXPECT_EQ(base64::decode_padded(base64::encode_padded(input)), input);
+    }
+}
+
+// Encoding into a buffer gives encode_padded's text, whether the bytes lie
+// elsewhere or at the buffer's own end (the Base64 then replaces them).
+TEST(Base64Test, EncodesIntoABufferOrOverTheBytesAtItsEnd) {
+    for (const std::size_t length : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 254u, 255u, 256u, 3001u}) {
+        SCOPED_TRACE(length);
+        std::vector<uint8_t> input(length);
+        for (std::size_t i = 0; i < length; ++i)
+            input[i] = static_cast<uint8_t>(i * 37 + 11);
+        const std::string expected = base64::encode_padded(input);
+        ASSERT_EQ(base64::encoded_size(length), expected.size());
+
+        std::string apart(expected.size(), '?');
+        base64::encode_padded_into(input, apart.data());
+        EXPECT_EQ(apart, expected);
+
+        std::string over(expected.size(), '?');
+        const std::size_t at = over.size() - length;
+        std::copy(input.begin(), input.end(), over.begin() + static_cast<std::ptrdiff_t>(at));
+        base64::encode_padded_into(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(over.data()) + at, length),
+            over.data());
+        EXPECT_EQ(over, expected);
     }
 }
 
