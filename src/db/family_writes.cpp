@@ -110,7 +110,7 @@ constexpr std::size_t slot_of(const AddedLabTest&) {
 // The page cache a restore's transaction has (SQLite's default is 2 MiB):
 // a restore of many rows writes tens of MiB of pages, which a small cache
 // writes out to the log before the commit and reads back for the index.
-constexpr std::int64_t kFamilyWritesCacheKiB = 64 * 1024;
+constexpr std::int64_t kFamilyWritesCacheKiB = std::int64_t{64} * 1024;
 
 }  // namespace
 
