@@ -1,5 +1,8 @@
 #include "commands/restore_commands.h"
 
+#include <future>
+#include <utility>
+
 #include "backup/envelope.h"
 #include "backup/preview.h"
 #include "backup/restore.h"
@@ -36,14 +39,24 @@ Result<BackupPreview> preview_backup(AppState& state, std::string backup_text,
 Result<RestoreSummary> restore_backup(AppState& state, std::string backup_text, RestoreMode mode,
                                       std::optional<std::string_view> password,
                                       std::optional<std::string_view> master_password) {
-    if (mode == RestoreMode::Replace) {
-        if (!master_password || master_password->empty()) {
-            return fail(AppError::argument("restore_backup", "masterPassword", "以替换方式恢复须输入主密码"));
-        }
-        KF_TRY(check_master_password(state, *master_password));
+    if (mode == RestoreMode::Replace && (!master_password || master_password->empty())) {
+        return fail(AppError::argument("restore_backup", "masterPassword", "以替换方式恢复须输入主密码"));
     }
     const crypto::WipeOnExit wipe(backup_text);
-    KF_TRY_ASSIGN(const BackupDocument document, read_document(backup_text, password));
+    // The master password's check (two Argon2id runs) and the reading of
+    // the backup need nothing of each other, so they run side by side; a
+    // wrong password is still answered before anything the backup holds.
+    std::future<Result<void>> password_checked;
+    if (mode == RestoreMode::Replace) {
+        password_checked =
+            std::async(std::launch::async | std::launch::deferred,
+                       [&state, master = *master_password] { return check_master_password(state, master); });
+    }
+    Result<BackupDocument> read = read_document(backup_text, password);
+    if (password_checked.valid()) {
+        KF_TRY(password_checked.get());
+    }
+    KF_TRY_ASSIGN(const BackupDocument document, std::move(read));
     KF_TRY_ASSIGN(const SafetyCopy copy,
                   state.safety_copies.take(*state.database, SafetyCopyReason::Restore));
     KF_TRY_ASSIGN(RestoreSummary summary,

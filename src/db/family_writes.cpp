@@ -3,11 +3,13 @@
 
 #include "db/family_writes.h"
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "db/database.h"
+#include "db/page_cache_size.h"
 #include "db/record_sql.h"
 #include "db/schema.h"
 #include "db/search_index.h"
@@ -104,6 +106,11 @@ constexpr std::size_t slot_of(const LabPanel&) {
 constexpr std::size_t slot_of(const AddedLabTest&) {
     return 8;
 }
+
+// The page cache a restore's transaction has (SQLite's default is 2 MiB):
+// a restore of many rows writes tens of MiB of pages, which a small cache
+// writes out to the log before the commit and reads back for the index.
+constexpr std::int64_t kFamilyWritesCacheKiB = std::int64_t{64} * 1024;
 
 }  // namespace
 
@@ -326,6 +333,7 @@ Result<StoredView> Database::stored_view() const {
 
 Result<void> Database::write_family_rows(const std::function<Result<void>(FamilyWrites&)>& writes) {
     return write([&](sqlite::Connection& connection) {
+        const sqlite::PageCacheSize cache(connection, kFamilyWritesCacheKiB);
         return sqlite::in_write_transaction(connection, [&]() -> Result<void> {
             KF_TRY(search_index::write_in_bulk(connection, [&]() -> Result<void> {
                 FamilyWrites tables(connection);

@@ -130,6 +130,11 @@ std::string snippet_of(const std::vector<std::string>& texts,
     return "";
 }
 
+// FTS5's pending terms held in memory before they are written out, by
+// default and while a restore indexes every row at once.
+constexpr int kDefaultHashSize = 1024 * 1024;
+constexpr int kBulkHashSize = 256 * 1024 * 1024;
+
 // The TEMP triggers that keep search_text equal to search_entries.
 constexpr const char* kWatchEntries =
     "CREATE TEMP TRIGGER search_entry_added AFTER INSERT ON main.search_entries BEGIN "
@@ -144,16 +149,14 @@ constexpr const char* kUnwatchEntries =
 Result<void> define_functions(sqlite::Connection& connection, LabTestWords words) {
     auto terms =
         connection.define_text_function("search_terms", -1, [](std::span<const std::string_view> texts) {
-            std::string all;
+            std::size_t size = 0;
             for (const std::string_view text : texts) {
-                const std::string cut = search_terms::index_terms(text);
-                if (cut.empty()) {
-                    continue;
-                }
-                if (!all.empty()) {
-                    all += ' ';
-                }
-                all += cut;
+                size += text.size();
+            }
+            std::string all;
+            all.reserve(size * 2);
+            for (const std::string_view text : texts) {
+                search_terms::append_index_terms(all, text);
             }
             return all;
         });
@@ -201,7 +204,16 @@ Result<void> write_in_bulk(sqlite::Connection& connection, const std::function<R
         reindex += "INSERT INTO search_entries (kind, item_id, terms) SELECT '" + std::string(source.kind) +
                    "', r.id, " + terms_sql(source) + " FROM " + std::string(source.table) + " r;";
     }
+    // FTS5 writes its pending terms out as a new segment each time they
+    // pass its hash size (1 MiB), and merges the segments as they pile up:
+    // for the rebuild the terms are held until the end and written as one
+    // segment. The setting is kept in the index's own table, so the
+    // default is set again in the same transaction.
+    reindex += "INSERT INTO search_text (search_text, rank) VALUES ('hashsize', " +
+               std::to_string(kBulkHashSize) + ");";
     reindex += "INSERT INTO search_text (search_text) VALUES ('rebuild');";
+    reindex += "INSERT INTO search_text (search_text, rank) VALUES ('hashsize', " +
+               std::to_string(kDefaultHashSize) + ");";
     if (auto indexed = connection.execute_batch(reindex); !indexed) {
         return fail(AppError::storage(std::move(indexed.error())));
     }

@@ -6,19 +6,18 @@
 namespace kinfolio::search_terms {
 namespace {
 
-// The code points of `text`; a byte that starts no valid sequence is dropped.
-std::u32string decode(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t code = 0;
+// The code point that starts at `text[at]`, `at` moved past it; a byte that
+// starts no valid sequence is skipped. Returns false at the end of `text`.
+bool next_code(std::string_view text, std::size_t& at, char32_t& code) {
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
         if (lead < 0x80) {
-            length = 1;
             code = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
+            ++at;
+            return true;
+        }
+        int length = 0;
+        if ((lead & 0xE0) == 0xC0) {
             length = 2;
             code = lead & 0x1F;
         } else if ((lead & 0xF0) == 0xE0) {
@@ -28,45 +27,60 @@ std::u32string decode(std::string_view text) {
             length = 4;
             code = lead & 0x07;
         }
-        if (length == 0 || i + length > text.size()) {
-            ++i;
-            continue;
-        }
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
+        bool valid = length != 0 && at + length <= text.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[at + k]);
+            valid = (next & 0xC0) == 0x80;
             code = (code << 6) | (next & 0x3F);
         }
-        if (!valid) {
-            ++i;
-            continue;
+        if (valid) {
+            at += length;
+            return true;
         }
+        ++at;
+    }
+    return false;
+}
+
+// The code points of `text`; a byte that starts no valid sequence is dropped.
+std::u32string decode(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    char32_t code = 0;
+    while (next_code(text, at, code)) {
         out.push_back(code);
-        i += length;
     }
     return out;
 }
 
-void append_utf8(std::string& out, char32_t code) {
+// Writes `code` as UTF-8 at `out` (room for four bytes); returns its length.
+std::size_t utf8_of(char32_t code, char* out) {
     if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        out[0] = static_cast<char>(code);
+        return 1;
     }
+    if (code < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (code >> 6));
+        out[1] = static_cast<char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    if (code < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (code >> 12));
+        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (code & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (code >> 18));
+    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (code & 0x3F));
+    return 4;
+}
+
+void append_utf8(std::string& out, char32_t code) {
+    char bytes[4];
+    out.append(bytes, utf8_of(code, bytes));
 }
 
 std::string encode(std::u32string_view codes) {
@@ -173,19 +187,59 @@ std::string fold(std::string_view text) {
     return encode(fold_codes(text));
 }
 
+void append_index_terms(std::string& terms, std::string_view text) {
+    // One pass over the text, writing each term as its run is read: a word's
+    // characters as they come, a CJK character's pair with the one before it
+    // (kept as UTF-8) as soon as it is read.
+    Class run = Class::Separator;
+    char previous[4] = {};
+    std::size_t previous_size = 0;
+    const auto start_term = [&terms] {
+        if (!terms.empty()) {
+            terms += ' ';
+        }
+    };
+    const auto end_run = [&] {
+        if (run == Class::Cjk) {
+            start_term();
+            terms.append(previous, previous_size);
+        }
+        run = Class::Separator;
+    };
+    std::size_t at = 0;
+    char32_t code = 0;
+    while (next_code(text, at, code)) {
+        code = fold_one(code);
+        const Class kind = classify(code);
+        if (kind != run) {
+            end_run();
+            if (kind == Class::Word) {
+                start_term();
+            }
+            run = kind;
+            previous_size = 0;
+        }
+        if (kind == Class::Word) {
+            append_utf8(terms, code);
+        } else if (kind == Class::Cjk) {
+            char current[4];
+            const std::size_t size = utf8_of(code, current);
+            if (previous_size != 0) {
+                start_term();
+                terms.append(previous, previous_size);
+                terms.append(current, size);
+            }
+            std::copy_n(current, size, previous);
+            previous_size = size;
+        }
+    }
+    end_run();
+}
+
 std::string index_terms(std::string_view text) {
     std::string terms;
-    const std::u32string codes = fold_codes(text);
-    for_each_run(codes, [&](Class kind, std::u32string_view run) {
-        if (kind == Class::Word) {
-            append_term(terms, run);
-            return;
-        }
-        for (std::size_t i = 0; i + 1 < run.size(); ++i) {
-            append_term(terms, run.substr(i, 2));
-        }
-        append_term(terms, run.substr(run.size() - 1));
-    });
+    terms.reserve(text.size() * 2);
+    append_index_terms(terms, text);
     return terms;
 }
 

@@ -33,6 +33,9 @@ std::string fold(std::string_view text);
 // always starts with one, so the two kinds share one column: a prefix query
 // of one kind never matches a term of the other.
 std::string index_terms(std::string_view text);
+// The same terms appended to `terms`, a space before them when `terms` is
+// not empty (the terms of several texts, cut one after another).
+void append_index_terms(std::string& terms, std::string_view text);
 
 // One term of a query: every term must match.
 struct QueryTerm {

@@ -216,6 +216,14 @@ TEST_F(RestoreTest, ReplaceNeedsTheMasterPasswordAndMergeDoesNot) {
         EXPECT_EQ(exported(), before);
         EXPECT_EQ(ok("list_safety_copies"), json::array());
     }
+    // A wrong password is the answer even when the backup cannot be read.
+    EXPECT_EQ(error("restore_backup",
+                    {{"backup", "{\"not\": \"a backup\""}, {"mode", "replace"}, {"masterPassword", "wrong"}}),
+              wrong_password_text);
+    EXPECT_NE(
+        error("restore_backup",
+              {{"backup", "{\"not\": \"a backup\""}, {"mode", "replace"}, {"masterPassword", "secret"}}),
+        wrong_password_text);
 
     ok("restore_backup", {{"backup", backup}, {"mode", "merge"}});
     EXPECT_EQ(exported(), before);  // nothing newer in the backup; Carl stays

@@ -384,6 +384,10 @@ TEST_F(SearchTest, TheIndexFollowsRestoredRows) {
     EXPECT_EQ(ids("甲状腺"), Ids{"r9"});
     EXPECT_EQ(ids("谷丙", "m2"), Ids{"p9"});
     expect_index_whole();
+    // The larger hash size of the bulk write is not left to later writes.
+    EXPECT_EQ(RawConnection(path_).integer(
+                  "SELECT COALESCE((SELECT v FROM search_text_config WHERE k = 'hashsize'), 1048576)"),
+              1048576);
 
     // Merge: a newer row overwrites the stored one, its member included.
     restored.content = "乳腺增生";

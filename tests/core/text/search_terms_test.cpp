@@ -32,6 +32,47 @@ TEST(SearchTermsTest, CutsWordsAndCjkRunsIntoPairsAndTheirLastCharacter) {
     EXPECT_EQ(index_terms(" ，。"), "");
 }
 
+TEST(SearchTermsTest, IndexTermsOfTextsOfEveryKind) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* terms;
+    };
+    const Case cases[] = {
+        {"one CJK character", "痛", "痛"},
+        {"words only", "LDL-C 3.4 mmol/L", "ldl c 3 4 mmol l"},
+        {"full-width letters inside a word", "ＨｂＡ1ｃ偏高", "hba1c 偏高 高"},
+        {"a letter beyond ASCII stays in its word", "Café复查", "café 复查 查"},
+        {"kana and hangul are CJK runs", "カルテ 검사", "カル ルテ テ 검사 사"},
+        {"a character beyond the BMP", "𠀀血", "𠀀血 血"},
+        {"an invalid byte is dropped and the run goes on", "血\xff压", "血压 压"},
+        {"a cut-off sequence at the end is dropped", "血压\xe8\xa1", "血压 压"},
+        {"a continuation byte alone is dropped",
+         "a\x80"
+         "b",
+         "ab"},
+        {"ideographic space and CJK punctuation separate", "血压　心率、体温。", "血压 压 心率 率 体温 温"},
+        {"digits end a CJK run", "第2次复查", "第 2 次复 复查 查"},
+        {"nothing but separators", "\t\n（）", ""},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(index_terms(c.text), c.terms) << c.what;
+    }
+}
+
+// A text's terms go after those already cut, one space between, and a text
+// without terms adds nothing.
+TEST(SearchTermsTest, AppendedTermsFollowTheTermsBefore) {
+    std::string terms;
+    append_index_terms(terms, "年度体检");
+    append_index_terms(terms, "，。");
+    append_index_terms(terms, "");
+    append_index_terms(terms, "王医生");
+    append_index_terms(terms, "LDL");
+    EXPECT_EQ(terms, "年度 度体 体检 检 王医 医生 生 ldl");
+}
+
 TEST(SearchTermsTest, QueryTermsAreFoldedAndQuotedInTheMatchExpression) {
     const auto terms = query_terms("高血压 ＬＤＬ 脂");
     ASSERT_EQ(terms.size(), 3u);
