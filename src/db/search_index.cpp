@@ -61,11 +61,14 @@ std::string trigger_sql(const Source& source, std::string_view name, std::string
            " END;";
 }
 
-std::string lab_test_lines(std::string_view results, const LabTestWords& words) {
+std::string lab_test_lines(std::string_view results, std::string_view added_tests,
+                           const LabTestWords& words) {
     const auto parsed = nlohmann::json::parse(results, nullptr, false);
     if (!parsed.is_array()) {
         return "";
     }
+    const auto added =
+        added_tests.empty() ? nlohmann::json() : nlohmann::json::parse(added_tests, nullptr, false);
     std::string lines;
     for (const auto& result : parsed) {
         if (!result.is_object()) {
@@ -79,6 +82,13 @@ std::string lab_test_lines(std::string_view results, const LabTestWords& words) 
         std::string line = words ? words(name) : std::string();
         if (line.empty()) {
             line = name;
+            if (added.is_object()) {
+                if (const auto abbreviation = added.find(name);
+                    abbreviation != added.end() && abbreviation->is_string()) {
+                    line += ' ';
+                    line += abbreviation->get_ref<const std::string&>();
+                }
+            }
         }
         if (!lines.empty()) {
             lines += '\n';
@@ -164,8 +174,11 @@ Result<void> define_functions(sqlite::Connection& connection, LabTestWords words
         return fail(AppError::storage(std::move(terms.error())));
     }
     auto lab_tests = connection.define_text_function(
-        "search_lab_tests", 1, [words = std::move(words)](std::span<const std::string_view> results) {
-            return lab_test_lines(results[0], words);
+        "search_lab_tests", -1, [words = std::move(words)](std::span<const std::string_view> arguments) {
+            if (arguments.empty()) {
+                return std::string();
+            }
+            return lab_test_lines(arguments[0], arguments.size() > 1 ? arguments[1] : "", words);
         });
     if (!lab_tests) {
         return fail(AppError::storage(std::move(lab_tests.error())));
@@ -173,8 +186,41 @@ Result<void> define_functions(sqlite::Connection& connection, LabTestWords words
     return {};
 }
 
+namespace {
+
+// Every entry of `source`'s rows written again.
+std::string reindex_all_sql(const Source& source) {
+    return "DELETE FROM search_entries WHERE kind = '" + std::string(source.kind) +
+           "'; INSERT INTO search_entries (kind, item_id, terms) SELECT '" + std::string(source.kind) +
+           "', r.id, " + terms_sql(source) + " FROM " + std::string(source.table) + " r;";
+}
+
+// The TEMP triggers that index the lab panels again when a test the family
+// added is added, renamed, given another abbreviation or deleted, as the
+// panels naming it are found by its abbreviation.
+std::string watch_added_tests_sql() {
+    const auto panels =
+        std::ranges::find(kSources, std::string_view("lab_panel"), [](const Source& s) { return s.kind; });
+    const std::string body = reindex_all_sql(*panels);
+    return "CREATE TEMP TRIGGER search_lab_tests_added AFTER INSERT ON main.lab_tests BEGIN " + body +
+           " END;"
+           "CREATE TEMP TRIGGER search_lab_tests_changed AFTER UPDATE OF name, abbreviation ON "
+           "main.lab_tests "
+           "BEGIN " +
+           body +
+           " END;"
+           "CREATE TEMP TRIGGER search_lab_tests_removed AFTER DELETE ON main.lab_tests BEGIN " +
+           body + " END;";
+}
+
+constexpr const char* kUnwatchAddedTests =
+    "DROP TRIGGER temp.search_lab_tests_added; DROP TRIGGER temp.search_lab_tests_changed; "
+    "DROP TRIGGER temp.search_lab_tests_removed;";
+
+}  // namespace
+
 Result<void> watch_sources(sqlite::Connection& connection) {
-    std::string sql = kWatchEntries;
+    std::string sql = kWatchEntries + watch_added_tests_sql();
     for (const Source& source : kSources) {
         sql += trigger_sql(source, "added", "INSERT", add_entry_sql(source, "NEW.rowid"));
         sql += trigger_sql(source, "changed", "UPDATE OF " + std::string(source.watched),
@@ -189,7 +235,7 @@ Result<void> watch_sources(sqlite::Connection& connection) {
 }
 
 Result<void> write_in_bulk(sqlite::Connection& connection, const std::function<Result<void>()>& writes) {
-    std::string unwatch = kUnwatchEntries;
+    std::string unwatch = std::string(kUnwatchEntries) + kUnwatchAddedTests;
     for (const Source& source : kSources) {
         for (const char* name : {"added", "changed", "removed"}) {
             unwatch += "DROP TRIGGER temp.search_" + std::string(source.kind) + "_" + name + ";";

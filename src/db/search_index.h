@@ -48,6 +48,13 @@ struct Source {
     std::string_view opens_id;
 };
 
+// A panel's searched test words: each result's test by the catalogue's
+// words, and a test the family added also by its abbreviation (the added
+// tests' names and abbreviations as one JSON object).
+inline constexpr std::string_view kPanelTestsText =
+    "search_lab_tests(r.results, (SELECT json_group_object(name, abbreviation) FROM lab_tests "
+    "WHERE abbreviation <> ''))";
+
 inline constexpr Source kSources[] = {
     {"record",
      "medical_records",
@@ -62,7 +69,7 @@ inline constexpr Source kSources[] = {
     {"lab_panel",
      "lab_panels",
      "lab_panels r",
-     {"r.title", "r.hospital", "search_lab_tests(r.results)", ""},
+     {"r.title", "r.hospital", kPanelTestsText, ""},
      "id, title, hospital, results",
      "r.member_id",
      "r.title",
@@ -97,9 +104,11 @@ inline constexpr int kMaxHits = 50;
 
 // Defines, on `connection`, the SQL functions the index is written with:
 // search_terms(text, ...), the terms of its texts (text/search_terms.h),
-// and search_lab_tests(results), the searched words of a panel's results
-// (a JSON array of objects with "test"): each test's `words`, or the test
-// as written when it has none, one line each.
+// and search_lab_tests(results[, added]), the searched words of a panel's
+// results (a JSON array of objects with "test"): each test's `words`, or
+// the test as written when it has none, followed by its abbreviation when
+// `added` (a JSON object of the family's tests' names and abbreviations)
+// names it, one line each.
 Result<void> define_functions(sqlite::Connection& connection, LabTestWords words);
 
 // Makes the TEMP triggers that keep each source's entries: a row inserted,

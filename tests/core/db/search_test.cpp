@@ -365,6 +365,46 @@ TEST_F(SearchTest, DeletedRowsAreNotFoundUntilPutBack) {
     expect_index_whole();
 }
 
+// A test the family added is found by its abbreviation too, whenever the
+// test is added, given another abbreviation or deleted, and after a restore.
+TEST_F(SearchTest, AFamilysOwnTestIsFoundByItsAbbreviation) {
+    store_one_of_each();  // panel p1 holds a result of "我的项目"
+    EXPECT_EQ(ids("MYT"), Ids{});
+    AddedLabTest own{.id = "t1",
+                     .name = "我的项目",
+                     .abbreviation = "MYT",
+                     .group_name = "其他",
+                     .unit = "",
+                     .units = {},
+                     .range_text = "",
+                     .created_at = "2024-03-09T10:00:00.000Z",
+                     .updated_at = "2024-03-09T10:00:00.000Z"};
+    ASSERT_TRUE(db().add_lab_test(own).has_value());
+    EXPECT_EQ(ids("MYT"), Ids{"p1"});
+    EXPECT_EQ(ids("ｍｙｔ"), Ids{"p1"});
+    expect_index_whole();
+
+    own.abbreviation = "OWN";
+    ASSERT_TRUE(db().update_lab_test(own).has_value());
+    EXPECT_EQ(ids("MYT"), Ids{});
+    EXPECT_EQ(ids("OWN"), Ids{"p1"});
+
+    ASSERT_TRUE(db().write_family_rows([&](FamilyWrites& writes) -> Result<void> {
+                        KF_TRY(writes.empty_tables());
+                        KF_TRY(writes.insert(make_member("m1", "2024-01-01T08:00:00.000Z", true)));
+                        KF_TRY(writes.insert(lipids("p9", "m1", "2023-02-02")));
+                        return writes.insert(own);
+                    })
+                    .has_value());
+    EXPECT_EQ(ids("OWN"), Ids{"p9"});
+    expect_index_whole();
+
+    ASSERT_TRUE(db().delete_lab_test("t1").has_value());
+    EXPECT_EQ(ids("OWN"), Ids{});
+    EXPECT_EQ(ids("我的项目"), Ids{"p9"});  // the result keeps its name
+    expect_index_whole();
+}
+
 TEST_F(SearchTest, TheIndexFollowsRestoredRows) {
     store_one_of_each();
     MedicalRecord restored = checkup("r9", "m1", "2023-01-01");
