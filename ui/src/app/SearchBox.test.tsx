@@ -144,6 +144,22 @@ describe("the search box", () => {
     expect(screen.getByRole("button", { name: "展开“血常规”" }).getAttribute("aria-expanded")).toBe("false");
   });
 
+  it("Escape after such an Enter closes the results and opens nothing when the answer comes", async () => {
+    const newer = deferred<SearchHit[]>();
+    startApp({ search: (args) => (args.text === "血" ? [hit({ id: "r9", title: "血常规" })] : newer.promise) });
+    await act(async () => {});
+    type("血");
+    await pause();
+    type("血脂");
+    const box = screen.getByRole("searchbox", { name: "搜索" });
+    fireEvent.keyDown(box, { key: "Enter" });
+    fireEvent.keyDown(box, { key: "Escape" });
+    await pause();
+    await act(async () => newer.resolve([hit({ id: "r2", title: "血脂复查" })]));
+    expect(usePageStore.getState().page).toBe("dashboard");
+    expect(screen.queryByRole("region", { name: "搜索结果" })).toBeNull();
+  });
+
   it("after the scope changes, the hits are greyed until the whole family's answer is in", async () => {
     const family = deferred<SearchHit[]>();
     startApp({

@@ -45,7 +45,8 @@ interface Asked {
  * never replaces a newer one. While the text or scope shown has no answer
  * yet, the panel says 正在搜索… and the older hits are kept only greyed
  * (an older text's "nothing found" is not kept); Enter pressed then opens
- * the first hit of the answer to what is typed, once it is in. A hit opens its page with the item opened: a
+ * the first hit of the answer to what is typed, once it is in (unless
+ * Escape closed the results meanwhile). A hit opens its page with the item opened: a
  * record (or the record a file belongs to) on 健康档案, a panel on 化验, a
  * plan on 用药.
  */
@@ -96,6 +97,7 @@ export function SearchBox() {
 
   function onKeyDown(event: KeyboardEvent<HTMLInputElement>) {
     if (event.key === "Escape") {
+      enterWaiting.current = null;
       setOpen(false);
     } else if (event.key === "Enter") {
       if (answered && outcome.state === "done") {
