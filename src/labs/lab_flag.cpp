@@ -87,6 +87,53 @@ std::optional<Bounds> bounds_of(std::string_view range) {
     return bounds;
 }
 
+// A value printed with a comparator: "<2.8" (below 2.8), "≤2.8", ">1000",
+// "≥1000" / ">=1000".
+struct Censored {
+    double bound = 0;
+    bool below = false;
+    bool inclusive = false;
+};
+
+std::optional<Censored> censored_of(std::string_view value) {
+    value = trimmed(value);
+    Censored censored;
+    if (starts_with_and_drop(value, "<=") || starts_with_and_drop(value, "≤")) {
+        censored = {.below = true, .inclusive = true};
+    } else if (starts_with_and_drop(value, "<")) {
+        censored = {.below = true, .inclusive = false};
+    } else if (starts_with_and_drop(value, ">=") || starts_with_and_drop(value, "≥")) {
+        censored = {.below = false, .inclusive = true};
+    } else if (starts_with_and_drop(value, ">")) {
+        censored = {.below = false, .inclusive = false};
+    } else {
+        return std::nullopt;
+    }
+    const std::optional<double> bound = plain_number(trimmed(value));
+    if (!bound) {
+        return std::nullopt;
+    }
+    censored.bound = *bound;
+    return censored;
+}
+
+// The flag of a value known only to lie beyond its bound: one only when
+// every value it allows is outside the range ("<2.8" against 3.9-6.1 is
+// low; "<0.5" against 0-5 could be within, so none).
+std::string censored_flag(const Censored& value, const Bounds& bounds) {
+    if (value.below && bounds.low &&
+        (value.bound < *bounds.low ||
+         (value.bound == *bounds.low && (!value.inclusive || !bounds.low_within)))) {
+        return "low";
+    }
+    if (!value.below && bounds.high &&
+        (value.bound > *bounds.high ||
+         (value.bound == *bounds.high && (!value.inclusive || !bounds.high_within)))) {
+        return "high";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::optional<RangeEnds> range_ends(std::string_view range_text) {
@@ -115,8 +162,12 @@ std::string lab_flag(std::string_view value_text, std::string_view range_text) {
     }
     const std::optional<double> number = plain_number(trimmed(value));
     const std::optional<Bounds> bounds = bounds_of(inner);
-    if (!number || !bounds) {
+    if (!bounds) {
         return "";
+    }
+    if (!number) {
+        const std::optional<Censored> censored = censored_of(value);
+        return censored ? censored_flag(*censored, *bounds) : "";
     }
     if (bounds->high && (*number > *bounds->high || (!bounds->high_within && *number == *bounds->high))) {
         return "high";

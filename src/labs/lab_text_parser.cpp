@@ -224,6 +224,34 @@ std::optional<Value> value_of(std::string_view token) {
     return Value{std::string(number), flag};
 }
 
+bool is_unit(std::string_view token);
+
+// A value printed stuck to its unit ("5.8mmol/L", "<0.5U/L", "98g/L",
+// "6.2×10^9/L"): the value and the unit, when the token is such. The unit
+// starts with a letter, "%", "μ" or "×" ("10^9/L" alone is a unit, no value).
+std::optional<std::pair<Value, std::string_view>> value_with_unit(std::string_view token) {
+    const std::size_t digits = comparator_length(token);
+    std::size_t end = digits;
+    while (end < token.size() && ((token[end] >= '0' && token[end] <= '9') || token[end] == '.')) {
+        ++end;
+    }
+    if (end == digits || end == token.size()) {
+        return std::nullopt;
+    }
+    const std::string_view unit = token.substr(end);
+    const char first = unit.front();
+    const bool starts_as_unit = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') ||
+                                first == '%' || unit.starts_with("μ") || unit.starts_with("×");
+    if (!starts_as_unit || !is_unit(unit)) {
+        return std::nullopt;
+    }
+    std::optional<Value> value = value_of(token.substr(0, end));
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::pair{std::move(*value), unit};
+}
+
 std::string_view unbracketed(std::string_view token) {
     if (token.size() >= 2 &&
         ((token.front() == '(' && token.back() == ')') || (token.front() == '[' && token.back() == ']'))) {
@@ -334,11 +362,19 @@ std::optional<ParsedLabResult> parse_line(std::string_view pasted, const LabCata
     if (tokens.size() > 2 && is_row_number(tokens.front())) {
         tokens.erase(tokens.begin());
     }
-    // The first token after the name that reads as a value.
+    // The first token after the name that reads as a value, maybe stuck to its unit.
     std::size_t value_at = 1;
     std::optional<Value> found;
-    while (value_at < tokens.size() && !(found = value_of(tokens[value_at]))) {
-        ++value_at;
+    std::string_view stuck_unit;
+    for (; value_at < tokens.size(); ++value_at) {
+        if ((found = value_of(tokens[value_at]))) {
+            break;
+        }
+        if (auto stuck = value_with_unit(tokens[value_at])) {
+            found = std::move(stuck->first);
+            stuck_unit = stuck->second;
+            break;
+        }
     }
     if (!found) {
         return std::nullopt;
@@ -349,7 +385,7 @@ std::optional<ParsedLabResult> parse_line(std::string_view pasted, const LabCata
         return std::nullopt;
     }
     const Value value = *found;
-    ParsedLabResult result{std::string(pasted), *key, value.text, "", "", value.flag};
+    ParsedLabResult result{std::string(pasted), *key, value.text, std::string(stuck_unit), "", value.flag};
     for (std::size_t index = value_at + 1; index < tokens.size(); ++index) {
         const std::string_view token = tokens[index];
         if (const std::string flag = flag_word(token); !flag.empty()) {

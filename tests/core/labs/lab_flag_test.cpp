@@ -42,5 +42,27 @@ TEST(LabFlagTest, ComparesTheValueWithThePrintedRange) {
     }
 }
 
+TEST(LabFlagTest, FlagsAValuePrintedWithAComparatorOnlyWhenAllItAllowsIsOutside) {
+    struct Case {
+        std::string value;
+        std::string range;
+        std::string flag;
+    };
+    const Case cases[] = {
+        {"<2.8", "3.9-6.1", "low"}, {"＜２.８", "3.9～6.1", "low"},
+        {"<3.9", "3.9-6.1", "low"}, {"≤3.9", "3.9-6.1", ""},
+        {"<=3.9", ">3.9", "low"},   {"<4.0", "3.9-6.1", ""},
+        {"<0.5", "0-5", ""},        {"<0.5", "<5.2", ""},
+        {">1000", "0-35", "high"},  {"＞1000", "<35", "high"},
+        {">35", "0-35", "high"},    {"≥35", "0-35", ""},
+        {">=35", "<35", "high"},    {">30", "0-35", ""},
+        {">1000", ">90", ""},       {"<2.8", "", ""},
+        {"<", "3.9-6.1", ""},       {"<abc", "3.9-6.1", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(labs::lab_flag(c.value, c.range), c.flag) << c.value << " against " << c.range;
+    }
+}
+
 }  // namespace
 }  // namespace kinfolio::testing

@@ -70,6 +70,35 @@ TEST(LabTextParserTest, ReadsTheLinesReportsPrint) {
     }
 }
 
+// A value copied stuck to its unit, as some reports' PDFs give it: the
+// value and the unit read apart; a unit alone or a word stuck to a number
+// is no value.
+TEST(LabTextParserTest, ReadsAValueStuckToItsUnit) {
+    const Expected cases[] = {
+        {"总胆固醇 5.8mmol/L 3.1-5.2", "tc", "5.8", "mmol/L", "3.1-5.2", "high"},
+        {"总胆固醇：５.８ｍｍｏｌ／Ｌ　（3.1-5.2）", "tc", "5.8", "mmol/L", "3.1-5.2", "high"},
+        {"血红蛋白 HGB 98g/L 115-150", "hgb", "98", "g/L", "115-150", "low"},
+        {"白细胞计数 WBC 6.2×10^9/L 3.5-9.5", "wbc", "6.2", "×10^9/L", "3.5-9.5", ""},
+        {"谷丙转氨酶(ALT) <5U/L 9-50", "alt", "<5", "U/L", "9-50", "low"},
+        {"肌酐 Cr 120μmol/L 57-97", "crea", "120", "μmol/L", "57-97", "high"},
+        {"糖化血红蛋白 HbA1c 6.5% 4.0-6.0", "hba1c", "6.5", "%", "4.0-6.0", "high"},
+    };
+    const labs::LabCatalogue tests = catalogue();
+    for (const Expected& expected : cases) {
+        const std::vector<ParsedLabResult> read = labs::parse_lab_text(expected.line, tests);
+        ASSERT_EQ(read.size(), 1u) << expected.line;
+        EXPECT_EQ(read[0], (ParsedLabResult{expected.line, expected.test, expected.value, expected.unit,
+                                            expected.range_text, expected.flag}))
+            << expected.line << " read as " << read[0].test << " | " << read[0].value << " | " << read[0].unit
+            << " | " << read[0].range_text << " | " << read[0].flag;
+    }
+    for (const std::string line :
+         {"姓名：张三 年龄：45岁", "总胆固醇 偏高 mmol/L", "检查号 12AB 总胆固醇", "白细胞计数 WBC 10^9/L"}) {
+        const auto read = labs::parse_lab_text(line, tests);
+        EXPECT_TRUE(read.empty()) << line << " read as " << (read.empty() ? "" : read[0].value);
+    }
+}
+
 // Lines that hold numbers and names but no result give nothing.
 TEST(LabTextParserTest, GivesNothingForLinesThatAreNotResults) {
     const std::string lines[] = {

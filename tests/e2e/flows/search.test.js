@@ -1,8 +1,9 @@
 // The sidebar's search box in the real window: "血脂" typed finds 外婆's
 // record only once the scope is 全家 (李国强 is current), full-width letters
 // find it too, and a click opens 外婆's records page with that record
-// opened. Then screenshots of the open results in both themes at 800×560
-// and 1280×800.
+// opened (her older record of a type outside the four shows as 其他).
+// Then screenshots of the open results in both themes at 800×560 and
+// 1280×800.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
@@ -83,7 +84,9 @@ describe("search", () => {
       async () => (await driver.findElement(By.css('select[aria-label="成员"]')).getAttribute("value")) === "m-grandma",
       { timeoutMs: uiTimeoutMs, what: "外婆 current" },
     );
-    await waitForRows(driver, (rows) => rows.length === 2, "外婆's two records");
+    const rows = await waitForRows(driver, (list) => list.length === 2, "外婆's two records");
+    // Her older record's type is none of the four the page offers ("outpatient"): its badge says 其他.
+    assert.match(rows[1], /^感冒\s*其他\s*2024-01-15/);
     const opened = await driver.findElement(By.css('button[aria-label="收起“复查”"]'));
     assert.equal(await opened.getAttribute("aria-expanded"), "true");
     await shown(driver, "总胆固醇 6.1 mmol/L，血脂偏高，LDL-C 4.2，建议低脂饮食，三个月后复查。", "dd");

@@ -95,6 +95,89 @@ describe("the search box", () => {
     expect(within(results()).getByRole("button", { name: /血脂复查/ })).toBeTruthy();
   });
 
+  // While the answer to what is typed is awaited, what the panel shows of the older answer.
+  const waits: { what: string; older: SearchHit[]; kept: string[] }[] = [
+    { what: "older hits are kept greyed", older: [hit({ id: "r9", title: "血常规" })], kept: ["血常规"] },
+    { what: "an older text's nothing-found line is not kept", older: [], kept: [] },
+  ];
+  for (const wait of waits) {
+    it(`while a newer text waits, it says 正在搜索…: ${wait.what}`, async () => {
+      const newer = deferred<SearchHit[]>();
+      startApp({ search: (args) => (args.text === "血" ? wait.older : newer.promise) });
+      await act(async () => {});
+      type("血");
+      await pause();
+      expect(within(results()).queryByRole("status")).toBeNull();
+      type("血脂");
+      await pause();
+      const shown = within(results());
+      expect(shown.getByRole("status").textContent).toBe("正在搜索…");
+      expect(shown.queryByText(/没有找到/)).toBeNull();
+      expect(shown.queryAllByRole("button", { name: /血常规/ }).map((b) => b.closest("ul")?.getAttribute("aria-busy"))).toEqual(
+        wait.kept.map(() => "true"),
+      );
+      await act(async () => newer.resolve([hit({ id: "r2", title: "血脂复查" })]));
+      expect(within(results()).queryByRole("status")).toBeNull();
+      expect(within(results()).getByRole("button", { name: /血脂复查/ }).closest("ul")?.getAttribute("aria-busy")).toBe("false");
+      expect(within(results()).queryByRole("button", { name: /血常规/ })).toBeNull();
+    });
+  }
+
+  it("Enter pressed before the answer is in opens the first hit of what is typed, not of the older text", async () => {
+    const newer = deferred<SearchHit[]>();
+    startApp({
+      search: (args) => (args.text === "血" ? [hit({ id: "r9", title: "血常规" })] : newer.promise),
+      get_records: () => [record({ id: "r9", title: "血常规" }), record({ id: "r2", title: "血脂复查" })],
+    });
+    await act(async () => {});
+    type("血");
+    await pause();
+    type("血脂");
+    fireEvent.keyDown(screen.getByRole("searchbox", { name: "搜索" }), { key: "Enter" });
+    await act(async () => {});
+    expect(usePageStore.getState().page).toBe("dashboard");
+    await pause();
+    await act(async () => newer.resolve([hit({ id: "r2", title: "血脂复查" })]));
+    await act(async () => {});
+    expect(usePageStore.getState().page).toBe("records");
+    expect(screen.getByRole("button", { name: "收起“血脂复查”" }).getAttribute("aria-expanded")).toBe("true");
+    expect(screen.getByRole("button", { name: "展开“血常规”" }).getAttribute("aria-expanded")).toBe("false");
+  });
+
+  it("Escape after such an Enter closes the results and opens nothing when the answer comes", async () => {
+    const newer = deferred<SearchHit[]>();
+    startApp({ search: (args) => (args.text === "血" ? [hit({ id: "r9", title: "血常规" })] : newer.promise) });
+    await act(async () => {});
+    type("血");
+    await pause();
+    type("血脂");
+    const box = screen.getByRole("searchbox", { name: "搜索" });
+    fireEvent.keyDown(box, { key: "Enter" });
+    fireEvent.keyDown(box, { key: "Escape" });
+    await pause();
+    await act(async () => newer.resolve([hit({ id: "r2", title: "血脂复查" })]));
+    expect(usePageStore.getState().page).toBe("dashboard");
+    expect(screen.queryByRole("region", { name: "搜索结果" })).toBeNull();
+  });
+
+  it("after the scope changes, the hits are greyed until the whole family's answer is in", async () => {
+    const family = deferred<SearchHit[]>();
+    startApp({
+      search: (args) => (args.memberId === "" ? family.promise : [hit({ id: "r1", title: "年度体检" })]),
+    });
+    await act(async () => {});
+    type("体检");
+    await pause();
+    fireEvent.click(within(screen.getByRole("group", { name: "搜索范围" })).getByRole("button", { name: "全家" }));
+    await pause();
+    expect(within(results()).getByRole("status").textContent).toBe("正在搜索…");
+    await act(async () =>
+      family.resolve([hit({ id: "r1", title: "年度体检" }), hit({ id: "r5", member_id: "m2", member_name: "小明", title: "入学体检" })]),
+    );
+    expect(within(results()).queryByRole("status")).toBeNull();
+    expect(within(results()).getAllByRole("button", { name: /体检/ }).map((b) => b.closest("ul")?.getAttribute("aria-busy"))).toEqual(["false", "false"]);
+  });
+
   it("searches the whole family under 全家 and names whose each hit is", async () => {
     const core = startApp({
       search: (args) =>

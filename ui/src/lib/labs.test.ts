@@ -65,6 +65,30 @@ describe("flags and ranges", () => {
     expect(labFlag(value, range)).toBe(flag);
   });
 
+  // The same table as the core's: a value printed with a comparator is flagged only when all it allows is outside.
+  it.each([
+    ["<2.8", "3.9-6.1", "low"],
+    ["＜２.８", "3.9～6.1", "low"],
+    ["<3.9", "3.9-6.1", "low"],
+    ["≤3.9", "3.9-6.1", ""],
+    ["<=3.9", ">3.9", "low"],
+    ["<4.0", "3.9-6.1", ""],
+    ["<0.5", "0-5", ""],
+    ["<0.5", "<5.2", ""],
+    [">1000", "0-35", "high"],
+    ["＞1000", "<35", "high"],
+    [">35", "0-35", "high"],
+    ["≥35", "0-35", ""],
+    [">=35", "<35", "high"],
+    [">30", "0-35", ""],
+    [">1000", ">90", ""],
+    ["<2.8", "", ""],
+    ["<", "3.9-6.1", ""],
+    ["<abc", "3.9-6.1", ""],
+  ])("%s against %s is flagged %j", (value, range, flag) => {
+    expect(labFlag(value, range)).toBe(flag);
+  });
+
   it("reads a range's bounds", () => {
     expect(rangeBounds("3.5 ~ 9.5")).toEqual({ low: 3.5, lowWithin: true, high: 9.5, highWithin: true });
     expect(rangeBounds("<5.2")).toEqual({ low: null, lowWithin: true, high: 5.2, highWithin: false });

@@ -47,9 +47,30 @@ const negativeWords = new Set(["阴性", "-", "阴性(-)", "(-)"]);
 const positiveWords = new Set(["阳性", "弱阳性", "+", "++", "+++", "++++", "1+", "2+", "3+", "4+", "阳性(+)", "(+)", "(++)", "(+++)"]);
 
 /**
+ * The flag of a value printed with a comparator ("<2.8", "≤2.8", ">1000",
+ * "≥1000"): one only when every value it allows is outside `bounds`; null
+ * when `value` is not such a text.
+ */
+function censoredFlag(value: string, bounds: RangeBounds): LabFlag | null {
+  const censored = /^(<=|>=|≤|≥|<|>)\s*(\d+(?:\.\d+)?)$/.exec(value);
+  if (!censored) return null;
+  const bound = Number(censored[2]);
+  const op = censored[1];
+  const inclusive = op.length === 2 || op === "≤" || op === "≥";
+  if (op.startsWith("<") || op === "≤") {
+    const { low, lowWithin } = bounds;
+    return low !== null && (bound < low || (bound === low && (!inclusive || !lowWithin))) ? "low" : "";
+  }
+  const { high, highWithin } = bounds;
+  return high !== null && (bound > high || (bound === high && (!inclusive || !highWithin))) ? "high" : "";
+}
+
+/**
  * The flag `value` earns against `rangeText`, as the core computes it: above
- * or below the bounds; a positive result against a negative range is high;
- * "" within, or when either text cannot be read.
+ * or below the bounds; a value printed with a comparator only when all it
+ * allows is outside ("<2.8" against 3.9-6.1 is low); a positive result
+ * against a negative range is high; "" within, or when either text cannot
+ * be read.
  */
 export function labFlag(value: string, rangeText: string): LabFlag {
   let range = normalizedText(rangeText);
@@ -58,7 +79,8 @@ export function labFlag(value: string, rangeText: string): LabFlag {
   if (negativeWords.has(range)) return positiveWords.has(v) ? "high" : "";
   const number = plainNumber(v);
   const bounds = rangeBounds(range);
-  if (number === null || bounds === null) return "";
+  if (bounds === null) return "";
+  if (number === null) return censoredFlag(v, bounds) ?? "";
   if (bounds.high !== null && (number > bounds.high || (!bounds.highWithin && number === bounds.high))) return "high";
   if (bounds.low !== null && (number < bounds.low || (!bounds.lowWithin && number === bounds.low))) return "low";
   return "";

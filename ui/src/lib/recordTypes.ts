@@ -18,9 +18,22 @@ export const recordFilters: readonly { value: string; label: string }[] = [
   ...recordTypes,
 ];
 
-/** The label of a record type; a type outside the four shows its raw text. */
+/** What a type outside the four (an older file's or another app's, e.g. "outpatient") is shown as. */
+export const otherRecordTypeLabel = "其他";
+
+/** The label of a record type; a type outside the four shows as 其他. */
 export function recordTypeLabel(type: string): string {
-  return recordTypes.find((entry) => entry.value === type)?.label ?? type;
+  return recordTypes.find((entry) => entry.value === type)?.label ?? otherRecordTypeLabel;
+}
+
+/**
+ * The types the editor offers for a record of type `current`: the four, and
+ * when `current` is none of them, `current` itself shown as 其他 (last), so
+ * the field shows what the record is and saving keeps its stored type.
+ */
+export function recordTypeOptions(current: string): readonly { value: string; label: string }[] {
+  if (recordTypes.some((entry) => entry.value === current)) return recordTypes;
+  return [...recordTypes, { value: current, label: otherRecordTypeLabel }];
 }
 
 /** A row's second line: the date, then "· hospital" and "· doctor" when not empty. */

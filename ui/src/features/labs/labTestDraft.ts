@@ -57,12 +57,16 @@ export function refusalReason(text: string): string {
   return text.replace(/^命令 \S+ 的参数 \S+ 有误: /, "");
 }
 
-/** The test to send: texts trimmed (the range in ASCII forms), each other unit as 1 unit = factor canonical units. */
+/**
+ * The test to send: texts trimmed (the abbreviation and the range in ASCII
+ * forms, as an input method's full-width "ＨＣＹ" is matched nowhere), each
+ * other unit as 1 unit = factor canonical units.
+ */
 export function testToSave(draft: LabTestDraft, stored: Pick<AddedLabTest, "id" | "created_at" | "updated_at">): AddedLabTest {
   return {
     ...stored,
     name: draft.name.trim(),
-    abbreviation: draft.abbreviation.trim(),
+    abbreviation: normalizedText(draft.abbreviation),
     group_name: draft.group_name,
     unit: draft.unit.trim(),
     range_text: normalizedText(draft.range_text),

@@ -5,7 +5,7 @@ import { TextField } from "../../components/TextField";
 import { DateField } from "../../components/TypedField";
 import { dateProblem } from "../../lib/input/checks";
 import fields from "../../components/fields.module.css";
-import { recordTypes } from "../../lib/recordTypes";
+import { recordTypeOptions } from "../../lib/recordTypes";
 
 /** What keeps `record` from being saved at `now`, per field (a date after today among them); empty when nothing does. */
 export function recordProblems(record: MedicalRecord, now = new Date()): Partial<Record<"title" | "date", string>> {
@@ -40,7 +40,7 @@ export function RecordEditor(props: {
       <div className={fields.columns2}>
         <SelectField
             label="类型"
-            options={recordTypes}
+            options={recordTypeOptions(record.record_type)}
             value={record.record_type}
             onChange={(record_type) => onChange({ ...record, record_type })}
           />

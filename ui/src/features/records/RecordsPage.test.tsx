@@ -22,8 +22,10 @@ describe("records: row texts", () => {
     ["allergy", "过敏记录"],
     ["medication", "常用药"],
     ["vaccine", "疫苗接种"],
-    ["dental", "dental"],
-    ["", ""],
+    ["outpatient", "其他"],
+    ["dental", "其他"],
+    ["Checkup", "其他"],
+    ["", "其他"],
   ])("type %j is labelled %j", (type, label) => {
     expect(recordTypeLabel(type)).toBe(label);
   });
@@ -65,15 +67,15 @@ async function renderRecords(initial: MedicalRecord[]) {
 }
 
 describe("records page", () => {
-  it("labels the badge with the type and marks it for the type's colour; an unknown type shows its raw text", async () => {
+  it("labels the badge with the type and marks it for the type's colour; an unknown type shows as 其他", async () => {
     await renderRecords([record({ hospital: "协和医院" }), record({ id: "r2", title: "牙科", record_type: "dental" })]);
     const [first] = screen.getAllByRole("listitem");
     const badge = within(first).getByText("体检报告");
     expect(badge.dataset.type).toBe("checkup");
-    expect(screen.getByText("dental").dataset.type).toBe("dental");
+    expect(screen.getByText("其他").dataset.type).toBe("dental");
     expect(screen.getAllByRole("listitem").map((row) => row.textContent)).toEqual([
       "年度体检体检报告2025-03-01 · 协和医院",
-      "牙科dental2025-03-01",
+      "牙科其他2025-03-01",
     ]);
   });
 
@@ -212,6 +214,29 @@ describe("records page", () => {
       record_type: "vaccine",
       updated_at: "2025-04-02T10:00:00.000Z",
     });
+  });
+});
+
+describe("records page: a record of a type outside the four", () => {
+  it("its editor shows the type as 其他, and saving other changes keeps the stored type", async () => {
+    const stored = record({ id: "r3", title: "感冒", record_type: "outpatient" });
+    const core = await renderRecords([stored]);
+    fireEvent.click(screen.getByRole("button", { name: "编辑" }));
+    const type = screen.getByLabelText<HTMLSelectElement>("类型");
+    expect(type.value).toBe("outpatient");
+    expect(type.selectedOptions[0].textContent).toBe("其他");
+    expect([...type.options].map((option) => option.textContent)).toEqual(["体检报告", "过敏记录", "常用药", "疫苗接种", "其他"]);
+    fireEvent.change(screen.getByLabelText("医生"), { target: { value: "王医生" } });
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    await act(async () => {});
+    expect(core.callsOf("update_record")[0].args.record).toMatchObject({ record_type: "outpatient", doctor: "王医生" });
+  });
+
+  it("a new record's editor offers the four types only", async () => {
+    await renderRecords([]);
+    fireEvent.click(screen.getByRole("button", { name: /新增/ }));
+    const type = screen.getByLabelText<HTMLSelectElement>("类型");
+    expect([...type.options].map((option) => option.value)).toEqual(["checkup", "allergy", "medication", "vaccine"]);
   });
 });
 
