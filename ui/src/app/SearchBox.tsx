@@ -123,7 +123,7 @@ export function SearchBox() {
         <input
           type="search"
           aria-label="搜索"
-          placeholder="搜索档案、化验、用药"
+          placeholder="搜索档案、化验等"
           value={text}
           aria-controls={panelId}
           onChange={(e) => {

@@ -47,7 +47,9 @@ describe("value range", () => {
 describe("time tick labels", () => {
   it.each([
     ["a month apart: year and month", 30 * DAY, [at(2026, 11, 1), at(2026, 12, 1)], ["2026-11", "2026-12"]],
-    ["a day apart: month and day", DAY, [at(2026, 12, 15), at(2026, 12, 16)], ["12-15", "12-16"]],
+    ["a day apart: month and day, the first with its year", DAY, [at(2026, 12, 15), at(2026, 12, 16)], ["2026-12-15", "12-16"]],
+    ["a day apart across New Year: the new year's first day with its year", DAY,
+      [at(2026, 12, 31), at(2027, 1, 1), at(2027, 1, 2)], ["2026-12-31", "2027-01-01", "01-02"]],
     ["hours apart: the day as well as the time", 8 * 3600, [at(2026, 12, 16, 8), at(2026, 12, 16, 16)], ["12-16 08:00", "12-16 16:00"]],
   ])("%s", (_name, step, splits, labels) => {
     expect(timeTickLabels(splits, step)).toEqual(labels);

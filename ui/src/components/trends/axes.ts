@@ -41,15 +41,23 @@ const pad2 = (n: number) => String(n).padStart(2, "0");
 
 /**
  * Tick labels of the time axis (local time): year and month when ticks are
- * a month or more apart, month and day when a day or more, and month, day
- * and time when closer, so every label says which day it is.
+ * a month or more apart, month and day when a day or more (the first tick,
+ * and the first of each new year, with its year: a lone reading of 2023 is
+ * not read as this year's), and month, day and time when closer, so every
+ * label says which day it is.
  */
 export function timeTickLabels(splits: readonly number[], step: number): string[] {
+  let shownYear: number | null = null;
   return splits.map((seconds) => {
     const d = new Date(seconds * 1000);
+    const year = d.getFullYear();
     const day = `${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
-    if (step >= 28 * DAY) return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}`;
-    if (step >= DAY) return day;
+    if (step >= 28 * DAY) return `${year}-${pad2(d.getMonth() + 1)}`;
+    if (step >= DAY) {
+      const withYear = year !== shownYear;
+      shownYear = year;
+      return withYear ? `${year}-${day}` : day;
+    }
     return `${day} ${pad2(d.getHours())}:${pad2(d.getMinutes())}`;
   });
 }
