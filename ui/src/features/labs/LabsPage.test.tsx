@@ -90,6 +90,17 @@ describe("lab panels page", () => {
     expect(screen.getAllByRole("listitem")[0].textContent).toContain("总胆固醇 TC 5.8↑");
   });
 
+  it("dates a pasted panel by the sample date its report prints", async () => {
+    const rows = [parsed("总胆固醇 TC 5.8 mmol/L 3.1-5.2 ↑", "tc", "5.8", "3.1-5.2", "high")];
+    await renderLabs([], rows);
+    fireEvent.click(screen.getByRole("button", { name: "粘贴化验单" }));
+    fireEvent.change(screen.getByRole("textbox"), { target: { value: `采样时间：2023年11月2日 08:30\n${rows[0].line}` } });
+    fireEvent.click(screen.getByRole("button", { name: "识别" }));
+    await act(async () => {});
+    fireEvent.click(screen.getByRole("button", { name: "填入化验单（1 项）" }));
+    expect((screen.getByLabelText("日期") as HTMLInputElement).value).toBe("2023-11-02");
+  });
+
   it("fills a template's rows, tabs from one value to the next and flags values against the range", async () => {
     const core = await renderLabs([]);
     fireEvent.click(screen.getByRole("button", { name: "新增化验单" }));

@@ -19,7 +19,7 @@ import { EmptyLine } from "../../components/EmptyLine";
 import { useEditorDraft } from "../../components/useEditorDraft";
 import { useDataList } from "../../components/useDataList";
 import buttons from "../../components/buttons.module.css";
-import { blankPanel, guessedTitle, panelProblems, panelToSave, rowsFromParsed } from "./labDraft";
+import { blankPanel, guessedTitle, panelProblems, panelToSave, pastedReportDate, rowsFromParsed } from "./labDraft";
 import { LabPanelEditor } from "./LabPanelEditor";
 import { PasteReview } from "./PasteReview";
 import { PanelView } from "./PanelView";
@@ -171,10 +171,12 @@ export function LabsPage() {
     }
   }
 
-  function fromPaste(rows: ParsedLabResult[]) {
+  function fromPaste(rows: ParsedLabResult[], text: string) {
     setPasting(false);
     const results = rowsFromParsed(rows);
-    open(() => startAdding({ ...blankPanel(currentMemberId), title: guessedTitle(catalogue, results.map((r) => r.test)), results }));
+    const blank = blankPanel(currentMemberId);
+    const date = pastedReportDate(text) ?? blank.date;
+    open(() => startAdding({ ...blank, date, title: guessedTitle(catalogue, results.map((r) => r.test)), results }));
   }
 
   async function exportCsv() {

@@ -11,9 +11,10 @@ import styles from "./LabsPage.module.css";
 /**
  * "粘贴化验单": the text of a report pasted in, read by the core
  * (parse_lab_text, which stores nothing), its results shown with the line
- * each came from, each ticked; "填入化验单" hands on the ticked ones only.
+ * each came from, each ticked; "填入化验单" hands on the ticked ones only,
+ * with the text (the page reads the report's date from it).
  */
-export function PasteReview(props: { catalogue: LabCatalogue | null; onCancel: () => void; onConfirm: (rows: ParsedLabResult[]) => void }) {
+export function PasteReview(props: { catalogue: LabCatalogue | null; onCancel: () => void; onConfirm: (rows: ParsedLabResult[], text: string) => void }) {
   const [text, setText] = useState("");
   const [read, setRead] = useState<ParsedLabResult[] | null>(null);
   const [ticked, setTicked] = useState<boolean[]>([]);
@@ -96,7 +97,7 @@ export function PasteReview(props: { catalogue: LabCatalogue | null; onCancel: (
           <button type="button" className={buttons.secondary} onClick={props.onCancel}>
             取消
           </button>
-          <button type="button" className={buttons.primary} disabled={chosen.length === 0} onClick={() => props.onConfirm(chosen)}>
+          <button type="button" className={buttons.primary} disabled={chosen.length === 0} onClick={() => props.onConfirm(chosen, text)}>
             {chosen.length > 0 ? `填入化验单（${chosen.length} 项）` : "填入化验单"}
           </button>
         </div>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { catalogueWith, shippedCatalogue } from "../../testing/labCatalogue";
 import type { LabFlag } from "../../types";
-import { reflagged } from "./labDraft";
+import { pastedReportDate, reflagged } from "./labDraft";
 
 const catalogue = catalogueWith([
   {
@@ -34,5 +34,21 @@ describe("a row's flag", () => {
   ])("%s %s %s (range %j) is flagged %j", (test, value, unit, range_text, flag) => {
     expect(reflagged(catalogue, { test, value, unit, range_text, flag: "" }).flag).toBe(flag);
     if (test === "glu") expect(reflagged(shippedCatalogue, { test, value, unit, range_text, flag: "" }).flag).toBe(flag);
+  });
+});
+
+describe("the date a pasted report names", () => {
+  const now = new Date(2024, 5, 1, 12);
+  it.each([
+    ["a sample time with its clock", "姓名：王芳\n采样时间：2024-03-08 08:30\n总胆固醇 TC 5.8 mmol/L", "2024-03-08"],
+    ["a test date written in Chinese", "检验日期 2024年3月8日", "2024-03-08"],
+    ["full-width digits and colon", "送检日期：２０２４／３／８", "2024-03-08"],
+    ["the sample's date wins over the report's", "报告日期：2024-03-09\n采集时间：2024.03.07", "2024-03-07"],
+    ["only the report's date", "报告时间 2024-03-09 15:02", "2024-03-09"],
+    ["no labelled date", "总胆固醇 TC 5.8 mmol/L 3.1-5.2\n2024-03-08", null],
+    ["a day the calendar lacks", "检验日期：2024-02-30", null],
+    ["a date after today", "检验日期：2024-07-01", null],
+  ])("%s", (_name, text, date) => {
+    expect(pastedReportDate(text, now)).toBe(date);
   });
 });

@@ -2,6 +2,8 @@
 // rows a template or a pasted report fills in, and what keeps a panel from
 // being saved.
 import { dateProblem } from "../../lib/input/checks";
+import { readDate } from "../../lib/input/dates";
+import { halfWidth } from "../../lib/input/typed";
 import { findTest, labFlag, normalizedText, plainNumber, rangeOf, toCanonical } from "../../lib/labs";
 import { todayLocal } from "../../lib/dates";
 import type { LabCatalogue, LabPanel, LabResult, ParsedLabResult } from "../../types";
@@ -37,6 +39,31 @@ export function reflagged(catalogue: LabCatalogue | null, row: LabResult): LabRe
 /** The rows a person confirmed from a pasted report, as a panel's rows (their printed or computed flags kept). */
 export function rowsFromParsed(parsed: readonly ParsedLabResult[]): LabResult[] {
   return parsed.map(({ test, value, unit, range_text, flag }) => ({ test, value, unit, range_text, flag }));
+}
+
+/** The labels a report prints its dates under, the sample's first: a panel's date is when the sample was taken. */
+const reportDateLabels = [/采样|采集|送检|留样/, /检验|检测|化验/, /报告|审核/];
+const labelledDate = /(采样|采集|送检|留样|检验|检测|化验|报告|审核)(?:日期|时间)\s*[:：]?\s*(\d{4}\s*[-/.年]\s*\d{1,2}\s*[-/.月]\s*\d{1,2}\s*[日号]?)/g;
+
+/**
+ * The date a pasted report names for its sample ("采样时间：2024-03-08 08:30",
+ * "检验日期 2024年3月8日", full-width or not), the report's own date when it
+ * names only that, as YYYY-MM-DD; null when it names none that is a real,
+ * past date.
+ */
+export function pastedReportDate(text: string, now = new Date()): string | null {
+  const found: { label: string; date: string }[] = [];
+  for (const match of halfWidth(text).matchAll(labelledDate)) {
+    const read = readDate(match[2].replace(/\s+/g, ""));
+    if (read.ok && read.value !== null && dateProblem(read.value, now) === undefined) {
+      found.push({ label: match[1], date: read.value });
+    }
+  }
+  for (const label of reportDateLabels) {
+    const hit = found.find((f) => label.test(f.label));
+    if (hit) return hit.date;
+  }
+  return null;
 }
 
 /** The title of the smallest template holding every one of `tests`, or "化验单". */
