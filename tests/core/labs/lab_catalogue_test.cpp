@@ -28,7 +28,7 @@ TEST(LabCatalogueTest, TheShippedCatalogueCoversTheCommonGroups) {
     EXPECT_GE(catalogue->tests.size(), 80u);
     const std::set<std::string> groups = {"血常规", "尿常规",     "肝功能",     "肾功能",
                                           "血脂",   "血糖/HbA1c", "甲状腺功能", "电解质",
-                                          "凝血",   "肿瘤标志物", "心肌酶"};
+                                          "凝血",   "肿瘤标志物", "心肌酶",     "乙肝五项"};
     std::map<std::string, int> per_group;
     std::set<std::string> abbreviations;
     for (const labs::LabTest& test : catalogue->tests) {

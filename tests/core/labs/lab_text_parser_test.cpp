@@ -58,6 +58,12 @@ TEST(LabTextParserTest, ReadsTheLinesReportsPrint) {
         // A unit the catalogue does not list for the test earns no flag.
         {"空腹血糖 GLU 900 g/L", "glu", "900", "g/L", "", ""},
         {"CEA 癌胚抗原 <0.5 ng/mL <5", "cea", "<0.5", "ng/mL", "<5", ""},
+        // 乙肝五项, read as printed: a positive surface antibody (after the
+        // vaccine) has no default range, so earns no flag of its own.
+        {"乙肝表面抗原 HBsAg 阴性(-)", "hbsag", "阴性(-)", "", "", ""},
+        {"乙肝表面抗体(HBsAb) 阳性(+)", "hbsab", "阳性(+)", "", "", ""},
+        {"乙肝e抗原 HBeAg 阳性 阴性", "hbeag", "阳性", "", "阴性", "high"},
+        {"抗-HBc 阳性", "hbcab", "阳性", "", "", "high"},
     };
     const labs::LabCatalogue tests = catalogue();
     for (const Expected& expected : cases) {
