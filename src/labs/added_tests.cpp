@@ -5,13 +5,16 @@
 #include <unordered_set>
 
 #include "labs/lab_flag.h"
+#include "labs/report_text.h"
 
 namespace kinfolio::labs {
 namespace {
 
-// ASCII letters in lower case; other bytes kept.
+// Full-width letters and signs as their ASCII forms (as an input method in
+// full-width mode types them: ＨＣＹ), ASCII letters in lower case; other
+// text kept.
 std::string folded(std::string_view text) {
-    std::string out(text);
+    std::string out = normalized_report_text(text);
     std::ranges::transform(
         out, out.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return out;
@@ -42,7 +45,8 @@ std::unordered_map<std::string, std::string> shipped_names(const LabCatalogue& s
 LabTest as_catalogue_test(const AddedLabTest& added) {
     LabTest test;
     test.key = added.name;
-    test.abbreviation = added.abbreviation;
+    // Read in pasted lines as the reports print it, in ASCII.
+    test.abbreviation = normalized_report_text(added.abbreviation);
     test.name = added.name;
     test.group = added.group_name;
     test.unit = added.unit;

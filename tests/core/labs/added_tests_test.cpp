@@ -67,6 +67,10 @@ TEST(AddedLabTestsTest, AnAddedTestNeverShadowsTheCatalogueOrAnotherAddedTest) {
         {"a shipped key as the name", [](AddedLabTest& t) { t.name = "u_wbc"; }, "“尿白细胞”"},
         {"a shipped abbreviation in another case", [](AddedLabTest& t) { t.abbreviation = "alt"; },
          "缩写“alt”已是目录中检验项目“丙氨酸氨基转移酶”"},
+        {"a shipped abbreviation in full-width letters", [](AddedLabTest& t) { t.abbreviation = "ＡＬＴ"; },
+         "已是目录中检验项目“丙氨酸氨基转移酶”"},
+        {"another added test's abbreviation in full-width letters as the name",
+         [](AddedLabTest& t) { t.name = "２５－ＯＨ－Ｄ"; }, "已添加的检验项目“维生素D”"},
         {"another added test's name",
          [](AddedLabTest& t) {
              t.id = "t3";
@@ -160,6 +164,14 @@ TEST(AddedLabTestsTest, PastedTextReadsAnAddedTestByItsNameOrAbbreviation) {
     EXPECT_EQ(read[3].test, "tc");
     // Without the family's tests the same text reads only the shipped line.
     EXPECT_EQ(labs::parse_lab_text(text, shipped()).size(), 1u);
+
+    // An abbreviation stored as a full-width input method typed it.
+    AddedLabTest typed_full_width = homocysteine();
+    typed_full_width.abbreviation = "ＨＣＹ";
+    const std::vector<labs::ParsedLabResult> by_abbreviation =
+        labs::parse_lab_text("HCY 19 μmol/L", labs::with_added_tests(shipped(), {typed_full_width}));
+    ASSERT_EQ(by_abbreviation.size(), 1u);
+    EXPECT_EQ(by_abbreviation[0].test, "同型半胱氨酸");
 }
 
 }  // namespace
