@@ -10,11 +10,12 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 
+import { darkShare, loadedImage } from "../lib/images.js";
 import { invoke, screenshot } from "../lib/page.js";
 import { samplePdf } from "../lib/pdf.js";
 import { localDate, medicalRecord, memberRecord, seed } from "../lib/records.js";
 import { startApp } from "../lib/session.js";
-import { clickButton, dialog, openPage, setUpPassword, shown, uiTimeoutMs } from "../lib/ui.js";
+import { clickButton, clickNamed, dialog, openPage, setUpPassword, shown, uiTimeoutMs } from "../lib/ui.js";
 import { waitFor } from "../lib/processes.js";
 
 const zhao = memberRecord({ id: "m-zhao", name: "赵建国", is_default: true });
@@ -27,56 +28,12 @@ const checkup = medicalRecord({
   hospital: "市第一人民医院",
 });
 
-// The share of dark pixels in a box of an image shown on the page (fractions of its size),
-// read back through a canvas from the pixels the page was given.
-function darkShare(driver, image, box) {
-  return driver.executeScript(
-    `const [img, box] = arguments;
-     const canvas = document.createElement("canvas");
-     canvas.width = img.naturalWidth;
-     canvas.height = img.naturalHeight;
-     const context = canvas.getContext("2d");
-     context.drawImage(img, 0, 0);
-     const x = Math.floor(box.x * canvas.width), y = Math.floor(box.y * canvas.height);
-     const w = Math.max(1, Math.floor(box.w * canvas.width)), h = Math.max(1, Math.floor(box.h * canvas.height));
-     const data = context.getImageData(x, y, w, h).data;
-     let dark = 0;
-     for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] < 150) dark += 1;
-     return dark / (data.length / 4);`,
-    image,
-    box,
-  );
-}
-
 // When the only deleted item was deleted, as the 最近删除 card says it ("2027-01-02 08:15").
 async function deletedWhen(driver) {
   const [item] = (await invoke(driver, "list_deleted_items")).value;
   const when = new Date(item.deleted_at);
   const pad = (n) => String(n).padStart(2, "0");
   return `${when.getFullYear()}-${pad(when.getMonth() + 1)}-${pad(when.getDate())} ${pad(when.getHours())}:${pad(when.getMinutes())}`;
-}
-
-// Clicks the button whose accessible name is `label` (an icon button's aria-label).
-async function clickNamed(driver, label, scope = driver) {
-  const button = await driver.wait(
-    async () => (await scope.findElements(By.css(`button[aria-label=${JSON.stringify(label)}]`)))[0],
-    uiTimeoutMs,
-    `no button named ${label}`,
-  );
-  await button.click();
-}
-
-// An image once it has loaded.
-async function loadedImage(driver, scope, css) {
-  return waitFor(
-    async () => {
-      const [image] = await scope.findElements(By.css(css));
-      if (!image) return undefined;
-      const loaded = await driver.executeScript("return arguments[0].complete && arguments[0].naturalWidth > 0;", image);
-      return loaded ? image : undefined;
-    },
-    { timeoutMs: uiTimeoutMs, what: `image ${css} to load` },
-  );
 }
 
 function flow(theme, env) {

@@ -14,6 +14,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 
+import { darkShare, loadedImage } from "../lib/images.js";
 import { invoke, screenshot } from "../lib/page.js";
 import { samplePdf } from "../lib/pdf.js";
 import { waitFor } from "../lib/processes.js";
@@ -22,6 +23,7 @@ import { startApp } from "../lib/session.js";
 import {
   choose,
   clickButton,
+  clickNamed,
   dialog,
   dialogClosed,
   expectNoToast,
@@ -56,47 +58,6 @@ const pasted = [
 ];
 
 const searchBox = (driver) => driver.findElement(By.css('input[aria-label="搜索"]'));
-
-// Clicks the button whose accessible name is `label` (an icon button's aria-label).
-async function clickNamed(driver, label, scope = driver) {
-  const button = await driver.wait(
-    async () => (await scope.findElements(By.css(`button[aria-label=${JSON.stringify(label)}]`)))[0],
-    uiTimeoutMs,
-    `no button named ${label}`,
-  );
-  await button.click();
-}
-
-// An image once it has loaded.
-async function loadedImage(driver, scope, css) {
-  return waitFor(
-    async () => {
-      const [image] = await scope.findElements(By.css(css));
-      if (!image) return undefined;
-      const loaded = await driver.executeScript("return arguments[0].complete && arguments[0].naturalWidth > 0;", image);
-      return loaded ? image : undefined;
-    },
-    { timeoutMs: uiTimeoutMs, what: `image ${css} to load` },
-  );
-}
-
-// The share of dark pixels in the left half of an image shown on the page (the sample PDF's black block).
-function darkLeftShare(driver, image) {
-  return driver.executeScript(
-    `const img = arguments[0];
-     const canvas = document.createElement("canvas");
-     canvas.width = img.naturalWidth;
-     canvas.height = img.naturalHeight;
-     const context = canvas.getContext("2d");
-     context.drawImage(img, 0, 0);
-     const data = context.getImageData(Math.floor(canvas.width * 0.1), Math.floor(canvas.height * 0.3),
-       Math.floor(canvas.width * 0.3), Math.floor(canvas.height * 0.4)).data;
-     let dark = 0;
-     for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] < 150) dark += 1;
-     return dark / (data.length / 4);`,
-    image,
-  );
-}
 
 // Types `text` into the search box (replacing what it held) and returns the texts of the hits, once `check` holds.
 async function search(driver, text, check, what) {
@@ -191,7 +152,7 @@ describe("a lab report from paper to search", () => {
     await clickNamed(driver, "查看“血脂化验单.pdf”");
     const viewer = await dialog(driver, "查看附件“血脂化验单.pdf”");
     const first = await loadedImage(driver, viewer, 'img[alt="第 1 页"]');
-    assert.ok((await darkLeftShare(driver, first)) > 0.95, "the first page's black block is drawn");
+    assert.ok((await darkShare(driver, first, { x: 0.1, y: 0.3, w: 0.3, h: 0.4 })) > 0.95, "the first page's black block is drawn");
     await clickButton(driver, "关闭", viewer);
     await dialogClosed(driver);
     await clickNamed(driver, "收起“体检报告”");

@@ -210,3 +210,13 @@ export async function startWithPassword(password) {
   await setUpPassword(app.driver, password);
   return app;
 }
+
+// Clicks the button whose accessible name is `label` (an icon button's aria-label).
+export async function clickNamed(driver, label, scope = driver) {
+  const button = await driver.wait(
+    async () => (await scope.findElements(By.css(`button[aria-label=${JSON.stringify(label)}]`)))[0],
+    uiTimeoutMs,
+    `no button named ${label}`,
+  );
+  await button.click();
+}
