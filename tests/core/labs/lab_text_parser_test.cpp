@@ -1,3 +1,4 @@
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ struct Expected {
     std::string range_text;
     std::string flag;
 };
+
+// Each line read alone gives exactly its expected row.
+void expect_each_read(std::span<const Expected> cases, const labs::LabCatalogue& tests) {
+    for (const Expected& expected : cases) {
+        const std::vector<ParsedLabResult> read = labs::parse_lab_text(expected.line, tests);
+        ASSERT_EQ(read.size(), 1u) << expected.line;
+        EXPECT_EQ(read[0], (ParsedLabResult{expected.line, expected.test, expected.value, expected.unit,
+                                            expected.range_text, expected.flag}))
+            << expected.line << " read as " << read[0].test << " | " << read[0].value << " | " << read[0].unit
+            << " | " << read[0].range_text << " | " << read[0].flag;
+    }
+}
 
 // Lines in the forms Chinese reports print them, each read alone.
 TEST(LabTextParserTest, ReadsTheLinesReportsPrint) {
@@ -65,15 +78,7 @@ TEST(LabTextParserTest, ReadsTheLinesReportsPrint) {
         {"乙肝e抗原 HBeAg 阳性 阴性", "hbeag", "阳性", "", "阴性", "high"},
         {"抗-HBc 阳性", "hbcab", "阳性", "", "", "high"},
     };
-    const labs::LabCatalogue tests = catalogue();
-    for (const Expected& expected : cases) {
-        const std::vector<ParsedLabResult> read = labs::parse_lab_text(expected.line, tests);
-        ASSERT_EQ(read.size(), 1u) << expected.line;
-        EXPECT_EQ(read[0], (ParsedLabResult{expected.line, expected.test, expected.value, expected.unit,
-                                            expected.range_text, expected.flag}))
-            << expected.line << " read as " << read[0].test << " | " << read[0].value << " | " << read[0].unit
-            << " | " << read[0].range_text << " | " << read[0].flag;
-    }
+    expect_each_read(cases, catalogue());
 }
 
 // A value copied stuck to its unit, as some reports' PDFs give it: the
@@ -90,14 +95,7 @@ TEST(LabTextParserTest, ReadsAValueStuckToItsUnit) {
         {"糖化血红蛋白 HbA1c 6.5% 4.0-6.0", "hba1c", "6.5", "%", "4.0-6.0", "high"},
     };
     const labs::LabCatalogue tests = catalogue();
-    for (const Expected& expected : cases) {
-        const std::vector<ParsedLabResult> read = labs::parse_lab_text(expected.line, tests);
-        ASSERT_EQ(read.size(), 1u) << expected.line;
-        EXPECT_EQ(read[0], (ParsedLabResult{expected.line, expected.test, expected.value, expected.unit,
-                                            expected.range_text, expected.flag}))
-            << expected.line << " read as " << read[0].test << " | " << read[0].value << " | " << read[0].unit
-            << " | " << read[0].range_text << " | " << read[0].flag;
-    }
+    expect_each_read(cases, tests);
     for (const std::string line :
          {"姓名：张三 年龄：45岁", "总胆固醇 偏高 mmol/L", "检查号 12AB 总胆固醇", "白细胞计数 WBC 10^9/L"}) {
         const auto read = labs::parse_lab_text(line, tests);
