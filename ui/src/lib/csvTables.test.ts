@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { csvFileName, labResultsCsv, recordsCsv, vitalsCsv } from "./csvTables";
 import { labPanel, record, vital } from "../testing/fake-core";
-import { catalogueWith, shippedCatalogue } from "../testing/labCatalogue";
+import { catalogueWith, homocysteine, shippedCatalogue } from "../testing/labCatalogue";
 
 describe("csv tables", () => {
   it("measurements: units in the header, empty cells for absent and zero values, context in words", () => {
@@ -49,19 +49,7 @@ describe("csv tables", () => {
   });
 
   it("lab results: a test the family added is named and converted to its own unit", () => {
-    const catalogue = catalogueWith([
-      {
-        id: "t1",
-        name: "同型半胱氨酸",
-        abbreviation: "HCY",
-        group_name: "其他",
-        unit: "μmol/L",
-        units: [{ unit: "mg/L", amount: 1, canonical_amount: 7.397 }],
-        range_text: "5-15",
-        created_at: "2025-01-01T00:00:00.000Z",
-        updated_at: "2025-01-01T00:00:00.000Z",
-      },
-    ]);
+    const catalogue = catalogueWith([homocysteine]);
     const text = labResultsCsv([labPanel({ date: "2025-03-01", title: "心血管" }, [["同型半胱氨酸", "2", "mg/L", "", "high"]])], catalogue);
     expect(text.split("\r\n")[1]).toBe("2025-03-01,心血管,,同型半胱氨酸,HCY,2,mg/L,5-15,偏高,14.79,μmol/L,");
   });

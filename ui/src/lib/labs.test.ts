@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { LabPanel } from "../types";
-import { catalogueWith, shippedCatalogue as catalogue } from "../testing/labCatalogue";
+import { catalogueWith, homocysteine, shippedCatalogue as catalogue } from "../testing/labCatalogue";
 import { catalogueGroups, findTest, historyOf, labFlag, periodLabs, rangeBounds, testLabel, testsWithResults, toCanonical, unitKey } from "./labs";
 
 // The catalogue the core ships, so the factors tested are the real ones.
@@ -159,17 +159,7 @@ describe("the summary's lab results", () => {
 
 describe("a test the family added", () => {
   const added = catalogueWith([
-    {
-      id: "t1",
-      name: "同型半胱氨酸",
-      abbreviation: "HCY",
-      group_name: "其他",
-      unit: "μmol/L",
-      units: [{ unit: "mg/L", amount: 1, canonical_amount: 7.397 }],
-      range_text: "5-15",
-      created_at: "2025-01-01T00:00:00.000Z",
-      updated_at: "2025-01-01T00:00:00.000Z",
-    },
+    homocysteine,
     { id: "t2", name: "维生素D", abbreviation: "", group_name: "血脂", unit: "", units: [], range_text: "", created_at: "", updated_at: "" },
   ]);
   const hcy = findTest(added, "同型半胱氨酸");

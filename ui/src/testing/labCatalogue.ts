@@ -17,6 +17,19 @@ export const shippedCatalogue: LabCatalogue = {
   added_tests: [],
 };
 
+/** A test a family adds: 同型半胱氨酸 (HCY) in μmol/L, also printed in mg/L, 5-15 by default. */
+export const homocysteine: AddedLabTest = {
+  id: "t1",
+  name: "同型半胱氨酸",
+  abbreviation: "HCY",
+  group_name: "其他",
+  unit: "μmol/L",
+  units: [{ unit: "mg/L", amount: 1, canonical_amount: 7.397 }],
+  range_text: "5-15",
+  created_at: "2025-01-01T00:00:00.000Z",
+  updated_at: "2025-01-01T00:00:00.000Z",
+};
+
 /** The catalogue as the core answers it with `added` stored (each keyed by its name after the shipped tests). */
 export function catalogueWith(added: AddedLabTest[]): LabCatalogue {
   return {

@@ -2,22 +2,10 @@ import { describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { LabsPage } from "./LabsPage";
 import { installFakeCore, labPanel, member } from "../../testing/fake-core";
-import { catalogueWith } from "../../testing/labCatalogue";
+import { catalogueWith, homocysteine } from "../../testing/labCatalogue";
 import { Toasts } from "../../components/Toasts";
 import { usePageStore } from "../../store/page-store";
 import type { AddedLabTest, LabPanel } from "../../types";
-
-const homocysteine: AddedLabTest = {
-  id: "t1",
-  name: "同型半胱氨酸",
-  abbreviation: "HCY",
-  group_name: "其他",
-  unit: "μmol/L",
-  units: [{ unit: "mg/L", amount: 1, canonical_amount: 7.397 }],
-  range_text: "5-15",
-  created_at: "2025-01-01T00:00:00.000Z",
-  updated_at: "2025-01-01T00:00:00.000Z",
-};
 
 /** The page over a core holding `tests` of the family's own and `panels`; `refusal` makes add_lab_test fail with it. */
 async function renderLabs(tests: AddedLabTest[], panels: LabPanel[] = [], refusal = "") {

@@ -1,21 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { catalogueWith, shippedCatalogue } from "../../testing/labCatalogue";
+import { catalogueWith, homocysteine, shippedCatalogue } from "../../testing/labCatalogue";
 import type { LabFlag } from "../../types";
 import { pastedReportDate, reflagged } from "./labDraft";
 
-const catalogue = catalogueWith([
-  {
-    id: "t1",
-    name: "同型半胱氨酸",
-    abbreviation: "HCY",
-    group_name: "其他",
-    unit: "μmol/L",
-    units: [{ unit: "mg/L", amount: 1, canonical_amount: 7.397 }],
-    range_text: "5-15",
-    created_at: "",
-    updated_at: "",
-  },
-]);
+const catalogue = catalogueWith([homocysteine]);
 
 describe("a row's flag", () => {
   it.each<[string, string, string, string, LabFlag]>([
