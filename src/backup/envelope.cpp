@@ -387,8 +387,8 @@ Result<void> seal_in_place(std::string& buffer, std::string_view password, Form 
         return fail(AppError::crypto("加密失败: " + done.error().message));
     }
     base64::encode_padded_into(sealed, data + before.size());
-    std::memcpy(data, before.data(), before.size());
-    std::memcpy(data + before.size() + encoded, after.data(), after.size());
+    std::ranges::copy(before, data);
+    std::ranges::copy(after, data + before.size() + encoded);
     return {};
 }
 

@@ -367,7 +367,8 @@ std::optional<ParsedLabResult> parse_line(std::string_view pasted, const LabCata
     std::optional<Value> found;
     std::string_view stuck_unit;
     for (; value_at < tokens.size(); ++value_at) {
-        if ((found = value_of(tokens[value_at]))) {
+        found = value_of(tokens[value_at]);
+        if (found) {
             break;
         }
         if (auto stuck = value_with_unit(tokens[value_at])) {
