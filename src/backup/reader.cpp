@@ -14,6 +14,7 @@
 #include "backup/long_literals.h"
 #include "backup/wrong_files.h"
 #include "models/records_json.h"
+#include "models/row_fields.h"
 
 namespace kinfolio {
 
@@ -60,10 +61,11 @@ std::string place_of(std::string_view text, std::size_t offset) {
     return "第 " + std::to_string(line) + " 行第 " + std::to_string(column) + " 列";
 }
 
-// Follows the parser's events (nlohmann's SAX interface) and builds each
-// row's object alone, hands it to the record's reader as soon as it is
-// complete and drops it: the document's value tree is never built, so
-// reading holds the text, one row and the records read. The first problem in
+// Follows the parser's events (nlohmann's SAX interface) and collects each
+// row's fields alone in a flat list (no JSON object per row), hands them to
+// the record's reader as soon as the row is complete and reuses the list for
+// the next row: the document's value tree is never built, so reading holds
+// the text, one row and the records read. The first problem in
 // the text's order is kept and the rows after it are skipped unread; the
 // version is still looked for (a newer version explains a problem better than
 // the problem does).
@@ -198,7 +200,7 @@ private:
                 break;
             case 3:
                 if (in_row_) {
-                    row_.get_ref<Json::object_t&>().insert_or_assign(std::move(field_), std::move(value));
+                    row_.add(field_, std::move(value));
                 }
                 break;
             default:
@@ -250,7 +252,7 @@ private:
                     ++row_count_;
                     if (object && !problem_) {
                         in_row_ = true;
-                        row_ = Json::object();
+                        row_.clear();
                         long_data_.reset();
                     } else if (!object && !problem_) {
                         read_row(Json(type));
@@ -259,9 +261,7 @@ private:
                 break;
             case 3:
                 if (in_row_) {
-                    auto [slot, inserted] =
-                        row_.get_ref<Json::object_t&>().insert_or_assign(std::move(field_), Json(type));
-                    nested_.push_back(&slot->second);
+                    nested_.push_back(&row_.add(field_, Json(type)));
                 }
                 break;
             default:
@@ -280,7 +280,7 @@ private:
             nested_.pop_back();
         } else if (depth_ == 2 && in_row_) {
             in_row_ = false;
-            read_row(row_);
+            read_fields();
         } else if (depth_ == 1) {
             in_rows_ = false;
         }
@@ -330,6 +330,43 @@ private:
             return;
         }
         version_ = version;
+    }
+
+    // A row that is an object, from its fields.
+    void read_fields() {
+        const std::size_t index = row_count_ - 1;
+        switch (section_) {
+            case Section::Members:
+                append(rows_.members, member_from_fields(row_), index);
+                break;
+            case Section::VitalSigns:
+                append(rows_.vital_signs, vital_from_fields(row_), index);
+                break;
+            case Section::MedicalRecords:
+                append(rows_.medical_records, record_from_fields(row_), index);
+                break;
+            case Section::Medications:
+                append(rows_.medications, medication_from_fields(row_), index);
+                break;
+            case Section::DoseLog:
+                append(rows_.dose_log, dose_record_from_fields(row_), index);
+                break;
+            case Section::RecurringItems:
+                append(rows_.recurring_items, recurring_item_from_fields(row_), index);
+                break;
+            case Section::ScheduleOverrides:
+                append(rows_.schedule_overrides, schedule_override_from_fields(row_), index);
+                break;
+            case Section::LabPanels:
+                append(rows_.lab_panels, lab_panel_from_fields(row_), index);
+                break;
+            case Section::Attachments:
+                read_row(row_.to_json());
+                break;
+            case Section::LabTests:
+                append(rows_.lab_tests, added_lab_test_from_fields(row_), index);
+                break;
+        }
     }
 
     void read_row(const Json& value) {
@@ -400,7 +437,7 @@ private:
     bool in_rows_ = false;       // inside one of the arrays of rows
     std::size_t row_count_ = 0;  // rows of that array met so far
     bool in_row_ = false;        // inside a row object that is being kept
-    Json row_;                   // its fields so far
+    RowFields row_;              // its fields so far, reused from row to row
     std::string field_;          // the key of its next field
     std::vector<Json*> nested_;  // the containers open inside that field, innermost last
     std::string nested_key_;     // the key of the next value in the innermost object

@@ -169,17 +169,23 @@ std::optional<std::string> read_value(std::string_view key, const Json* found, P
     return std::nullopt;
 }
 
-// Reads every field of `Record` from a JSON object; the first rejection wins.
-template <typename Record>
-std::expected<Record, std::string> read_record(const Json& value) {
-    if (!value.is_object()) {
-        return std::unexpected(std::string(Description<Record>::label) + "须为 JSON 对象");
-    }
+const Json* field_of(const Json& object, std::string_view key) {
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+const Json* field_of(const RowFields& fields, std::string_view key) {
+    return fields.find(key);
+}
+
+// Reads every field of `Record` from an object's fields (a JSON object or a
+// row's flat list); the first rejection wins.
+template <typename Record, typename Fields>
+std::expected<Record, std::string> read_fields(const Fields& fields) {
     Record record;
     std::optional<std::string> rejection;
     all_fields<Record>([&](const auto& field, std::size_t) {
-        const auto found = value.find(field.name);
-        const Json* present = found == value.end() ? nullptr : &*found;
+        const Json* present = field_of(fields, field.name);
         auto& out = record.*field.member;
         rejection = read_value(field.name, present, field.presence, out);
         if (!rejection && field.check != nullptr) {
@@ -202,6 +208,20 @@ std::expected<Record, std::string> read_record(const Json& value) {
     return record;
 }
 
+// Reads every field of `Record` from a JSON object.
+template <typename Record>
+std::expected<Record, std::string> read_record(const Json& value) {
+    if (!value.is_object()) {
+        return std::unexpected(std::string(Description<Record>::label) + "须为 JSON 对象");
+    }
+    return read_fields<Record>(value);
+}
+
+template <typename Record>
+std::expected<Record, std::string> read_record(const RowFields& fields) {
+    return read_fields<Record>(fields);
+}
+
 }  // namespace
 
 // A member or reading without `updated_at` (an older backup or caller) was
@@ -214,19 +234,8 @@ std::expected<Record, std::string> with_update_time(std::expected<Record, std::s
     return std::move(record);
 }
 
-std::expected<FamilyMember, std::string> member_from_json(const Json& value) {
-    return with_update_time(read_record<FamilyMember>(value));
-}
-
-std::expected<VitalSign, std::string> vital_from_json(const Json& value) {
-    return with_update_time(read_record<VitalSign>(value));
-}
-
-std::expected<MedicalRecord, std::string> record_from_json(const Json& value) {
-    return read_record<MedicalRecord>(value);
-}
-
-std::expected<Medication, std::string> medication_from_json(const Json& value) {
+template <typename Fields>
+std::expected<Medication, std::string> medication_from(const Fields& value) {
     auto medication = read_record<Medication>(value);
     if (!medication) {
         return medication;
@@ -247,16 +256,13 @@ const char* medication_problem(const Medication& medication) {
     return nullptr;
 }
 
-std::expected<DoseRecord, std::string> dose_record_from_json(const Json& value) {
+template <typename Fields>
+std::expected<DoseRecord, std::string> dose_record_from(const Fields& value) {
     auto dose = read_record<DoseRecord>(value);
     if (dose && dose->id != dose_id(dose->medication_id, dose->scheduled_at)) {
         return std::unexpected("字段“id”须为“medication_id@scheduled_at”");
     }
     return dose;
-}
-
-std::expected<LabPanel, std::string> lab_panel_from_json(const Json& value) {
-    return read_record<LabPanel>(value);
 }
 
 std::expected<std::vector<LabResult>, std::string> lab_results_from_json_text(std::string_view text) {
@@ -266,10 +272,6 @@ std::expected<std::vector<LabResult>, std::string> lab_results_from_json_text(st
         return std::unexpected(std::move(*rejection));
     }
     return results;
-}
-
-std::expected<AddedLabTest, std::string> added_lab_test_from_json(const Json& value) {
-    return read_record<AddedLabTest>(value);
 }
 
 std::expected<std::vector<LabTestUnit>, std::string> lab_test_units_from_json_text(std::string_view text) {
@@ -285,11 +287,75 @@ std::expected<AppSettings, std::string> settings_from_json(const Json& value) {
     return read_record<AppSettings>(value);
 }
 
+std::expected<FamilyMember, std::string> member_from_json(const Json& value) {
+    return with_update_time(read_record<FamilyMember>(value));
+}
+
+std::expected<FamilyMember, std::string> member_from_fields(const RowFields& value) {
+    return with_update_time(read_record<FamilyMember>(value));
+}
+
+std::expected<VitalSign, std::string> vital_from_json(const Json& value) {
+    return with_update_time(read_record<VitalSign>(value));
+}
+
+std::expected<VitalSign, std::string> vital_from_fields(const RowFields& value) {
+    return with_update_time(read_record<VitalSign>(value));
+}
+
+std::expected<MedicalRecord, std::string> record_from_json(const Json& value) {
+    return read_record<MedicalRecord>(value);
+}
+
+std::expected<MedicalRecord, std::string> record_from_fields(const RowFields& value) {
+    return read_record<MedicalRecord>(value);
+}
+
+std::expected<Medication, std::string> medication_from_json(const Json& value) {
+    return medication_from(value);
+}
+
+std::expected<Medication, std::string> medication_from_fields(const RowFields& value) {
+    return medication_from(value);
+}
+
+std::expected<DoseRecord, std::string> dose_record_from_json(const Json& value) {
+    return dose_record_from(value);
+}
+
+std::expected<DoseRecord, std::string> dose_record_from_fields(const RowFields& value) {
+    return dose_record_from(value);
+}
+
+std::expected<LabPanel, std::string> lab_panel_from_json(const Json& value) {
+    return read_record<LabPanel>(value);
+}
+
+std::expected<LabPanel, std::string> lab_panel_from_fields(const RowFields& value) {
+    return read_record<LabPanel>(value);
+}
+
+std::expected<AddedLabTest, std::string> added_lab_test_from_json(const Json& value) {
+    return read_record<AddedLabTest>(value);
+}
+
+std::expected<AddedLabTest, std::string> added_lab_test_from_fields(const RowFields& value) {
+    return read_record<AddedLabTest>(value);
+}
+
 std::expected<RecurringItem, std::string> recurring_item_from_json(const Json& value) {
     return read_record<RecurringItem>(value);
 }
 
+std::expected<RecurringItem, std::string> recurring_item_from_fields(const RowFields& value) {
+    return read_record<RecurringItem>(value);
+}
+
 std::expected<ScheduleOverride, std::string> schedule_override_from_json(const Json& value) {
+    return read_record<ScheduleOverride>(value);
+}
+
+std::expected<ScheduleOverride, std::string> schedule_override_from_fields(const RowFields& value) {
     return read_record<ScheduleOverride>(value);
 }
 

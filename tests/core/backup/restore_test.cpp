@@ -279,6 +279,25 @@ TEST_F(RestoreTest, ABadBackupChangesNothingAndSaysWhatAndWhere) {
         std::string error;
     };
     const auto edit = [](std::function<void(json&)> change) { return change; };
+    // Measurements of member "a" (the last without a date) with `unknown`
+    // keys each past their fields, then `last` (a key and its value).
+    const auto many_keys = [](std::size_t rows, std::size_t unknown, const std::string& last) {
+        std::string text =
+            R"({"medical_records": [], "members": [{"id": "a", "name": "甲", "gender": "male", "birth_date": "",)"
+            R"( "relationship": "self", "is_default": true, "created_at": "x"}], "vital_signs": [)";
+        for (std::size_t row = 0; row < rows; ++row) {
+            text += row == 0 ? "" : ", ";
+            text += R"({"id": "v)" + std::to_string(row) +
+                    R"(", "member_id": "a", "notes": "", "created_at": "x")";
+            text += row + 1 == rows ? "" : R"(, "date": "2024-01-02")";
+            for (std::size_t key = 0; key < unknown; ++key) {
+                text += ", \"x" + std::to_string(key) + "\": " + std::to_string(key);
+            }
+            text += row + 1 == rows ? last : "";
+            text += "}";
+        }
+        return text + "]}";
+    };
     const std::vector<Case> cases = {
         {"empty", nullptr, "  \n", "文件是空的"},
         {"not json", nullptr, "{\n  \"members\": [\n    }", "不是有效的 JSON（第 3 行第 5 列）"},
@@ -316,6 +335,12 @@ TEST_F(RestoreTest, ABadBackupChangesNothingAndSaysWhatAndWhere) {
          R"( "member_id": "a", "date": "2024-01-02", "systolic": 120, "notes": "", "systolic": 90,)"
          R"( "created_at": "x"}]})",
          "vital_signs 第 2 条: “systolic”出现了两次"},
+        {"unknown key twice among many", nullptr, many_keys(1, 300, R"(, "x7": 0)"),
+         "vital_signs 第 1 条: “x7”出现了两次"},
+        {"field twice after many keys", nullptr, many_keys(1, 300, R"(, "id": 5)"),
+         "vital_signs 第 1 条: “id”出现了两次"},
+        {"many keys in each row, none twice", nullptr, many_keys(3, 300, ""),
+         "vital_signs 第 3 条: 缺少字段“date”"},
         {"repeated member", edit([](json& b) { b["members"].push_back(b["members"][0]); }), "",
          "members 第 3 条: id“b”与第 1 条重复"},
         {"repeated measurement id", edit([](json& b) { b["vital_signs"][3]["id"] = "v-b"; }), "",
