@@ -33,7 +33,7 @@ void write_rows(json_text::Output& out, std::string_view key, const std::vector<
 std::vector<AttachmentFile> decoded_files(const BackupDocument& document) {
     std::vector<AttachmentFile> files;
     for (const BackupFile& file : document.files) {
-        AttachmentFile decoded{.info = file.info};
+        AttachmentFile decoded{.info = file.info, .bytes = {}};
         if (!decode_file(file, decoded.bytes)) {
             std::abort();  // the reader checked every file's Base64
         }
