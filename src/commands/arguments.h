@@ -24,6 +24,11 @@ namespace kinfolio::commands::arguments {
 // The Chinese name of a JSON value's type, for "应为文本，收到的是数字".
 std::string_view json_type_name(const nlohmann::json& value);
 
+// The refusal of a value that should have been a text.
+inline std::unexpected<std::string> not_text(const nlohmann::json& value) {
+    return std::unexpected("应为文本，收到的是" + std::string(json_type_name(value)));
+}
+
 // The reason text of a reader's failure, whichever error form the reader uses.
 inline std::string reason_of(const std::string& message) {
     return message;
@@ -37,7 +42,7 @@ struct Text {
     std::string_view key;
     static std::expected<Value, std::string> read(const nlohmann::json& value) {
         if (!value.is_string()) {
-            return std::unexpected("应为文本，收到的是" + std::string(json_type_name(value)));
+            return not_text(value);
         }
         return value.get<std::string>();
     }
@@ -63,7 +68,7 @@ struct TextView {
     std::string_view key;
     static std::expected<Value, std::string> read(const nlohmann::json& value) {
         if (!value.is_string()) {
-            return std::unexpected("应为文本，收到的是" + std::string(json_type_name(value)));
+            return not_text(value);
         }
         return std::string_view(value.get_ref<const std::string&>());
     }
@@ -78,13 +83,13 @@ struct TakenText {
     std::string_view key;
     static std::expected<Value, std::string> read(const nlohmann::json& value) {
         if (!value.is_string()) {
-            return std::unexpected("应为文本，收到的是" + std::string(json_type_name(value)));
+            return not_text(value);
         }
         return value.get<std::string>();
     }
     static std::expected<Value, std::string> take(nlohmann::json& value) {
         if (!value.is_string()) {
-            return std::unexpected("应为文本，收到的是" + std::string(json_type_name(value)));
+            return not_text(value);
         }
         return std::move(value.get_ref<std::string&>());
     }
@@ -128,7 +133,7 @@ struct Secret {
     std::string_view key;
     static std::expected<Value, std::string> read(const nlohmann::json& value) {
         if (!value.is_string()) {
-            return std::unexpected("应为文本，收到的是" + std::string(json_type_name(value)));
+            return not_text(value);
         }
         const std::string& text = value.get_ref<const std::string&>();
         return crypto::SecretBytes(

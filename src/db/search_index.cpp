@@ -41,12 +41,18 @@ std::string terms_sql(const Source& source) {
     return "search_terms(" + joined(texts_of(source), ", ") + ")";
 }
 
+// The statement that writes the entries of `source`'s rows picked by
+// `where` (a condition on its row `r`, or "" for every row).
+std::string entries_sql(const Source& source, std::string_view where) {
+    return "INSERT INTO search_entries (kind, item_id, terms) SELECT '" + std::string(source.kind) +
+           "', r.id, " + terms_sql(source) + " FROM " + std::string(source.table) + " r" +
+           (where.empty() ? std::string() : " WHERE " + std::string(where)) + ";";
+}
+
 // The statements of a trigger body that write the entry of the row whose
 // rowid is `row` (NEW.rowid), or remove the entry of item `item`.
 std::string add_entry_sql(const Source& source, std::string_view row) {
-    return "INSERT INTO search_entries (kind, item_id, terms) SELECT '" + std::string(source.kind) +
-           "', r.id, " + terms_sql(source) + " FROM " + std::string(source.table) +
-           " r WHERE r.rowid = " + std::string(row) + ";";
+    return entries_sql(source, "r.rowid = " + std::string(row));
 }
 
 std::string remove_entry_sql(const Source& source, std::string_view item) {
@@ -190,9 +196,8 @@ namespace {
 
 // Every entry of `source`'s rows written again.
 std::string reindex_all_sql(const Source& source) {
-    return "DELETE FROM search_entries WHERE kind = '" + std::string(source.kind) +
-           "'; INSERT INTO search_entries (kind, item_id, terms) SELECT '" + std::string(source.kind) +
-           "', r.id, " + terms_sql(source) + " FROM " + std::string(source.table) + " r;";
+    return "DELETE FROM search_entries WHERE kind = '" + std::string(source.kind) + "'; " +
+           entries_sql(source, "");
 }
 
 // The TEMP triggers that index the lab panels again when a test the family
@@ -247,8 +252,7 @@ Result<void> write_in_bulk(sqlite::Connection& connection, const std::function<R
     KF_TRY(writes());
     std::string reindex = "DELETE FROM search_entries;";
     for (const Source& source : kSources) {
-        reindex += "INSERT INTO search_entries (kind, item_id, terms) SELECT '" + std::string(source.kind) +
-                   "', r.id, " + terms_sql(source) + " FROM " + std::string(source.table) + " r;";
+        reindex += entries_sql(source, "");
     }
     // FTS5 writes its pending terms out as a new segment each time they
     // pass its hash size (1 MiB), and merges the segments as they pile up:
